@@ -1,0 +1,68 @@
+#include "bitstream/emulation_refill.h"
+
+namespace {
+
+// end - cur + 1 without forming a pointer outside the range.
+int bytes_left(const _SCMN_BSR* bsr) {
+    if (bsr->cur == nullptr || bsr->end == nullptr || bsr->cur > bsr->end) return 0;
+    ptrdiff_t left = bsr->end - bsr->cur + 1;
+    return left > 4 ? 4 : static_cast<int>(left);
+}
+
+// 00 00 01 or 00 00 00 01 begins at q (q[0] is known to be 0); only tested
+// while more than four bytes of the range follow q.
+bool start_code_at(const unsigned char* q, const unsigned char* end) {
+    return end - q > 4 && q[1] == 0 && (q[2] == 1 || (q[2] == 0 && q[3] == 1));
+}
+
+}  // namespace
+
+int svd_nal_bs_flush(_SCMN_BSR* bsr, int n) {
+    int left = bytes_left(bsr);
+    if (n > left) n = left;
+    if (n <= 0) {
+        bsr->cache = 0;
+        bsr->cache_bits = 0;
+        return -1;
+    }
+
+    uint32_t w = 0;
+    int loaded = 0;
+    int32_t z = bsr->zero_run;
+    unsigned char* q = bsr->cur;
+    while (loaded < n && q <= bsr->end) {
+        unsigned char b = *q;
+        if (z >= 2 && b == 0x03) {
+            // emulation_prevention_three_byte (7.4.1 / H.265 7.4.2)
+            ++q;
+            z = 0;
+            if (q > bsr->end) break;
+            b = *q;
+        }
+        if (b != 0) z = 0;
+        if (b == 0 && start_code_at(q, bsr->end)) {
+            bsr->end = q - 1;
+            if (loaded == 0) {
+                bsr->cache = 0;
+                bsr->cache_bits = 0;
+                return -1;
+            }
+            break;
+        }
+        if (b == 0) ++z;
+        w = (w << 8) | b;
+        ++loaded;
+        ++q;
+    }
+
+    bsr->cur = q;
+    if (loaded == 0) {
+        bsr->cache = 0;
+        bsr->cache_bits = 0;
+        return -1;
+    }
+    bsr->cache = w << (32 - 8 * loaded);
+    bsr->cache_bits = 8 * loaded;
+    bsr->zero_run = z;
+    return 0;
+}

@@ -1,0 +1,37 @@
+// ue(v) and se(v) (H.264 9.1, H.265 9.2) on the bit reader's cache.  The
+// one-bit code (codeNum 0) is decoded from the cache alone.
+#ifndef SVCP_BITSTREAM_EXP_GOLOMB_H
+#define SVCP_BITSTREAM_EXP_GOLOMB_H
+
+#include "scmn.h"
+
+inline uint32_t read_ue(_SCMN_BSR* bsr) {
+    if (bsr->cache & 0x80000000u) {
+        bsr->cache <<= 1;
+        bsr->cache_bits -= 1;
+        return 0;
+    }
+    int carried = 0;
+    if (bsr->cache == 0) {
+        // Every cached bit is a prefix zero; the hook replaces the cache, so
+        // those zeros are counted here.
+        carried = bsr->cache_bits;
+        bsr->refill(bsr, 4);
+    }
+    int lz = scmn_bsr_clz_in_code(bsr->cache);
+    int leading_zero_bits = lz + carried;
+    if (leading_zero_bits == 0) {
+        bsr->cache <<= 1;
+        bsr->cache_bits -= 1;
+        return 0;
+    }
+    return scmn_bsr_read(bsr, lz + leading_zero_bits + 1) - 1;
+}
+
+inline int32_t read_se(_SCMN_BSR* bsr) {
+    uint32_t k = read_ue(bsr);
+    // Table 9-3: odd codeNum k gives (k + 1) / 2, even gives -(k / 2).
+    return (k & 1) ? static_cast<int32_t>((k >> 1) + 1) : -static_cast<int32_t>(k >> 1);
+}
+
+#endif

@@ -1,0 +1,30 @@
+// Video entry point: FourCC to media type, one context, one header checker,
+// the capability check, and the context released on every path.
+#include <cstring>
+
+#include "frontend/media_type.h"
+#include "svcp.h"
+
+extern "C" int svid_config_parser(SConfigParserIn* in, android::SVidConfigParserOut* out) {
+    std::memset(out, 0, sizeof *out);
+    out->ctx = nullptr;
+    out->fourcc_flag = in->fourcc & 0x80000000u;
+    in->fourcc &= 0x7FFFFFFFu;
+
+    int media_type = chk_fcc2mt(in->fourcc);
+    // Tested before the data: a media type of no concern yields 0 even
+    // without data.
+    if (!is_video_media_type(media_type)) return SVCP_OK;
+    if (in->data == nullptr || in->size == 0) return SVCP_NO_HEADER;
+
+    out->ctx = chk_alloc_ctx(media_type);
+    int result = android::codec_vid_check_codec(in->data, in->size, media_type, out->ctx);
+    if (result == SVCP_OK && android::spec_vid_check_spec(media_type, out) != SVCP_OK)
+        result = SVCP_REFUSED;
+
+    if (out->ctx != nullptr) {
+        chk_free_ctx(out->ctx);
+        out->ctx = nullptr;
+    }
+    return result;
+}

@@ -1,0 +1,7 @@
+#include "scmn.h"
+#include "svcp.h"
+
+// Every caller goes through here, so the map never sees the caller's flag bit.
+extern "C" int chk_fcc2mt(unsigned int fourcc) {
+    return scmn_fcc2mt(fourcc & 0x7FFFFFFFu);
+}

@@ -1,0 +1,81 @@
+// VC-1 / WMV9 sequence header check (SMPTE 421M): the advanced-profile
+// sequence header behind 00 00 01 0F, or the simple/main sequence layer of an
+// RCV file (STRUCT_C, then VERT_SIZE and HORIZ_SIZE).  Fixed byte positions,
+// no bit reader.
+#include <cstring>
+
+#include "svcp.h"
+#include "video/common/video_tables.h"
+
+namespace {
+
+constexpr unsigned int kMinAdvancedSize = 15;
+constexpr unsigned int kSimpleMainSize = 20;
+constexpr int kAdvancedProfile = 12;
+constexpr int kAspectRatioExplicit = 15;
+constexpr int kAspectRatioLastListed = 13;
+
+bool sequence_start_code_at(const unsigned char* d) {
+    return d[0] == 0x00 && d[1] == 0x00 && d[2] == 0x01 && d[3] == 0x0F;
+}
+
+uint32_t le32(const unsigned char* d) {
+    return d[0] | (uint32_t{d[1]} << 8) | (uint32_t{d[2]} << 16) | (uint32_t{d[3]} << 24);
+}
+
+// Advanced-profile sequence_header() from its start code at s; size - h bytes
+// are available from s.
+int parse_advanced_sequence_header(const unsigned char* s, unsigned int avail, _SVD_WMV_CTX* ctx) {
+    ctx->profile = kAdvancedProfile;
+    const unsigned char flags = s[9];
+    if (flags & 0x40) ctx->interlace = 1;  // INTERLACE
+
+    if ((flags & 0x02) == 0) {  // DISPLAY_EXT
+        uint32_t max_coded_width = (uint32_t{s[6]} << 4) | (s[7] >> 4);
+        uint32_t max_coded_height = ((s[7] & 0x0Fu) << 8) | s[8];
+        // MAX_CODED_WIDTH and MAX_CODED_HEIGHT code (size / 2) - 1.
+        ctx->width = 2 * max_coded_width + 2;
+        ctx->height = 2 * max_coded_height + 2;
+        return SVCP_OK;
+    }
+
+    // DISP_HORIZ_SIZE and DISP_VERT_SIZE are 14 bits each and code size - 1.
+    uint32_t disp_horiz_size = ((flags & 0x01u) << 13) | (uint32_t{s[10]} << 5) | (s[11] >> 3);
+    uint32_t disp_vert_size = ((s[11] & 0x07u) << 11) | (uint32_t{s[12]} << 3) | (s[13] >> 5);
+    ctx->width = disp_horiz_size + 1;
+    ctx->height = disp_vert_size + 1;
+
+    int aspect_ratio = (s[13] & 0x10) ? (s[13] & 0x0F) : 0;  // ASPECT_RATIO_FLAG
+    if (aspect_ratio == kAspectRatioExplicit) {
+        // ASPECT_HORIZ_SIZE and ASPECT_VERT_SIZE code 1..256 as value - 1.
+        if (avail >= 16) ctx->sar = pack_sar(s[14] + 1u, s[15] + 1u);
+    } else if (aspect_ratio >= 1 && aspect_ratio <= kAspectRatioLastListed) {
+        ctx->sar = kSampleAspectRatio[aspect_ratio];
+    }
+    return SVCP_OK;
+}
+
+// Simple/main profile: the 32-bit STRUCT_C word at byte 8, then the picture
+// height and width as little-endian words.
+int parse_simple_main_sequence_layer(const unsigned char* d, unsigned int size, _SVD_WMV_CTX* ctx) {
+    if (size < kSimpleMainSize) return SVCP_NO_HEADER;
+    if (d[8] > 0x4F) return SVCP_WMV_ERROR;          // PROFILE above main
+    if ((d[11] & 0x01) == 0) return SVCP_WMV_ERROR;  // reserved bit must be 1
+    ctx->profile = d[8] >> 4;
+    ctx->height = le32(d + 12);
+    ctx->width = le32(d + 16);
+    return SVCP_OK;
+}
+
+}  // namespace
+
+int svd_wmv9_check(unsigned char* data, unsigned int size, _SVD_WMV_CTX* ctx) {
+    // Bytes 0..11 are written on every path that succeeds; the rest is cleared.
+    std::memset(&ctx->interlace, 0, sizeof *ctx - offsetof(_SVD_WMV_CTX, interlace));
+    if (size < kMinAdvancedSize) return SVCP_NO_HEADER;
+
+    // Extradata of an advanced-profile track may carry one leading byte.
+    unsigned int h = sequence_start_code_at(data + 1) ? 1 : 0;
+    if (sequence_start_code_at(data + h)) return parse_advanced_sequence_header(data + h, size - h, ctx);
+    return parse_simple_main_sequence_layer(data, size, ctx);
+}
