@@ -1,0 +1,107 @@
+// The emulation-prevention refill hook and Exp-Golomb reads shared by the
+// H.264 and HEVC checkers.
+#include <gtest/gtest.h>
+
+#include "bit_writer.h"
+#include "bitstream/emulation_refill.h"
+#include "bitstream/exp_golomb.h"
+#include "heap_buffer.h"
+
+using svcp_test::BitWriter;
+using svcp_test::HeapBuffer;
+
+namespace {
+
+struct Payload {
+    explicit Payload(std::vector<uint8_t> bytes) : buf(bytes) {
+        scmn_bsr_init(&bsr, buf.data(), buf.size(), svd_h264_bs_flush);
+        bsr.zero_run = 0;
+    }
+    // Every byte the parser sees, read 8 bits at a time until the range ends.
+    std::vector<uint8_t> unescaped() {
+        std::vector<uint8_t> out;
+        for (;;) {
+            uint32_t b = scmn_bsr_read(&bsr, 8);
+            if (b == SCMN_BSR_NO_BITS) return out;
+            out.push_back(static_cast<uint8_t>(b));
+        }
+    }
+    HeapBuffer buf;
+    _SCMN_BSR bsr;
+};
+
+TEST(EmulationPrevention, DropsThreeByteAfterTwoZeros) {
+    struct Case {
+        std::vector<uint8_t> raw, rbsp;
+    } cases[] = {
+        {{0x00, 0x00, 0x03, 0x01, 0x42}, {0x00, 0x00, 0x01, 0x42}},
+        {{0x00, 0x03, 0x01}, {0x00, 0x03, 0x01}},                    // one zero: data
+        {{0x00, 0x00, 0x00, 0x03, 0x02}, {0x00, 0x00, 0x00, 0x02}},  // three zeros
+        {{0x03, 0x03, 0x00, 0x00, 0x03}, {0x03, 0x03, 0x00, 0x00}},  // leading 03s are data; final one dropped
+        {{0x55, 0x00, 0x00, 0x03, 0x00, 0x00, 0x03, 0x03}, {0x55, 0x00, 0x00, 0x00, 0x00, 0x03}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Payload(c.raw).unescaped(), c.rbsp);
+}
+
+TEST(EmulationPrevention, RecognisesThreeByteSplitAcrossRefills) {
+    // The first refill ends on 00 00; zero_run carries the two zeros over.
+    Payload p({0x11, 0x22, 0x00, 0x00, 0x03, 0x01, 0x77});
+    ASSERT_EQ(p.bsr.refill(&p.bsr, 4), 0);
+    EXPECT_EQ(p.bsr.cache, 0x11220000u);
+    EXPECT_EQ(p.bsr.zero_run, 2);
+    ASSERT_EQ(p.bsr.refill(&p.bsr, 4), 0);
+    EXPECT_EQ(p.bsr.cache, 0x01770000u);
+    EXPECT_EQ(p.bsr.cache_bits, 16);
+}
+
+TEST(EmulationPrevention, StopsInFrontOfAStartCode) {
+    Payload p({0x12, 0x00, 0x00, 0x00, 0x01, 0x68, 0xAA, 0xBB});
+    EXPECT_EQ(p.unescaped(), (std::vector<uint8_t>{0x12}));
+    EXPECT_EQ(p.bsr.end, p.buf.data());  // the range now ends before the start code
+    EXPECT_EQ(p.bsr.refill(&p.bsr, 4), -1);
+}
+
+TEST(EmulationPrevention, EmptyRangeLoadsNothing) {
+    Payload p({0x00});
+    EXPECT_EQ(scmn_bsr_read(&p.bsr, 8), 0u);
+    EXPECT_EQ(p.bsr.refill(&p.bsr, 4), -1);
+    EXPECT_EQ(p.bsr.cache_bits, 0);
+}
+
+TEST(ExpGolomb, DecodesCodesThatStraddleRefills) {
+    // 65534 is the largest code number whose code fits one 32-bit read.
+    const uint32_t values[] = {0, 1, 2, 3, 7, 8, 255, 256, 65534, 0, 31, 0};
+    for (int lead = 0; lead < 32; ++lead) {
+        BitWriter w;
+        w.u(lead, 0x5A5A5A5Au & ((1ull << lead) - 1));
+        for (uint32_t v : values) w.ue(v);
+        w.se(-7).se(7).se(0).se(-16383).trailing_bits();
+        Payload p(w.data());
+        scmn_bsr_skip(&p.bsr, lead);
+        for (uint32_t v : values) EXPECT_EQ(read_ue(&p.bsr), v) << "lead " << lead;
+        EXPECT_EQ(read_se(&p.bsr), -7);
+        EXPECT_EQ(read_se(&p.bsr), 7);
+        EXPECT_EQ(read_se(&p.bsr), 0);
+        EXPECT_EQ(read_se(&p.bsr), -16383);
+    }
+}
+
+TEST(ExpGolomb, CodesThroughEmulationPreventionBytes) {
+    // Sixteen zero bits, then ue(254) begins 0000 0001: the payload holds
+    // 00 00 03 01, and the parser must see the code without the 03.
+    std::vector<uint8_t> rbsp = BitWriter().u(16, 0).ue(254).ue(0).trailing_bits().data();
+    std::vector<uint8_t> raw = svcp_test::escape_rbsp(rbsp);
+    ASSERT_EQ(raw[2], 0x03);
+    Payload p(raw);
+    EXPECT_EQ(scmn_bsr_read(&p.bsr, 16), 0u);
+    EXPECT_EQ(read_ue(&p.bsr), 254u);
+    EXPECT_EQ(read_ue(&p.bsr), 0u);
+}
+
+TEST(ExpGolomb, ExhaustedPayloadYieldsLargeValuesWithoutReadingPastIt) {
+    Payload p({0x00, 0x00});
+    EXPECT_GT(read_ue(&p.bsr), 0xFFFFu);
+    EXPECT_EQ(p.bsr.cache_bits, 0);
+}
+
+}  // namespace
