@@ -1,4 +1,56 @@
-// Placeholder until this checker lands: nothing is accepted.
+// VP8 key frame header check (RFC 6386, 9.1 and 19.1): the 3-byte frame tag,
+// the start code and the two 16-bit size fields that open an intra frame.
+// Nothing past the tenth byte is looked at.
+#include <cstring>
+
+#include "scmn.h"
 #include "svcp.h"
 
-int svd_vp8_check(unsigned char*, unsigned int, _SVD_VP8_CTX*) { return SVCP_NO_HEADER; }
+namespace {
+
+constexpr int32_t kKeyFrameHeaderBytes = 10;
+constexpr unsigned char kStartCode[3] = {0x9D, 0x01, 0x2A};
+// The top two bits of each size field are the upscaling code, which the
+// decoder's output size does not depend on.
+constexpr uint32_t kSizeMask = 0x3FFF;
+
+uint32_t le16(const unsigned char* d) {
+    return d[0] | (uint32_t{d[1]} << 8);
+}
+
+// Reads the ten bytes the caller has already vetted.  The frame tag is read
+// MSB first, so byte 0 stands in bits 23..16 of the value.
+int parse_key_frame_header(_SCMN_BSR* bsr, _SVD_VP8_CTX* ctx) {
+    uint32_t frame_tag = scmn_bsr_read(bsr, 24);
+    ctx->frame_type = static_cast<uint8_t>((frame_tag >> 16) & 0x1);
+    ctx->version = (frame_tag >> 17) & 0x7;
+
+    scmn_bsr_read(bsr, 24);  // start_code, tested on the bytes
+    uint32_t b6 = scmn_bsr_read(bsr, 8);
+    uint32_t b7 = scmn_bsr_read(bsr, 8);
+    uint32_t b8 = scmn_bsr_read(bsr, 8);
+    uint32_t b9 = scmn_bsr_read(bsr, 8);
+    ctx->width = (b6 + 256 * b7) & kSizeMask;   // horizontal_scale dropped
+    ctx->height = (b8 + 256 * b9) & kSizeMask;  // vertical_scale dropped
+    return SVCP_OK;
+}
+
+}  // namespace
+
+int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx) {
+    if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_VP8_NO_INPUT;
+    std::memset(ctx, 0, sizeof *ctx);
+
+    if (static_cast<int32_t>(size) < kKeyFrameHeaderBytes) return SVCP_NO_HEADER;
+    if (data[0] & 0x1) return SVCP_NO_HEADER;  // key_frame is 0 for an intra frame
+    if (std::memcmp(data + 3, kStartCode, sizeof kStartCode) != 0) return SVCP_NO_HEADER;
+    // One dimension of 0 is let through; both means no picture at all.
+    if ((le16(data + 6) & kSizeMask) == 0 && (le16(data + 8) & kSizeMask) == 0) return SVCP_NO_HEADER;
+
+    _SCMN_BSR bsr;
+    std::memset(&bsr, 0, sizeof bsr);
+    bsr.cur = bsr.start = data;
+    bsr.end = data + size - 1;
+    bsr.refill = scmn_bsr_flush;
+    return parse_key_frame_header(&bsr, ctx);
+}
