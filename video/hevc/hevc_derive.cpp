@@ -1,0 +1,25 @@
+// Displayed picture size from the SPS: the coded size less the conformance
+// window, scaled by SubWidthC and SubHeightC (H.265 7.4.3.2.1, Table 6-1).
+#include "video/common/video_tables.h"
+#include "video/hevc/hevc_parse.h"
+
+namespace hevc {
+
+void derive_display_size(_SVD_HEVC_CTX* ctx) {
+    ctx->width = ctx->pic_width_in_luma_samples;
+    ctx->height = ctx->pic_height_in_luma_samples;
+    ctx->sar = 0;  // the VUI, which would carry it, is not read
+    if (ctx->conformance_window_flag == 0) return;
+
+    // A damaged window is ignored rather than reported as a wrapped size:
+    // chroma_format_idc above 3 has no crop units, and a window as wide or
+    // as high as the coded picture leaves nothing to display.
+    if (ctx->chroma_format_idc >= kChromaFormatCount) return;
+    uint32_t crop_width = (uint32_t{ctx->conf_win_left_offset} + ctx->conf_win_right_offset) * kSubWidthC[ctx->chroma_format_idc];
+    uint32_t crop_height = (uint32_t{ctx->conf_win_top_offset} + ctx->conf_win_bottom_offset) * kSubHeightC[ctx->chroma_format_idc];
+    if (crop_width >= ctx->width || crop_height >= ctx->height) return;
+    ctx->width -= crop_width;
+    ctx->height -= crop_height;
+}
+
+}  // namespace hevc
