@@ -18,3 +18,10 @@ key_frame keyframe_640x480 640x480
 key_frame keyframe_176x144 176x144
 key_frame keyframe_1920x1080 1920x1080
 key_frame keyframe_1x1 1x1
+
+# The probe's samples and the fuzz seeds are copies of these cuts.
+root=../../..
+cp keyframe_640x480.bin "$root/samples/raw/vp8_keyframe_640x480.VP80"
+cp keyframe_1920x1080.bin "$root/samples/raw/vp8_keyframe_1920x1080.VP80"
+for f in *.bin; do cp "$f" "$root/fuzz/corpus/svd_vp8_check/${f%.bin}"; done
+head -c 9 keyframe_640x480.bin > "$root/fuzz/corpus/svd_vp8_check/nine_bytes"

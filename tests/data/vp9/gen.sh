@@ -22,3 +22,12 @@ key_frame profile1_8bit_rgb_320x240 320x240 gbrp
 key_frame profile2_10bit_1280x720 1280x720 yuv420p10le
 key_frame profile2_12bit_1920x1080 1920x1080 yuv420p12le
 key_frame profile3_10bit_444_640x480 640x480 yuv444p10le
+
+# The probe's samples and the fuzz seeds are copies of these cuts.
+root=../../..
+cp profile0_8bit_1920x1080.bin "$root/samples/raw/vp9_profile0_1920x1080.VP90"
+cp profile1_8bit_444_640x360.bin "$root/samples/raw/vp9_profile1_444_640x360.VP90"
+cp profile2_12bit_1920x1080.bin "$root/samples/raw/vp9_profile2_12bit_1920x1080.VP90"
+cp profile3_10bit_444_640x480.bin "$root/samples/raw/vp9_profile3_refused_640x480.VP90"
+for f in *.bin; do cp "$f" "$root/fuzz/corpus/svd_vp9_check/${f%.bin}"; done
+head -c 7 profile0_8bit_1920x1080.bin > "$root/fuzz/corpus/svd_vp9_check/cut_in_frame_size"
