@@ -1,4 +1,73 @@
-// Placeholder until this checker lands: nothing is accepted.
-#include "svcp.h"
+// svd_mp4v_check: cuts an MPEG-4 Part 2 decoder configuration into its
+// start-code segments (ISO/IEC 14496-2 5.2.1) and has each header parsed, or
+// takes the whole buffer as one H.263 picture header when it opens with a
+// short_video_start_marker (6.2.5.2).
+#include <cstring>
 
-int svd_mp4v_check(unsigned char*, int, _SVD_SMP4VD_CTX*) { return SVCP_MP4V_MALFORMED; }
+#include "bitstream/start_code.h"
+#include "video/mp4v/mp4v_parse.h"
+
+namespace {
+
+constexpr int kMinimumSize = 5;
+
+// short_video_start_marker (22 bits: 0000 0000 0000 0000 1000 00), then the
+// temporal_reference byte, then PTYPE's marker bit 1 and zero bit 0.
+bool starts_with_short_video_header(const unsigned char* data) {
+    return data[0] == 0 && data[1] == 0 && (data[2] & 0xFC) == 0x80 && (data[3] & 0x03) == 0x02;
+}
+
+int parse_segment(unsigned char* segment, uint32_t length, _SVD_SMP4VD_CTX* ctx, int code) {
+    _SCMN_BSR reader;
+    scmn_bsr_init(&reader, segment, length, nullptr);
+    return svd_parse_bs_head(&reader, ctx, code);
+}
+
+// What a short video header implies for the layer fields it has no syntax
+// for (14496-2 6.3.3, short_video_header = 1).
+void set_short_video_header_layer(_SVD_SMP4VD_CTX* ctx) {
+    ctx->video_object_layer_shape = kShapeRectangular;
+    ctx->quant_type = 0;
+    ctx->complexity_estimation_disable = 1;
+    ctx->resync_marker_disable = 1;
+    ctx->data_partitioned = 0;
+    ctx->reversible_vlc = 0;
+    ctx->scalability = 0;
+}
+
+int scan_start_code_segments(unsigned char* data, uint32_t size, _SVD_SMP4VD_CTX* ctx) {
+    uint32_t p = 0;
+    while (p + 4 < size) {
+        // A start code whose code byte is missing, or one that is only 00 00 01
+        // at the very end, is not a header.
+        p = find_start_code(data, p, size - kMinimumSize);
+        if (p == kNoStartCode) break;
+        uint32_t next = find_start_code(data, p + 4, size - 4);
+        uint32_t end = next == kNoStartCode ? size : next;
+        int r = parse_segment(data + p, end - p, ctx, data[p + 3]);
+        if (r < 0) return r;
+        p = end;
+    }
+    return SVCP_OK;
+}
+
+}  // namespace
+
+int svd_mp4v_check(unsigned char* data, int size, _SVD_SMP4VD_CTX* ctx) {
+    std::memset(ctx, 0, sizeof *ctx);
+    if (size < kMinimumSize) return SVCP_NO_HEADER;
+    ctx->width = -1;
+    ctx->height = -1;
+    ctx->visual_object_verid = 1;
+
+    const uint32_t length = static_cast<uint32_t>(size);
+    if (starts_with_short_video_header(data)) {
+        ctx->short_video_header = 1;
+        parse_segment(data, length, ctx, kShortVideoHeaderCode);
+        set_short_video_header_layer(ctx);
+    } else {
+        int r = scan_start_code_segments(data, length, ctx);
+        if (r < 0) return r;
+    }
+    return ctx->width == -1 || ctx->height == -1 ? SVCP_NO_HEADER : SVCP_OK;
+}

@@ -1,0 +1,104 @@
+// The headers around the video object layer: VisualObjectSequence(),
+// user_data(), VisualObject() (ISO/IEC 14496-2 6.2.2) and the H.263 picture
+// header that opens a short video header stream (6.2.5.2).
+#include "video/mp4v/mp4v_parse.h"
+
+namespace {
+
+constexpr uint32_t kStartCodePrefix = 0x000001;
+constexpr int kUserDataKept = 256;
+
+// visual_object_type (Table 6-5).
+constexpr uint32_t kVideoId = 1;
+constexpr uint32_t kStillTextureId = 2;
+
+bool next_is_start_code(_SCMN_BSR* reader) { return scmn_bsr_peek(reader, 24) == kStartCodePrefix; }
+
+void parse_video_signal_type(Mp4vBits& b) {
+    if (read_bits(b, 1) == 0) return;  // video_signal_type
+    read_bits(b, 3);                    // video_format
+    read_bits(b, 1);                    // video_range
+    if (read_bits(b, 1) == 1) {         // colour_description
+        read_bits(b, 8);                // colour_primaries
+        read_bits(b, 8);                // transfer_characteristics
+        read_bits(b, 8);                // matrix_coefficients
+    }
+}
+
+}  // namespace
+
+int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
+    scmn_bsr_skip(reader, 32);
+    uint32_t profile_and_level_indication = scmn_bsr_read(reader, 8);
+    if (profile_and_level_indication == SCMN_BSR_NO_BITS) return SVCP_MP4V_MALFORMED;
+    ctx->profile = profile_and_level_indication;
+    ctx->level = profile_and_level_indication;
+    if (profile_and_level_refused(profile_and_level_indication)) return SVCP_MP4V_UNSUPPORTED;
+    return SVCP_OK;
+}
+
+// Only the packed-bitstream marker matters here: user data that starts with
+// "DivX" and whose last byte (of the first 256) is 'p' announces B-VOPs
+// packed behind the P-VOP they follow.
+int parse_user_data(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
+    scmn_bsr_skip(reader, 32);
+    if (next_is_start_code(reader)) return SVCP_OK;
+
+    uint8_t first[4] = {0, 0, 0, 0};
+    uint8_t last = 0;
+    int kept = 0;
+    while (!reader_exhausted(reader)) {
+        uint32_t user_data = scmn_bsr_read(reader, 8);
+        if (user_data == SCMN_BSR_NO_BITS) break;
+        if (kept < kUserDataKept) {
+            if (kept < 4) first[kept] = static_cast<uint8_t>(user_data);
+            last = static_cast<uint8_t>(user_data);
+            ++kept;
+        }
+        if (next_is_start_code(reader)) break;
+    }
+    if (first[0] == 'D' && first[1] == 'i' && first[2] == 'v' && first[3] == 'X' && last == 'p')
+        ctx->packed_bitstream = 1;
+    return SVCP_OK;
+}
+
+int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
+    Mp4vBits b{reader, false};
+    scmn_bsr_skip(reader, 32);
+    if (read_bits(b, 1) == 1) {  // is_visual_object_identifier
+        uint32_t verid_and_priority = read_bits(b, 7);
+        ctx->visual_object_verid = static_cast<uint8_t>(verid_and_priority >> 3);
+        ctx->visual_object_priority = static_cast<uint8_t>(verid_and_priority & 7);
+    } else {
+        ctx->visual_object_verid = 1;
+    }
+    uint32_t visual_object_type = read_bits(b, 4);
+    if (visual_object_type != kVideoId && visual_object_type != kStillTextureId) return SVCP_MP4V_UNSUPPORTED;
+    parse_video_signal_type(b);
+    return SVCP_OK;
+}
+
+int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
+    scmn_bsr_skip(reader, 22);  // short_video_start_marker
+    scmn_bsr_read(reader, 8);   // temporal_reference
+    scmn_bsr_read(reader, 2);   // marker_bit, zero_bit (tested by the scan)
+    scmn_bsr_read(reader, 3);   // split_screen_indicator, document_camera_indicator, full_picture_freeze_release
+    uint32_t source_format = scmn_bsr_read(reader, 3);
+    SourceFormatSize size = source_format_size(source_format);
+    ctx->width = size.width;
+    ctx->height = size.height;
+    ctx->video_object_layer_width = static_cast<uint16_t>(size.width);
+    ctx->video_object_layer_height = static_cast<uint16_t>(size.height);
+    return SVCP_OK;
+}
+
+int svd_parse_bs_head(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx, int code) {
+    if (code >= kVideoObjectLayerFirst && code <= kVideoObjectLayerLast) return parse_video_object_layer(reader, ctx);
+    switch (code) {
+    case kVisualObjectSequenceStartCode: return parse_visual_object_sequence(reader, ctx);
+    case kUserDataStartCode: return parse_user_data(reader, ctx);
+    case kVisualObjectStartCode: return parse_visual_object(reader, ctx);
+    case kShortVideoHeaderCode: return parse_short_video_header(reader, ctx);
+    default: return SVCP_OK;  // video_object, group_of_vop, VOP and the rest carry nothing checked here
+    }
+}

@@ -1,0 +1,83 @@
+// MPEG-4 Part 2 header parse (ISO/IEC 14496-2 6.2) behind svd_mp4v_check:
+// one call per start-code segment, or one for an H.263 short video header.
+#ifndef SVCP_VIDEO_MP4V_MP4V_PARSE_H
+#define SVCP_VIDEO_MP4V_MP4V_PARSE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "scmn.h"
+#include "svcp.h"
+
+// The code svd_parse_bs_head is given for an H.263 picture header.
+constexpr int kShortVideoHeaderCode = 0x8002;
+
+// Start code values (14496-2 Table 6-3).
+constexpr int kVideoObjectLayerFirst = 0x20;
+constexpr int kVideoObjectLayerLast = 0x2F;
+constexpr int kVisualObjectSequenceStartCode = 0xB0;
+constexpr int kUserDataStartCode = 0xB2;
+constexpr int kVisualObjectStartCode = 0xB5;
+
+// video_object_layer_shape (Table 6-14).
+enum : uint32_t {
+    kShapeRectangular = 0,
+    kShapeBinary = 1,
+    kShapeBinaryOnly = 2,
+    kShapeGrayscale = 3,
+};
+
+// sprite_enable (Table 6-15).
+enum : uint32_t {
+    kSpriteNone = 0,
+    kSpriteStatic = 1,
+    kSpriteGmc = 2,
+};
+
+// Bytes 28..95 of the context: what one video_object_layer() owns.  A layer
+// writes them only once it has been read to its end.
+constexpr size_t kVolBlockBegin = offsetof(_SVD_SMP4VD_CTX, video_object_layer_verid);
+constexpr size_t kVolBlockEnd = offsetof(_SVD_SMP4VD_CTX, visual_object_verid);
+static_assert(kVolBlockEnd - kVolBlockBegin == 68, "video object layer block");
+
+// One header segment read element by element.  A bit past the segment reads
+// as 0 and marks the segment truncated, so the reader's all-ones "no bits"
+// value never becomes a syntax element.
+struct Mp4vBits {
+    _SCMN_BSR* bsr;
+    bool truncated;
+};
+
+inline uint32_t read_bits(Mp4vBits& b, int n) {
+    uint32_t v = scmn_bsr_read(b.bsr, n);
+    if (v == SCMN_BSR_NO_BITS) {
+        b.truncated = true;
+        return 0;
+    }
+    return v;
+}
+
+// marker_bit: a missing bit is no marker.
+inline bool read_marker_bit(Mp4vBits& b) { return read_bits(b, 1) == 1; }
+
+inline bool reader_exhausted(const _SCMN_BSR* bsr) { return bsr->cur > bsr->end && bsr->cache_bits == 0; }
+
+int svd_parse_bs_head(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx, int code);
+
+int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
+int parse_user_data(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
+int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
+int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
+int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
+
+// Tables and derived values (mp4v_tables.cpp).
+uint32_t pixel_aspect_ratio_for(uint32_t aspect_ratio_info);
+bool profile_and_level_refused(uint32_t profile_and_level_indication);
+struct SourceFormatSize {
+    int32_t width;
+    int32_t height;
+};
+SourceFormatSize source_format_size(uint32_t source_format);
+uint32_t vop_time_increment_bits_for(uint32_t vop_time_increment_resolution);
+
+#endif

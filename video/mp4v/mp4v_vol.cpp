@@ -1,0 +1,248 @@
+// VideoObjectLayer() (ISO/IEC 14496-2 6.2.3) with its quantiser matrices
+// and define_vop_complexity_estimation_header().
+//
+// The layer's own fields (bytes 28..95 of the context) are read into a copy
+// and written back only when the header has been read to its end, so a layer
+// refused half way leaves the previous layer's values.  width, height, sar,
+// interlaced, obmc_enabled, not_8_bit, no_of_sprite_warping_points and
+// fgs_vol are written into the context at their read.  A layer whose bits end
+// before its last element is refused as malformed; fields it would write from
+// missing bits are left alone.
+#include <cstring>
+
+#include "video/common/video_tables.h"
+#include "video/mp4v/mp4v_parse.h"
+
+namespace {
+
+// video_object_type_indication (Table 6-10).
+constexpr uint32_t kFineGranularityScalable = 18;
+constexpr uint32_t kExtendedPar = 15;
+constexpr int kQuantMatrixSize = 64;
+
+// intra_quant_mat / nonintra_quant_mat: up to 64 values in zigzag order, a
+// value of 0 ending the list early.  Read to move past them only.
+void parse_quant_mat(Mp4vBits& b) {
+    for (int i = 0; i < kQuantMatrixSize; ++i)
+        if (read_bits(b, 8) == 0) return;
+}
+
+int parse_quant_matrices(Mp4vBits& b, uint32_t video_object_layer_shape) {
+    if (read_bits(b, 1) == 1) parse_quant_mat(b);  // load_intra_quant_mat
+    if (reader_exhausted(b.bsr)) return SVCP_MP4V_MALFORMED;
+    if (read_bits(b, 1) == 1) parse_quant_mat(b);  // load_nonintra_quant_mat
+    if (reader_exhausted(b.bsr)) return SVCP_MP4V_MALFORMED;
+    // The per-component matrices of the grayscale alpha planes are not read.
+    if (video_object_layer_shape == kShapeGrayscale) return SVCP_MP4V_UNSUPPORTED;
+    return SVCP_OK;
+}
+
+// Skips n one-bit complexity estimation flags.
+void skip_flags(Mp4vBits& b, int n) {
+    for (int i = 0; i < n; ++i) read_bits(b, 1);
+}
+
+// The values only size the VOP headers, so none is kept.
+int parse_define_vop_complexity_estimation_header(Mp4vBits& b) {
+    uint32_t estimation_method = read_bits(b, 2);
+    if (estimation_method != 0 && estimation_method != 1) return SVCP_OK;
+    if (read_bits(b, 1) == 0) skip_flags(b, 6);  // shape_complexity_estimation_disable: opaque .. upsampling
+    if (read_bits(b, 1) == 0) skip_flags(b, 4);  // texture_complexity_estimation_set_1_disable: intra_blocks .. not_coded_blocks
+    if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
+    if (read_bits(b, 1) == 0) skip_flags(b, 4);  // texture_complexity_estimation_set_2_disable: dct_coefs .. vlc_bits
+    if (read_bits(b, 1) == 0) skip_flags(b, 6);  // motion_compensation_complexity_disable: apm .. halfpel4
+    if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
+    if (estimation_method == 1 && read_bits(b, 1) == 0) skip_flags(b, 2);  // version2_complexity_estimation_disable: sadct, quarterpel
+    return SVCP_OK;
+}
+
+// marker_bit, element, marker_bit, element, ... for the VBV parameters and
+// the static sprite coordinates: each element followed by a marker.
+bool read_with_marker(Mp4vBits& b, int n) {
+    read_bits(b, n);
+    return read_marker_bit(b);
+}
+
+void write_back(_SVD_SMP4VD_CTX* ctx, const _SVD_SMP4VD_CTX& layer) {
+    std::memcpy(reinterpret_cast<uint8_t*>(ctx) + kVolBlockBegin, reinterpret_cast<const uint8_t*>(&layer) + kVolBlockBegin,
+                kVolBlockEnd - kVolBlockBegin);
+}
+
+// The tail of a binary-only layer: no size, no texture coding tools.
+int parse_binary_only_tail(Mp4vBits& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
+    if (layer.video_object_layer_verid != 1) {
+        layer.scalability = static_cast<uint8_t>(read_bits(b, 1));
+        if (layer.scalability == 1) {
+            layer.ref_layer_id = static_cast<uint8_t>(read_bits(b, 4));
+            layer.hor_sampling_factor_n = static_cast<uint8_t>(read_bits(b, 5));   // shape_hor_sampling_factor_n
+            layer.hor_sampling_factor_m = static_cast<uint8_t>(read_bits(b, 5));   // shape_hor_sampling_factor_m
+            layer.vert_sampling_factor_n = static_cast<uint8_t>(read_bits(b, 5));  // shape_vert_sampling_factor_n
+            layer.vert_sampling_factor_m = static_cast<uint8_t>(read_bits(b, 5));  // shape_vert_sampling_factor_m
+        }
+    }
+    layer.resync_marker_disable = static_cast<uint8_t>(read_bits(b, 1));
+    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    write_back(ctx, layer);
+    return SVCP_OK;
+}
+
+}  // namespace
+
+int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
+    Mp4vBits b{reader, false};
+    _SVD_SMP4VD_CTX layer = *ctx;
+    scmn_bsr_skip(reader, 32);  // video_object_layer_start_code
+
+    read_bits(b, 1);  // random_accessible_vol
+    uint32_t video_object_type_indication = read_bits(b, 8);
+    if (video_object_type_indication == kFineGranularityScalable) {
+        ctx->fgs_vol = 1;
+        return SVCP_MP4V_UNSUPPORTED;
+    }
+    if (read_bits(b, 1) == 1) {  // is_object_layer_identifier
+        layer.video_object_layer_verid = static_cast<uint8_t>(read_bits(b, 4));
+        read_bits(b, 3);  // video_object_layer_priority
+    } else {
+        layer.video_object_layer_verid = ctx->visual_object_verid;
+    }
+    const uint32_t verid = layer.video_object_layer_verid;
+
+    uint32_t aspect_ratio_info = read_bits(b, 4);
+    uint32_t sar = pixel_aspect_ratio_for(aspect_ratio_info);
+    if (aspect_ratio_info == kExtendedPar) {
+        uint32_t par_width = read_bits(b, 8);
+        uint32_t par_height = read_bits(b, 8);
+        sar = pack_sar(par_width, par_height);
+    }
+    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    ctx->sar = sar;
+
+    if (read_bits(b, 1) == 1) {  // vol_control_parameters
+        read_bits(b, 2);         // chroma_format
+        layer.low_delay = static_cast<uint8_t>(read_bits(b, 1));
+        if (read_bits(b, 1) == 1) {  // vbv_parameters
+            if (!read_with_marker(b, 15)) return SVCP_MP4V_MALFORMED;  // first_half_bit_rate
+            if (!read_with_marker(b, 15)) return SVCP_MP4V_MALFORMED;  // latter_half_bit_rate
+            if (!read_with_marker(b, 15)) return SVCP_MP4V_MALFORMED;  // first_half_vbv_buffer_size
+            read_bits(b, 3);                                           // latter_half_vbv_buffer_size
+            if (!read_with_marker(b, 11)) return SVCP_MP4V_MALFORMED;  // first_half_vbv_occupancy
+            if (!read_with_marker(b, 15)) return SVCP_MP4V_MALFORMED;  // latter_half_vbv_occupancy
+        }
+    } else {
+        layer.low_delay = 0;
+    }
+
+    const uint32_t shape = read_bits(b, 2);
+    layer.video_object_layer_shape = static_cast<uint8_t>(shape);
+    if (shape == kShapeGrayscale && verid != 1) read_bits(b, 4);  // video_object_layer_shape_extension
+
+    if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
+    layer.vop_time_increment_resolution = static_cast<uint16_t>(read_bits(b, 16));
+    if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
+    layer.vop_time_increment_bits = vop_time_increment_bits_for(layer.vop_time_increment_resolution);
+    if (read_bits(b, 1) == 1)  // fixed_vop_rate
+        read_bits(b, static_cast<int>(layer.vop_time_increment_bits));  // fixed_vop_time_increment
+
+    if (shape == kShapeBinaryOnly) return parse_binary_only_tail(b, ctx, layer);
+
+    if (shape == kShapeRectangular) {
+        if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
+        uint32_t video_object_layer_width = read_bits(b, 13);
+        if (b.truncated) return SVCP_MP4V_MALFORMED;
+        ctx->width = static_cast<int32_t>(video_object_layer_width);
+        layer.video_object_layer_width = static_cast<uint16_t>(video_object_layer_width);
+        if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
+        uint32_t video_object_layer_height = read_bits(b, 13);
+        if (b.truncated) return SVCP_MP4V_MALFORMED;
+        ctx->height = static_cast<int32_t>(video_object_layer_height);
+        layer.video_object_layer_height = static_cast<uint16_t>(video_object_layer_height);
+        if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
+    }
+
+    uint32_t interlaced = read_bits(b, 1);
+    uint32_t obmc_disable = read_bits(b, 1);
+    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    if (interlaced == 1) ctx->interlaced = 1;  // never cleared by a later progressive layer
+    ctx->obmc_enabled = obmc_disable == 0 ? 1 : 0;
+
+    const uint32_t sprite_enable = read_bits(b, verid == 1 ? 1 : 2);
+    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    layer.sprite_enable = static_cast<uint8_t>(sprite_enable);
+    ctx->no_of_sprite_warping_points = 0;
+    if (sprite_enable == kSpriteStatic) {
+        if (!read_with_marker(b, 13)) return SVCP_MP4V_MALFORMED;  // sprite_width
+        if (!read_with_marker(b, 13)) return SVCP_MP4V_MALFORMED;  // sprite_height
+        if (!read_with_marker(b, 13)) return SVCP_MP4V_MALFORMED;  // sprite_left_coordinate
+        if (!read_with_marker(b, 13)) return SVCP_MP4V_MALFORMED;  // sprite_top_coordinate
+    }
+    if (sprite_enable == kSpriteStatic || sprite_enable == kSpriteGmc) {
+        uint32_t no_of_sprite_warping_points = read_bits(b, 6);
+        read_bits(b, 2);  // sprite_warping_accuracy
+        read_bits(b, 1);  // sprite_brightness_change
+        if (b.truncated) return SVCP_MP4V_MALFORMED;
+        ctx->no_of_sprite_warping_points = static_cast<uint8_t>(no_of_sprite_warping_points);
+        if (sprite_enable == kSpriteStatic) read_bits(b, 1);  // low_latency_sprite_enable
+    }
+    if (verid != 1 && shape != kShapeRectangular) read_bits(b, 1);  // sadct_disable
+
+    uint32_t not_8_bit = read_bits(b, 1);
+    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    ctx->not_8_bit = static_cast<uint8_t>(not_8_bit);
+    if (not_8_bit == 1) {
+        read_bits(b, 4);  // quant_precision
+        read_bits(b, 4);  // bits_per_pixel
+    }
+    if (shape == kShapeGrayscale) {
+        read_bits(b, 1);  // no_gray_quant_update
+        read_bits(b, 1);  // composition_method
+        read_bits(b, 1);  // linear_composition
+    }
+
+    layer.quant_type = static_cast<uint8_t>(read_bits(b, 1));
+    if (layer.quant_type == 1) {
+        int r = parse_quant_matrices(b, shape);
+        if (r != SVCP_OK) return r;
+    }
+    layer.quarter_sample = verid != 1 ? static_cast<uint8_t>(read_bits(b, 1)) : 0;
+    layer.complexity_estimation_disable = static_cast<uint8_t>(read_bits(b, 1));
+    if (layer.complexity_estimation_disable == 0) {
+        int r = parse_define_vop_complexity_estimation_header(b);
+        if (r != SVCP_OK) return r;
+    }
+    layer.resync_marker_disable = static_cast<uint8_t>(read_bits(b, 1));
+    layer.data_partitioned = static_cast<uint8_t>(read_bits(b, 1));
+    if (layer.data_partitioned == 1) layer.reversible_vlc = static_cast<uint8_t>(read_bits(b, 1));
+    layer.newpred_enable = 0;
+    layer.reduced_resolution_vop_enable = 0;
+    if (verid != 1) {
+        layer.newpred_enable = static_cast<uint8_t>(read_bits(b, 1));
+        if (layer.newpred_enable == 1) {
+            read_bits(b, 2);  // requested_upstream_message_type
+            read_bits(b, 1);  // newpred_segment_type
+        }
+        layer.reduced_resolution_vop_enable = static_cast<uint8_t>(read_bits(b, 1));
+    }
+
+    layer.scalability = static_cast<uint8_t>(read_bits(b, 1));
+    if (layer.scalability == 1) {
+        layer.hierarchy_type = static_cast<uint8_t>(read_bits(b, 1));
+        layer.ref_layer_id = static_cast<uint8_t>(read_bits(b, 4));
+        layer.ref_layer_sampling_direc = static_cast<uint8_t>(read_bits(b, 1));
+        layer.hor_sampling_factor_n = static_cast<uint8_t>(read_bits(b, 5));
+        layer.hor_sampling_factor_m = static_cast<uint8_t>(read_bits(b, 5));
+        layer.vert_sampling_factor_n = static_cast<uint8_t>(read_bits(b, 5));
+        layer.vert_sampling_factor_m = static_cast<uint8_t>(read_bits(b, 5));
+        layer.enhancement_type = static_cast<uint8_t>(read_bits(b, 1));
+        if (shape == kShapeBinary && layer.hierarchy_type == 0) {
+            layer.use_ref_shape = static_cast<uint8_t>(read_bits(b, 1));
+            layer.use_ref_texture = static_cast<uint8_t>(read_bits(b, 1));
+            layer.hor_sampling_factor_n = static_cast<uint8_t>(read_bits(b, 5));   // shape_hor_sampling_factor_n
+            layer.hor_sampling_factor_m = static_cast<uint8_t>(read_bits(b, 5));   // shape_hor_sampling_factor_m
+            layer.vert_sampling_factor_n = static_cast<uint8_t>(read_bits(b, 5));  // shape_vert_sampling_factor_n
+            layer.vert_sampling_factor_m = static_cast<uint8_t>(read_bits(b, 5));  // shape_vert_sampling_factor_m
+        }
+    }
+    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    write_back(ctx, layer);
+    return SVCP_OK;
+}
