@@ -104,3 +104,50 @@ wma wmav1_22050_mono wmav1 22050 1
 wma wmav2_44100_stereo wmav2 44100 2
 wma wmav2_48000_stereo wmav2 48000 2
 wma wmav2_16000_mono wmav2 16000 1
+
+# Raw sample configurations for the probe (the extension is the FourCC) and
+# the seeds of the saud_config_parser fuzz target (a selector byte, then the
+# configuration: the layout in fuzz/corpus/saud_config_parser/README.md, the
+# selectors of fuzz/fourcc_select.h: 8 mp4a, 10 WMA1, 11 WMA2, 13 cook).
+# Two of them are hand-built: the explicit-frequency AudioSpecificConfig
+# (object type 2, samplingFrequencyIndex 15, samplingFrequency 48000,
+# channelConfiguration 2) and a RealAudio configuration whose bytes 2..5 hold
+# 44100 little-endian.
+samples=../../../samples/raw
+corpus=../../../fuzz/corpus/saud_config_parser
+mkdir -p "$samples" "$corpus"
+printf '\x17\x80\x5d\xc0\x10' > "$tmp/aac_explicit.bin"
+printf '\x00\x00\x44\xac\x00\x00' > "$tmp/ra.bin"
+
+# sample SRC NAME FOURCC SELECTOR
+sample() {
+  cp "$1" "$samples/$2.$3"
+  { printf "\\x$(printf %02x "$4")"; cat "$1"; } > "$corpus/$2"
+}
+sample aac_lc_48000_stereo.bin aac_lc_48000_stereo mp4a 8
+sample aac_lc_8000_mono.bin aac_lc_8000_mono mp4a 8
+sample aac_lc_44100_5.1.bin aac_lc_44100_6ch mp4a 8
+sample aac_main_44100_stereo.bin aac_main_44100_stereo mp4a 8
+sample "$tmp/aac_explicit.bin" aac_lc_explicit_48000_stereo mp4a 8
+sample wmav2_44100_stereo.bin wma_v2_44100_stereo WMA2 11
+sample wmav1_22050_mono.bin wma_v1_22050_mono WMA1 10
+sample "$tmp/ra.bin" ra_cook_44100 cook 13
+
+# Seeds of the svid_get_mm_spec fuzz target: query code, FourCC and answer
+# size as three little-endian 32-bit words (fuzz/corpus/svid_get_mm_spec/README.md).
+python3 - ../../../fuzz/corpus/svid_get_mm_spec <<'PY'
+import struct, sys
+def fcc(s): return int.from_bytes(s.encode(), 'big')
+seeds = {
+    'support_avc1': (100, fcc('avc1'), 4),
+    'largest_avc1': (101, fcc('avc1'), 16),
+    'largest_mp4v': (101, fcc('mp4v'), 16),
+    'details_hvc1': (102, fcc('hvc1'), 4),
+    'largest_avc1_size4': (101, fcc('avc1'), 4),
+    'unknown_query_vp09': (103, fcc('vp09'), 16),
+    'refused_unmapped': (100, fcc('zzzz'), 4),
+    'largest_mp4a_flag': (101, fcc('mp4a') | 0x80000000, 16),
+}
+for name, words in seeds.items():
+    open(sys.argv[1] + '/' + name, 'wb').write(struct.pack('<iIi', *words))
+PY
