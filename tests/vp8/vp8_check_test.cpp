@@ -158,7 +158,7 @@ const EncoderFrame kEncoderFrames[] = {
     {"vp8/keyframe_1x1.bin", 1, 1},
 };
 
-TEST(Vp8KeyFrame, EncoderKeyFrames) {
+TEST(Vp8KeyFrame, EncoderKeyFramesGiveTheirFrameSize) {
     for (const EncoderFrame& e : kEncoderFrames) {
         std::vector<uint8_t> bytes = read_fixture(e.file);
         Checked whole = check(bytes);

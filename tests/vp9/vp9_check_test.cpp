@@ -155,7 +155,7 @@ TEST(Vp9Header, FrameSizeCodesMinusOne) {
     }
 }
 
-TEST(Vp9Header, UnusableHeaders) {
+TEST(Vp9Header, RefusesWhatIsNotAPlayableKeyFrame) {
     struct Case {
         const char* what;
         Vp9Header header;
@@ -180,7 +180,7 @@ TEST(Vp9Header, UnusableHeaders) {
     EXPECT_EQ(check({0xB2, 0x49, 0x83, 0x42, 0x00, 0x00, 0x00, 0x00, 0x00}).result, SVCP_VP9_UNUSABLE);
 }
 
-TEST(Vp9Header, ShortAndMissingInput) {
+TEST(Vp9Header, ShortOrMissingInputIsRefused) {
     EXPECT_EQ(check({0x82, 0x49, 0x83}).result, SVCP_VP9_UNUSABLE);  // third sync byte absent
     EXPECT_EQ(check({0x82, 0x49}).result, SVCP_VP9_TOO_SHORT);
     EXPECT_EQ(check({0x82}).result, SVCP_VP9_TOO_SHORT);
@@ -212,7 +212,7 @@ const EncoderFrame kEncoderFrames[] = {
     {"vp9/profile3_10bit_444_640x480.bin", SVCP_VP9_UNUSABLE, 0, 0, 3, 0, 0},
 };
 
-TEST(Vp9Header, EncoderKeyFrames) {
+TEST(Vp9Header, EncoderKeyFramesGiveProfileBitDepthAndSize) {
     for (const EncoderFrame& e : kEncoderFrames) {
         Checked c = check(read_fixture(e.file));
         EXPECT_EQ(c.result, e.result) << e.file;
@@ -229,7 +229,7 @@ TEST(Vp9Header, EncoderKeyFrames) {
 // Every profile's header ends inside byte 9 here (frame_size() ends at bit
 // 68 to 71), so a cut at 9 bytes or more reads in full and any shorter cut
 // is refused, never reported as a frame of size 0.
-TEST(Vp9Header, EveryCutOfAnEncoderHeader) {
+TEST(Vp9Header, EveryCutBeforeFrameSizeEndsIsRefused) {
     constexpr size_t kHeaderBytes = 9;
     for (const EncoderFrame& e : kEncoderFrames) {
         std::vector<uint8_t> bytes = read_fixture(e.file);
