@@ -16,7 +16,8 @@ char priority_letter(int prio) {
 extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int prio, const char* tag,
                                                                           const char* fmt, va_list ap) {
     char text[1024];
-    int n = std::vsnprintf(text, sizeof text, fmt ? fmt : "", ap);
+    text[0] = '\0';
+    int n = fmt ? std::vsnprintf(text, sizeof text, fmt, ap) : 0;
     if (n < 0) return n;
     // One fprintf so that lines from concurrent threads never interleave.
     return std::fprintf(stderr, "%c/%s: %s\n", priority_letter(prio), tag ? tag : "", text);

@@ -1,0 +1,45 @@
+// Shared by the fuzz targets: every input is handed to the library in a heap
+// block of exactly its size, so AddressSanitizer reports the first byte read
+// past the caller's buffer; a result outside a function's documented set
+// aborts, so libFuzzer keeps the input as a finding.
+#ifndef SVCP_FUZZ_INPUT_H
+#define SVCP_FUZZ_INPUT_H
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+namespace svcp_fuzz {
+
+class ExactCopy {
+public:
+    ExactCopy(const uint8_t* data, size_t size) : size_(size), bytes_(new uint8_t[size]) {
+        if (size) std::memcpy(bytes_.get(), data, size);
+    }
+    unsigned char* data() { return bytes_.get(); }
+    unsigned int size() const { return static_cast<unsigned int>(size_); }
+
+private:
+    size_t size_;
+    std::unique_ptr<uint8_t[]> bytes_;
+};
+
+inline void expect_result(const char* function, int result, std::initializer_list<int> documented) {
+    for (int r : documented)
+        if (r == result) return;
+    std::fprintf(stderr, "%s returned %d, which it is not documented to return\n", function, result);
+    std::abort();
+}
+
+inline void expect(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "broken invariant: %s\n", what);
+    std::abort();
+}
+
+}  // namespace svcp_fuzz
+
+#endif

@@ -1,0 +1,16 @@
+// svd_h264_check on any byte string, in a context allocated as the video entry point
+// allocates it (uninitialised, exactly the record's size).
+#include "fuzz_input.h"
+#include "svcp.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    svcp_fuzz::ExactCopy input(data, size);
+    auto* ctx = static_cast<_SVD_H264_CTX*>(chk_alloc_ctx(SVCP_MT_H264));
+    if (ctx == nullptr) return 0;
+    int result = svd_h264_check(input.data(), input.size(), ctx);
+    svcp_fuzz::expect_result("svd_h264_check", result, {SVCP_OK, SVCP_NO_HEADER, SVCP_H264_ERROR});
+    // The slice-group id array lives only while a PPS is parsed.
+    svcp_fuzz::expect(ctx->pps.slice_group_id == nullptr, "pps.slice_group_id released");
+    chk_free_ctx(ctx);
+    return 0;
+}
