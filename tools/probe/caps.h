@@ -1,0 +1,13 @@
+#ifndef SVCP_TOOLS_CAPS_H
+#define SVCP_TOOLS_CAPS_H
+
+#include <ostream>
+
+namespace probe {
+
+// The capability-query answers for every FourCC of the library's table.
+void print_caps(bool json, std::ostream& os);
+
+}  // namespace probe
+
+#endif

@@ -1,0 +1,17 @@
+// Hands one track's configuration to the library, as the media framework
+// does, and turns the answer into a verdict.
+#ifndef SVCP_TOOLS_LIBRARY_CALL_H
+#define SVCP_TOOLS_LIBRARY_CALL_H
+
+#include "probe.h"
+
+namespace probe {
+
+bool is_audio_media_type(int media_type);
+bool is_video_media_type(int media_type);
+
+StreamReport check_track(TrackConfig track);
+
+}  // namespace probe
+
+#endif

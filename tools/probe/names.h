@@ -1,0 +1,44 @@
+// Names the probe shows: result codes, FourCCs, the codec-to-FourCC table,
+// profiles and levels in each codec's own numbering.
+#ifndef SVCP_TOOLS_NAMES_H
+#define SVCP_TOOLS_NAMES_H
+
+#include <cstdint>
+#include <string>
+
+namespace probe {
+
+struct ResultName {
+    int code;
+    const char* name;
+    const char* meaning;
+};
+
+// Null for a code the library does not define.
+const ResultName* find_result(int code);
+// "SVCP_REFUSED", or the number for an unknown code.
+std::string result_name(int code);
+
+// 'avc1' packed with the first character in the top byte.
+uint32_t fourcc_from_text(const std::string& text);  // 0 unless exactly four characters
+std::string fourcc_text(uint32_t fourcc);            // unprintable bytes as '.'
+
+// The FourCC the probe hands the library for a codec (FFmpeg's codec name),
+// or 0 when the library's table has none for it.
+uint32_t default_fourcc_for_codec(const std::string& codec);
+// The FourCC of a --type name ("h264", "vc1", "aac", ...), or 0.
+uint32_t fourcc_for_type(const std::string& type);
+std::string type_names();  // for the usage text
+
+// Every FourCC of the library's table, in the order of the README's map.
+extern const char* const kTableFourccs[];
+extern const int kTableFourccCount;
+
+std::string profile_name(int media_type, uint32_t profile);  // "" when unnamed
+std::string level_name(int media_type, uint32_t level);      // "" when unnamed
+std::string audio_format_name(int media_type, uint32_t format);
+std::string codec_family(int media_type);                    // "H.264", "AAC", ...
+
+}  // namespace probe
+
+#endif

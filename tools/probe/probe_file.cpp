@@ -1,0 +1,119 @@
+#include "probe_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "library_call.h"
+#include "media_file.h"
+#include "names.h"
+
+namespace probe {
+namespace {
+
+// A track configuration is a few hundred bytes; a raw file this large is a
+// mistake, not a configuration.
+constexpr long kMaxRawBytes = 64L << 20;
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+bool read_raw(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem) {
+    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) {
+        problem = std::string("cannot read: ") + std::strerror(errno);
+        return false;
+    }
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
+        if (bytes.size() + n > static_cast<size_t>(kMaxRawBytes)) {
+            problem = "too large for a track configuration";
+            return false;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    if (std::ferror(f.get())) {
+        problem = std::string("cannot read: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t raw_fourcc_from_extension(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
+    std::string ext = path.substr(dot + 1);
+    uint32_t fourcc = fourcc_from_text(ext);
+    if (fourcc == 0 || chk_fcc2mt(fourcc) == 0) return 0;
+    if (av_find_input_format(ext.c_str())) return 0;
+    return fourcc;
+}
+
+FileReport probe_file(const std::string& path, uint32_t forced_fourcc) {
+    FileReport report;
+    report.path = path;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        report.problem = std::string("cannot open: ") + std::strerror(errno);
+        return report;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        report.problem = "is a directory (--recursive walks folders)";
+        return report;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        report.problem = "not a regular file";
+        return report;
+    }
+    {
+        std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+        if (!f) {
+            report.problem = std::string("cannot read: ") + std::strerror(errno);
+            return report;
+        }
+    }
+    if (st.st_size == 0) {
+        report.problem = "empty file";
+        return report;
+    }
+
+    std::vector<TrackConfig> tracks;
+    uint32_t raw = forced_fourcc ? forced_fourcc : raw_fourcc_from_extension(path);
+    if (raw) {
+        TrackConfig t;
+        t.raw = true;
+        t.fourcc = raw;
+        t.codec = codec_family(chk_fcc2mt(raw));
+        if (!read_raw(path, t.bytes, report.problem)) return report;
+        tracks.push_back(std::move(t));
+    } else if (!read_media_tracks(path, tracks, report.problem)) {
+        return report;
+    }
+    report.readable = true;
+    for (TrackConfig& t : tracks) report.streams.push_back(check_track(std::move(t)));
+    return report;
+}
+
+int exit_status(const std::vector<FileReport>& files) {
+    int status = 0;
+    for (const FileReport& f : files) {
+        if (!f.readable) return 2;
+        for (const StreamReport& s : f.streams)
+            if (s.verdict != Verdict::Playable) status = 1;
+    }
+    return status;
+}
+
+}  // namespace probe
