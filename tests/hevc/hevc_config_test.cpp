@@ -3,8 +3,7 @@
 // every truncation of a real configuration.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -152,19 +151,15 @@ TEST(HevcEncoded, EveryTruncationEndsCleanly) {
 }
 
 TEST(HevcFuzzCorpus, EverySeedEndsCleanly) {
-    DIR* dir = opendir(SVCP_HEVC_CORPUS_DIR);
-    ASSERT_NE(dir, nullptr) << SVCP_HEVC_CORPUS_DIR;
     int seeds = 0;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name[0] == '.') continue;
-        std::ifstream in(std::string(SVCP_HEVC_CORPUS_DIR) + "/" + name, std::ios::binary);
+    for (const auto& entry : std::filesystem::directory_iterator(SVCP_HEVC_CORPUS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         HevcChecked c = hevc_check(bytes);
-        EXPECT_TRUE(c.result == SVCP_OK || c.result == SVCP_NO_HEADER || c.result == SVCP_HEVC_ERROR) << name;
+        EXPECT_TRUE(c.result == SVCP_OK || c.result == SVCP_NO_HEADER || c.result == SVCP_HEVC_ERROR)
+            << entry.path();
         ++seeds;
     }
-    closedir(dir);
     EXPECT_GT(seeds, 0);
 }
 
