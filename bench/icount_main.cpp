@@ -1,0 +1,43 @@
+// Instructions per call under callgrind, which counts the same on a busy
+// shared machine as on an idle one.  Each case runs once to warm up, then
+// the statistics are zeroed, the case runs N times, and one dump is written
+// whose description is "<input>|<subject>|N"; bench/report.py reads them.
+//   valgrind --tool=callgrind --callgrind-out-file=DIR/cg.%p svcp_icount [prefix,...]
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cases.h"
+
+namespace {
+
+// About 4 MiB of input per case, between 1 and 2000 calls.
+unsigned iterations_for(uint64_t bytes) {
+    uint64_t n = (4u << 20) / (bytes > 0 ? bytes : 1);
+    return static_cast<unsigned>(n < 1 ? 1 : n > 2000 ? 2000 : n);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string filter = argc > 1 ? argv[1] : "";
+    std::vector<svcp_bench::Case> cases = svcp_bench::all_cases(filter);
+    svcp_bench::validate(cases);
+    if (!RUNNING_ON_VALGRIND) std::fprintf(stderr, "svcp_icount: not under callgrind, no counts are made\n");
+
+    uint32_t sink = 0;
+    for (svcp_bench::Case& c : cases) {
+        if (!c.unavailable.empty()) {
+            std::printf("unavailable\t%s\t%s\t%s\n", c.group.c_str(), c.subject.c_str(), c.unavailable.c_str());
+            continue;
+        }
+        unsigned n = iterations_for(c.bytes);
+        sink ^= c.run(c.state.get()).width;
+        CALLGRIND_ZERO_STATS;
+        for (unsigned i = 0; i < n; ++i) sink ^= c.run(c.state.get()).width;
+        std::string desc = c.group + "|" + c.subject + "|" + std::to_string(n);
+        CALLGRIND_DUMP_STATS_AT(desc.c_str());
+    }
+    return sink == 0xFFFFFFFFu;
+}
