@@ -1,0 +1,142 @@
+// The three entry points on many threads at once, each call with its own
+// input and output records over configuration bytes that all threads share
+// read-only.  Every answer must equal the single-threaded one; under
+// ThreadSanitizer any shared state the library keeps shows up as a race.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "heap_buffer.h"
+#include "log_capture.h"
+#include "svcp.h"
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+constexpr unsigned int fcc(const char (&s)[5]) {
+    return (unsigned(uint8_t(s[0])) << 24) | (unsigned(uint8_t(s[1])) << 16) | (unsigned(uint8_t(s[2])) << 8) |
+           unsigned(uint8_t(s[3]));
+}
+
+enum class Entry { video, audio, query };
+
+struct Request {
+    Entry entry;
+    unsigned int fourcc;
+    svcp_test::HeapBuffer* data;  // shared by every thread, read only
+    int query;
+    int answer_size;
+};
+
+// Result code and the whole output record (or answer words) of one call.
+struct Answer {
+    int result = 0;
+    uint8_t record[64] = {};
+    bool operator==(const Answer& o) const {
+        return result == o.result && std::memcmp(record, o.record, sizeof record) == 0;
+    }
+};
+
+Answer run(const Request& q) {
+    Answer a;
+    switch (q.entry) {
+    case Entry::video: {
+        SConfigParserIn in{q.data->data(), q.data->size(), q.fourcc};
+        android::SVidConfigParserOut out;
+        std::memset(&out, 0xA5, sizeof out);
+        a.result = svid_config_parser(&in, &out);
+        static_assert(sizeof out <= sizeof a.record);
+        std::memcpy(a.record, &out, sizeof out);
+        break;
+    }
+    case Entry::audio: {
+        SConfigParserIn in{q.data->data(), q.data->size(), q.fourcc};
+        android::SAudConfigParserOut out;
+        std::memset(&out, 0xA5, sizeof out);
+        a.result = saud_config_parser(&in, &out);
+        std::memcpy(a.record, &out, sizeof out);
+        break;
+    }
+    case Entry::query: {
+        uint32_t words[4] = {0xA5A5A5A5u, 0xA5A5A5A5u, 0xA5A5A5A5u, 0xA5A5A5A5u};
+        int size = q.answer_size;
+        a.result = svid_get_mm_spec(q.query, q.fourcc, words, &size);
+        std::memcpy(a.record, words, sizeof words);
+        break;
+    }
+    }
+    return a;
+}
+
+std::vector<svcp_test::HeapBuffer> load_fixtures() {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    fs::path data(SVCP_TEST_DATA_DIR);
+    for (const fs::path& dir : {data, data / ".." / ".." / "samples" / "raw"}) {
+        if (!fs::exists(dir)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            std::string ext = e.path().extension().string();
+            if (e.is_regular_file() && ext != ".sh" && ext != ".txt" && ext != ".md") files.push_back(e.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<svcp_test::HeapBuffer> out;
+    for (const auto& f : files)
+        out.emplace_back(svcp_test::read_fixture(fs::relative(f, data).string()));
+    return out;
+}
+
+}  // namespace
+
+TEST(Concurrency, EntryPointsOnManyThreadsAnswerAsOnOne) {
+    std::vector<svcp_test::HeapBuffer> fixtures = load_fixtures();
+    ASSERT_FALSE(fixtures.empty());
+
+    // Every fixture under every FourCC family, so each thread runs every
+    // checker, refusals with their log lines included; plus the queries.
+    const unsigned int video[] = {fcc("avc1"), fcc("hvc1"), fcc("mp4v"), fcc("WVC1"),
+                                  fcc("WMV3"), fcc("VP80"), fcc("VP90")};
+    const unsigned int audio[] = {fcc("mp4a"), fcc("WMA2"), fcc("cook")};
+    std::vector<Request> requests;
+    for (auto& f : fixtures) {
+        for (unsigned int v : video) requests.push_back({Entry::video, v | 0x80000000u, &f, 0, 0});
+        for (unsigned int a : audio) requests.push_back({Entry::audio, a, &f, 0, 0});
+    }
+    for (int query : {100, 101, 102, 103})
+        for (unsigned int v : video)
+            for (int size : {4, 16}) requests.push_back({Entry::query, v, nullptr, query, size});
+
+    std::vector<Answer> expected;
+    for (const Request& q : requests) expected.push_back(run(q));
+
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 4;
+    std::atomic<size_t> mismatches{0};
+    std::atomic<size_t> first_mismatch{SIZE_MAX};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread walks the requests from its own starting point, so
+            // different checkers overlap in time.
+            size_t n = requests.size();
+            for (int round = 0; round < kRounds; ++round)
+                for (size_t i = 0; i < n; ++i) {
+                    size_t k = (i + t * n / kThreads) % n;
+                    if (!(run(requests[k]) == expected[k])) {
+                        ++mismatches;
+                        size_t none = SIZE_MAX;
+                        first_mismatch.compare_exchange_strong(none, k);
+                    }
+                }
+        });
+    }
+    for (auto& th : threads) th.join();
+    svcp_test::clear_log();
+
+    EXPECT_EQ(mismatches.load(), 0u) << "first differing request: " << first_mismatch.load();
+}
