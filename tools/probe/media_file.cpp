@@ -124,6 +124,12 @@ Bytes aac_config(const AVCodecParameters* par) {
                                  static_cast<unsigned>(par->ch_layout.nb_channels));
 }
 
+std::string no_fourcc_problem(const std::string& codec) {
+    return "codec " + codec + " has no FourCC in the library's table";
+}
+
+bool unknown_codec(const TrackConfig& t) { return t.problem == no_fourcc_problem(t.codec); }
+
 }  // namespace
 
 void quiet_media_library() { av_log_set_level(AV_LOG_QUIET); }
@@ -153,7 +159,7 @@ bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks
         t.fourcc = fourcc_for_stream(par, t.codec.c_str());
         auto w = wanted_by_codec().find(par->codec_id);
         if (w == wanted_by_codec().end() || t.fourcc == 0) {
-            t.problem = "codec " + t.codec + " has no FourCC in the library's table";
+            t.problem = no_fourcc_problem(t.codec);
             tracks.push_back(t);
             continue;
         }
@@ -209,7 +215,15 @@ bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks
         problem = "no audio or video stream";
         return false;
     }
-    return true;
+    // libavformat opens more than media (a .txt file as ANSI art): a file with
+    // no stream of a codec the library checks is not a file for this probe.
+    std::string found;
+    for (const TrackConfig& t : tracks) {
+        if (!unknown_codec(t)) return true;
+        found += (found.empty() ? "" : ", ") + t.codec;
+    }
+    problem = "no stream of a codec the library checks (found " + found + ")";
+    return false;
 }
 
 }  // namespace probe
