@@ -42,17 +42,23 @@ void skip_flags(Mp4vBits& b, int n) {
     for (int i = 0; i < n; ++i) read_bits(b, 1);
 }
 
-// The values only size the VOP headers, so none is kept.
+// The values only size the VOP headers, so none is kept.  Each *_disable
+// bit of 0 is followed by its group's one-bit flags.
 int parse_define_vop_complexity_estimation_header(Mp4vBits& b) {
     uint32_t estimation_method = read_bits(b, 2);
     if (estimation_method != 0 && estimation_method != 1) return SVCP_OK;
-    if (read_bits(b, 1) == 0) skip_flags(b, 6);  // shape_complexity_estimation_disable: opaque .. upsampling
-    if (read_bits(b, 1) == 0) skip_flags(b, 4);  // texture_complexity_estimation_set_1_disable: intra_blocks .. not_coded_blocks
+    // shape_complexity_estimation_disable: opaque .. upsampling
+    if (read_bits(b, 1) == 0) skip_flags(b, 6);
+    // texture_complexity_estimation_set_1_disable: intra_blocks .. not_coded_blocks
+    if (read_bits(b, 1) == 0) skip_flags(b, 4);
     if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
-    if (read_bits(b, 1) == 0) skip_flags(b, 4);  // texture_complexity_estimation_set_2_disable: dct_coefs .. vlc_bits
-    if (read_bits(b, 1) == 0) skip_flags(b, 6);  // motion_compensation_complexity_disable: apm .. halfpel4
+    // texture_complexity_estimation_set_2_disable: dct_coefs .. vlc_bits
+    if (read_bits(b, 1) == 0) skip_flags(b, 4);
+    // motion_compensation_complexity_disable: apm .. halfpel4
+    if (read_bits(b, 1) == 0) skip_flags(b, 6);
     if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
-    if (estimation_method == 1 && read_bits(b, 1) == 0) skip_flags(b, 2);  // version2_complexity_estimation_disable: sadct, quarterpel
+    // version2_complexity_estimation_disable: sadct, quarterpel
+    if (estimation_method == 1 && read_bits(b, 1) == 0) skip_flags(b, 2);
     return SVCP_OK;
 }
 
@@ -64,8 +70,8 @@ bool read_with_marker(Mp4vBits& b, int n) {
 }
 
 void write_back(_SVD_SMP4VD_CTX* ctx, const _SVD_SMP4VD_CTX& layer) {
-    std::memcpy(reinterpret_cast<uint8_t*>(ctx) + kVolBlockBegin, reinterpret_cast<const uint8_t*>(&layer) + kVolBlockBegin,
-                kVolBlockEnd - kVolBlockBegin);
+    std::memcpy(reinterpret_cast<uint8_t*>(ctx) + kVolBlockBegin,
+                reinterpret_cast<const uint8_t*>(&layer) + kVolBlockBegin, kVolBlockEnd - kVolBlockBegin);
 }
 
 // The tail of a binary-only layer: no size, no texture coding tools.
