@@ -115,7 +115,7 @@ TEST(Concurrency, EntryPointsOnManyThreadsAnswerAsOnOne) {
     for (const Request& q : requests) expected.push_back(run(q));
 
     constexpr int kThreads = 8;
-    constexpr int kRounds = 4;
+    constexpr int kRounds = 16;
     std::atomic<size_t> mismatches{0};
     std::atomic<size_t> first_mismatch{SIZE_MAX};
     std::vector<std::thread> threads;
