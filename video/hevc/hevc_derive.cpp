@@ -15,8 +15,10 @@ void derive_display_size(_SVD_HEVC_CTX* ctx) {
     // chroma_format_idc above 3 has no crop units, and a window as wide or
     // as high as the coded picture leaves nothing to display.
     if (ctx->chroma_format_idc >= kChromaFormatCount) return;
-    uint32_t crop_width = (uint32_t{ctx->conf_win_left_offset} + ctx->conf_win_right_offset) * kSubWidthC[ctx->chroma_format_idc];
-    uint32_t crop_height = (uint32_t{ctx->conf_win_top_offset} + ctx->conf_win_bottom_offset) * kSubHeightC[ctx->chroma_format_idc];
+    const uint32_t sub_width_c = kSubWidthC[ctx->chroma_format_idc];
+    const uint32_t sub_height_c = kSubHeightC[ctx->chroma_format_idc];
+    uint32_t crop_width = (uint32_t{ctx->conf_win_left_offset} + ctx->conf_win_right_offset) * sub_width_c;
+    uint32_t crop_height = (uint32_t{ctx->conf_win_top_offset} + ctx->conf_win_bottom_offset) * sub_height_c;
     if (crop_width >= ctx->width || crop_height >= ctx->height) return;
     ctx->width -= crop_width;
     ctx->height -= crop_height;

@@ -33,7 +33,8 @@ void parse_profile_tier_level(_SCMN_BSR* bsr, _SVD_HEVC_CTX* ctx, uint32_t max_s
         ctx->sub_layer_profile_present_flag[i] = read_u8(bsr, 1);
         ctx->sub_layer_level_present_flag[i] = read_u8(bsr, 1);
     }
-    for (uint32_t i = max_sub_layers_minus1; i <= kReservedZero2BitsLast; ++i) ctx->reserved_zero_2bits[i] = read_u8(bsr, 2);
+    for (uint32_t i = max_sub_layers_minus1; i <= kReservedZero2BitsLast; ++i)
+        ctx->reserved_zero_2bits[i] = read_u8(bsr, 2);
 
     for (uint32_t i = 0; i < max_sub_layers_minus1; ++i) {
         if (ctx->sub_layer_profile_present_flag[i] == 1) {
