@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "h264_syntax.h"
-#include "video/common/video_tables.h"
 #include "video/h264/h264_parse.h"
 
 using namespace svcp_test;
