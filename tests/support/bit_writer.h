@@ -55,7 +55,7 @@ private:
 };
 
 // Inserts emulation_prevention_three_byte wherever 00 00 is followed by a
-// byte of 00..03 (H.264 7.4.1, H.265 7.4.2), and after a final 00 00.
+// byte of 00..03 (H.264 7.4.1, H.265 7.4.2).
 inline std::vector<uint8_t> escape_rbsp(const std::vector<uint8_t>& rbsp) {
     std::vector<uint8_t> out;
     int zeros = 0;
