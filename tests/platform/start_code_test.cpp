@@ -33,4 +33,57 @@ TEST(StartCodeSearch, ScansLongRunsOfZerosAndOnes) {
     EXPECT_EQ(find_start_code(buf.data(), 0, buf.size() - 3), 4096u);
 }
 
+// The search tests bytes one at a time where 01 bytes are dense and hands
+// sparse stretches to memchr; every window of these buffers must give what a
+// plain byte loop gives, whichever path meets the prefix.
+uint32_t first_prefix_bytewise(const uint8_t* d, uint32_t from, uint32_t last) {
+    for (uint32_t q = from; q <= last; ++q)
+        if (d[q] == 0 && d[q + 1] == 0 && d[q + 2] == 1) return q;
+    return kNoStartCode;
+}
+
+std::vector<uint8_t> pattern(size_t n, std::initializer_list<uint8_t> unit) {
+    std::vector<uint8_t> b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = unit.begin()[i % unit.size()];
+    return b;
+}
+
+std::vector<uint8_t> with_prefix_at(std::vector<uint8_t> b, size_t at) {
+    b[at] = 0;
+    b[at + 1] = 0;
+    b[at + 2] = 1;
+    return b;
+}
+
+TEST(StartCodeSearch, AgreesWithByteLoopOnEveryWindow) {
+    std::vector<uint8_t> noise(300);
+    uint32_t x = 2463534242u;
+    for (uint8_t& v : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        v = static_cast<uint8_t>(x % 3 == 0 ? x >> 8 & 0x03 : x >> 16);  // many 00, 01, 02, 03
+    }
+    std::vector<std::vector<uint8_t>> buffers = {
+        noise,
+        pattern(300, {0x01, 0x00}),                          // 01 everywhere, never a prefix
+        with_prefix_at(pattern(300, {0x01, 0x00}), 63),      // prefix where the first probe ends
+        with_prefix_at(pattern(300, {0x01, 0x00}), 200),     // behind several dense stretches
+        with_prefix_at(pattern(300, {0x00}), 297),           // all zeros, prefix in the last bytes
+        with_prefix_at(pattern(300, {0xFF}), 150),           // found by memchr after a sparse stretch
+        with_prefix_at(with_prefix_at(pattern(300, {0xFF, 0x01}), 90), 95),
+        pattern(300, {0x00, 0x00, 0x03}),
+        pattern(300, {0x00, 0x00, 0x01, 0x01}),
+        pattern(300, {0x00, 0x00, 0x00, 0x01, 0x67}),
+    };
+    for (size_t k = 0; k < buffers.size(); ++k) {
+        svcp_test::HeapBuffer buf(buffers[k]);
+        const uint32_t n = buf.size();
+        for (uint32_t from = 0; from + 3 <= n; ++from)
+            for (uint32_t last = from; last + 3 <= n; last += 7)
+                ASSERT_EQ(find_start_code(buf.data(), from, last), first_prefix_bytewise(buf.data(), from, last))
+                    << "buffer " << k << " from " << from << " last " << last;
+    }
+}
+
 }  // namespace
