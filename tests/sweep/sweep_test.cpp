@@ -165,7 +165,7 @@ TEST(BadInputSweep, HugeExpGolombPrefixes) {
 TEST(BadInputSweep, SignedSizesFromTwoToThe31OnAReservedMapping) {
     if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space for a 4 GiB reservation";
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t span = (size_t{1} << 32) + page;
+    const size_t span = static_cast<size_t>((uint64_t{1} << 32) + page);
     void* map = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (map == MAP_FAILED) GTEST_SKIP() << "no room for a 4 GiB reservation";
     ASSERT_EQ(mprotect(map, page, PROT_READ | PROT_WRITE), 0);
