@@ -15,10 +15,6 @@ constexpr unsigned int kMinSize = 5;
 constexpr int kNalSps = 7;
 constexpr int kNalPps = 8;
 
-bool start_code_prefix_at(const unsigned char* d) {
-    return d[0] == 0 && d[1] == 0 && d[2] == 1;
-}
-
 // End of the payload that begins at s: the next 00 00 01 that still has a
 // byte after it, else the end of the buffer.
 uint32_t payload_end(const unsigned char* data, uint32_t size, uint32_t s) {
@@ -51,9 +47,13 @@ int svd_h264_check(unsigned char* data, unsigned int size, _SVD_H264_CTX* ctx) {
     _SCMN_BSR bsr;
     uint32_t p = 0;
     while (p + 4 < size) {
+        // Positions without a start code are passed over as one: the search
+        // jumps to the next prefix that leaves room for the header byte.
+        p = find_start_code(data, p, size - kMinSize);
+        if (p == kNoStartCode) break;
         // forbidden_zero_bit and nal_ref_idc are not looked at.
         const int nal_unit_type = data[p + 3] & 0x1F;
-        if (!start_code_prefix_at(data + p) || (nal_unit_type != kNalSps && nal_unit_type != kNalPps)) {
+        if (nal_unit_type != kNalSps && nal_unit_type != kNalPps) {
             ++p;
             continue;
         }
