@@ -26,10 +26,12 @@ int parse_key_frame_header(_SCMN_BSR* bsr, _SVD_VP8_CTX* ctx) {
     ctx->version = (frame_tag >> 17) & 0x7;
 
     scmn_bsr_read(bsr, 24);  // start_code, tested on the bytes
-    uint32_t b6 = scmn_bsr_read(bsr, 8);
-    uint32_t b7 = scmn_bsr_read(bsr, 8);
-    uint32_t b8 = scmn_bsr_read(bsr, 8);
-    uint32_t b9 = scmn_bsr_read(bsr, 8);
+    // Bytes 6 to 9 in one read, byte 6 in the top eight bits.
+    uint32_t sizes = scmn_bsr_read(bsr, 32);
+    uint32_t b6 = sizes >> 24;
+    uint32_t b7 = (sizes >> 16) & 0xFF;
+    uint32_t b8 = (sizes >> 8) & 0xFF;
+    uint32_t b9 = sizes & 0xFF;
     ctx->width = (b6 + 256 * b7) & kSizeMask;   // horizontal_scale dropped
     ctx->height = (b8 + 256 * b9) & kSizeMask;  // vertical_scale dropped
     return SVCP_OK;
