@@ -40,6 +40,36 @@ inline void expect(bool condition, const char* what) {
     std::abort();
 }
 
+// The entry point allocates a context without clearing it.  A checker runs
+// once in a context of all 0x00 and once in one of all 0xFF: any difference
+// in the result, or in bytes the checker defines, means it read a field it
+// had not written.
+template <typename Ctx>
+class TwoContexts {
+public:
+    TwoContexts() : zeros_(static_cast<Ctx*>(std::malloc(sizeof(Ctx)))), ones_(static_cast<Ctx*>(std::malloc(sizeof(Ctx)))) {
+        std::memset(zeros_, 0x00, sizeof(Ctx));
+        std::memset(ones_, 0xFF, sizeof(Ctx));
+    }
+    ~TwoContexts() {
+        std::free(zeros_);
+        std::free(ones_);
+    }
+    TwoContexts(const TwoContexts&) = delete;
+    TwoContexts& operator=(const TwoContexts&) = delete;
+    Ctx* zeros() { return zeros_; }
+    Ctx* ones() { return ones_; }
+    void expect_same_bytes(size_t from, size_t to, const char* what) const {
+        expect(std::memcmp(reinterpret_cast<const uint8_t*>(zeros_) + from,
+                           reinterpret_cast<const uint8_t*>(ones_) + from, to - from) == 0,
+               what);
+    }
+
+private:
+    Ctx* zeros_;
+    Ctx* ones_;
+};
+
 }  // namespace svcp_fuzz
 
 #endif

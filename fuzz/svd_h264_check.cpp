@@ -1,16 +1,18 @@
-// svd_h264_check on any byte string, in a context allocated as the video entry point
-// allocates it (uninitialised, exactly the record's size).
+// svd_h264_check on any byte string, twice: in a context left all 0x00 and in one left
+// all 0xFF, as the entry point's uninitialised allocation may leave it.
 #include "fuzz_input.h"
 #include "svcp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::ExactCopy input(data, size);
-    auto* ctx = static_cast<_SVD_H264_CTX*>(chk_alloc_ctx(SVCP_MT_H264));
-    if (ctx == nullptr) return 0;
-    int result = svd_h264_check(input.data(), input.size(), ctx);
+    svcp_fuzz::TwoContexts<_SVD_H264_CTX> ctx;
+    int result = svd_h264_check(input.data(), input.size(), ctx.zeros());
     svcp_fuzz::expect_result("svd_h264_check", result, {SVCP_OK, SVCP_NO_HEADER, SVCP_H264_ERROR});
+    svcp_fuzz::expect(svd_h264_check(input.data(), input.size(), ctx.ones()) == result,
+                      "result independent of what the context held");
+    // The whole context is cleared at entry.
+    ctx.expect_same_bytes(0, sizeof(_SVD_H264_CTX), "context holds only what the parse wrote");
     // The slice-group id array lives only while a PPS is parsed.
-    svcp_fuzz::expect(ctx->pps.slice_group_id == nullptr, "pps.slice_group_id released");
-    chk_free_ctx(ctx);
+    svcp_fuzz::expect(ctx.zeros()->pps.slice_group_id == nullptr, "pps.slice_group_id released");
     return 0;
 }

@@ -1,14 +1,16 @@
-// svd_wmv9_check on any byte string, in a context allocated as the video entry point
-// allocates it (uninitialised, exactly the record's size).
+// svd_wmv9_check on any byte string, twice: in a context left all 0x00 and in one left
+// all 0xFF, as the entry point's uninitialised allocation may leave it.
 #include "fuzz_input.h"
 #include "svcp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::ExactCopy input(data, size);
-    auto* ctx = static_cast<_SVD_WMV_CTX*>(chk_alloc_ctx(SVCP_MT_VC1));
-    if (ctx == nullptr) return 0;
-    int result = svd_wmv9_check(input.data(), input.size(), ctx);
+    svcp_fuzz::TwoContexts<_SVD_WMV_CTX> ctx;
+    int result = svd_wmv9_check(input.data(), input.size(), ctx.zeros());
     svcp_fuzz::expect_result("svd_wmv9_check", result, {SVCP_OK, SVCP_NO_HEADER, SVCP_WMV_ERROR});
-    chk_free_ctx(ctx);
+    svcp_fuzz::expect(svd_wmv9_check(input.data(), input.size(), ctx.ones()) == result,
+                      "result independent of what the context held");
+    // Bytes 12 to 31 are cleared at entry; 0 to 11 are written on success.
+    ctx.expect_same_bytes(result == SVCP_OK ? 0 : 12, sizeof(_SVD_WMV_CTX), "context holds only what the check wrote");
     return 0;
 }
