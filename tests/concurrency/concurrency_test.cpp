@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include "heap_buffer.h"
 #include "log_capture.h"
+#include "real_fixtures.h"
 #include "svcp.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -74,20 +74,8 @@ Answer run(const Request& q) {
 }
 
 std::vector<svcp_test::HeapBuffer> load_fixtures() {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> files;
-    fs::path data(SVCP_TEST_DATA_DIR);
-    for (const fs::path& dir : {data, data / ".." / ".." / "samples" / "raw"}) {
-        if (!fs::exists(dir)) continue;
-        for (const auto& e : fs::recursive_directory_iterator(dir)) {
-            std::string ext = e.path().extension().string();
-            if (e.is_regular_file() && ext != ".sh" && ext != ".txt" && ext != ".md") files.push_back(e.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
     std::vector<svcp_test::HeapBuffer> out;
-    for (const auto& f : files)
-        out.emplace_back(svcp_test::read_fixture(fs::relative(f, data).string()));
+    for (const auto& f : svcp_test::real_fixtures()) out.emplace_back(f.bytes);
     return out;
 }
 

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 
 #include "bit_writer.h"
 #include "heap_buffer.h"
 #include "log_capture.h"
+#include "real_fixtures.h"
 #include "svcp.h"
 #include "sweep_targets.h"
 
@@ -49,26 +49,6 @@ Bytes repeat(const Bytes& unit, size_t size) {
     return out;
 }
 
-// Every committed real-encoder fixture and raw sample configuration.
-std::vector<std::filesystem::path> real_fixtures() {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> files;
-    fs::path data(SVCP_TEST_DATA_DIR);
-    for (const fs::path& dir : {data, data / ".." / ".." / "samples" / "raw"}) {
-        if (!fs::exists(dir)) continue;
-        for (const auto& e : fs::recursive_directory_iterator(dir)) {
-            std::string ext = e.path().extension().string();
-            if (e.is_regular_file() && ext != ".sh" && ext != ".txt" && ext != ".md") files.push_back(e.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-Bytes read_file(const std::filesystem::path& p) {
-    return svcp_test::read_fixture(std::filesystem::relative(p, SVCP_TEST_DATA_DIR).string());
-}
-
 }  // namespace
 
 TEST(BadInputSweep, NullOrEmptyDataYieldsADocumentedCode) {
@@ -88,12 +68,10 @@ TEST(BadInputSweep, NullOrEmptyDataYieldsADocumentedCode) {
 }
 
 TEST(BadInputSweep, EveryTruncationOfEveryRealFixture) {
-    auto files = real_fixtures();
-    ASSERT_FALSE(files.empty());
-    for (const auto& f : files) {
-        Bytes bytes = read_file(f);
-        for (size_t n = 0; n <= bytes.size(); ++n) sweep(bytes, n, f.filename().string());
-    }
+    auto fixtures = svcp_test::real_fixtures();
+    ASSERT_FALSE(fixtures.empty());
+    for (const auto& f : fixtures)
+        for (size_t n = 0; n <= f.bytes.size(); ++n) sweep(f.bytes, n, f.name);
 }
 
 TEST(BadInputSweep, UniformAndRepeatedStartCodeBytes) {
@@ -171,8 +149,8 @@ TEST(BadInputSweep, SignedSizesFromTwoToThe31OnAReservedMapping) {
     ASSERT_EQ(mprotect(map, page, PROT_READ | PROT_WRITE), 0);
     auto* base = static_cast<unsigned char*>(map);
 
-    for (const auto& f : real_fixtures()) {
-        Bytes header = read_file(f);
+    for (const auto& f : svcp_test::real_fixtures()) {
+        const Bytes& header = f.bytes;
         if (header.size() > page) continue;
         std::memset(base, 0, page);
         std::memcpy(base, header.data(), header.size());
@@ -180,7 +158,7 @@ TEST(BadInputSweep, SignedSizesFromTwoToThe31OnAReservedMapping) {
             if (!t.signed_size) continue;
             for (uint32_t size : {0x80000000u, 0x80000001u, 0xFFFFFFFBu, 0xFFFFFFFFu}) {
                 int r = t.call(base, size);
-                EXPECT_TRUE(documented(t, r)) << t.name << " returned " << r << " on " << f.filename() << ", size "
+                EXPECT_TRUE(documented(t, r)) << t.name << " returned " << r << " on " << f.name << ", size "
                                               << size;
             }
         }
