@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "checker_harness.h"
 #include "heap_buffer.h"
 #include "interposers.h"
 #include "log_capture.h"
@@ -16,10 +17,7 @@ using svcp_test::LogLine;
 
 namespace {
 
-constexpr unsigned int fcc(const char (&s)[5]) {
-    return (unsigned(uint8_t(s[0])) << 24) | (unsigned(uint8_t(s[1])) << 16) | (unsigned(uint8_t(s[2])) << 8) |
-           unsigned(uint8_t(s[3]));
-}
+constexpr unsigned int fcc(const char* s) { return svcp_test::fourcc(s); }
 constexpr unsigned int kFlag = 0x80000000u;
 
 class VideoEntry : public ::testing::Test {

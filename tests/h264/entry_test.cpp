@@ -13,23 +13,9 @@ namespace {
 
 constexpr uint32_t kAvc1 = 0x61766331;  // 'avc1'
 
-struct Parsed {
-    int result;
-    android::SVidConfigParserOut out;
-    std::vector<LogLine> log;
-};
+using svcp_test::Parsed;
 
-Parsed parse(const std::vector<uint8_t>& bytes) {
-    HeapBuffer buf(bytes);
-    SConfigParserIn in{buf.data(), buf.size(), kAvc1};
-    Parsed p;
-    std::memset(&p.out, 0x5A, sizeof p.out);
-    clear_log();
-    p.result = svid_config_parser(&in, &p.out);
-    p.log = logged_lines();
-    EXPECT_EQ(p.out.ctx, nullptr);
-    return p;
-}
+Parsed parse(const std::vector<uint8_t>& bytes) { return svcp_test::parse_video(kAvc1, bytes); }
 
 Parsed parse_fixture(const char* file) {
     return parse(read_fixture(std::string("h264/") + file));

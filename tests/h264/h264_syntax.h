@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "bit_writer.h"
+#include "checker_harness.h"
 #include "heap_buffer.h"
 #include "svcp.h"
 
@@ -216,20 +217,9 @@ inline std::vector<uint8_t> pps_nal(const PpsSyntax& pps, int start_code_bytes =
     return annexb_nal({header}, pps.rbsp(), start_code_bytes);
 }
 
-// svd_h264_check on an exact-size heap copy; the context starts as
-// allocator garbage, as the front end leaves it.
-struct H264Checked {
-    int result;
-    _SVD_H264_CTX ctx;
-};
+using H264Checked = Checked<_SVD_H264_CTX>;
 
-inline H264Checked check_h264(const std::vector<uint8_t>& bytes) {
-    HeapBuffer buf(bytes);
-    H264Checked c;
-    std::memset(&c.ctx, 0xAB, sizeof c.ctx);
-    c.result = svd_h264_check(buf.data(), buf.size(), &c.ctx);
-    return c;
-}
+inline H264Checked check_h264(const std::vector<uint8_t>& bytes) { return run_checker(svd_h264_check, bytes); }
 
 inline std::vector<uint8_t> config(const SpsSyntax& sps, const PpsSyntax& pps) {
     return concat({sps_nal(sps), pps_nal(pps)});

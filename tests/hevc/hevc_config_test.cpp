@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "checker_harness.h"
 #include "hevc_check_util.h"
 #include "log_capture.h"
 
@@ -35,18 +36,7 @@ struct Encoded {
 
 std::vector<uint8_t> fixture(const Encoded& e) { return read_fixture(std::string("hevc/") + e.file + ".bin"); }
 
-struct Parsed {
-    int result;
-    android::SVidConfigParserOut out;
-};
-
-Parsed parse(const char* fcc, const std::vector<uint8_t>& bytes) {
-    HeapBuffer buf(bytes);
-    SConfigParserIn in{buf.data(), buf.size(), fourcc(fcc)};
-    Parsed p;
-    p.result = svid_config_parser(&in, &p.out);
-    return p;
-}
+Parsed parse(const char* fcc, const std::vector<uint8_t>& bytes) { return parse_video(fourcc(fcc), bytes); }
 
 TEST(HevcEncoded, ParameterSetsAsTheEncoderWroteThem) {
     for (const Encoded& e : kEncoded) {

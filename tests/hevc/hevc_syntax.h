@@ -162,10 +162,6 @@ inline std::vector<uint8_t> vps_rbsp() {
     return {0x0C, 0x01, 0xFF, 0xFF, 0x01, 0x60, 0x00, 0x00, 0x00, 0x90, 0x00, 0x00, 0x00, 0x00, 0x00, 0x78, 0x95, 0x94, 0x09};
 }
 
-inline uint32_t fourcc(const char* c) {
-    return (unsigned(c[0]) << 24) | (unsigned(c[1]) << 16) | (unsigned(c[2]) << 8) | unsigned(c[3]);
-}
-
 }  // namespace svcp_test
 
 #endif

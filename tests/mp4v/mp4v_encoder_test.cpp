@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "checker_harness.h"
 #include "heap_buffer.h"
 #include "log_capture.h"
 #include "mp4v_syntax.h"
@@ -15,40 +16,13 @@ using namespace svcp_test;
 
 namespace {
 
-constexpr uint32_t fourcc(const char (&s)[5]) {
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-           uint32_t(uint8_t(s[3]));
-}
-
-struct Checked {
-    int result;
-    _SVD_SMP4VD_CTX ctx;
-};
+using Checked = svcp_test::Checked<_SVD_SMP4VD_CTX>;
 
 Checked check(const std::vector<uint8_t>& bytes, size_t size = SIZE_MAX) {
-    HeapBuffer buf(bytes, size);
-    Checked c;
-    std::memset(&c.ctx, 0xAB, sizeof c.ctx);
-    c.result = svd_mp4v_check(buf.data(), static_cast<int>(buf.size()), &c.ctx);
-    return c;
+    return run_checker(svd_mp4v_check, bytes, size);
 }
 
-struct Parsed {
-    int result;
-    android::SVidConfigParserOut out;
-    std::vector<LogLine> log;
-};
-
-Parsed parse(const std::vector<uint8_t>& bytes, uint32_t fcc) {
-    HeapBuffer buf(bytes);
-    SConfigParserIn in{buf.data(), buf.size(), fcc};
-    Parsed p;
-    std::memset(&p.out, 0xCD, sizeof p.out);
-    clear_log();
-    p.result = svid_config_parser(&in, &p.out);
-    p.log = logged_lines();
-    return p;
-}
+Parsed parse(const std::vector<uint8_t>& bytes, uint32_t fcc) { return parse_video(fcc, bytes); }
 
 TEST(Mp4vEncoderOutput, HeaderFields) {
     struct Case {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "checker_harness.h"
 #include "heap_buffer.h"
 #include "mp4v_syntax.h"
 #include "svcp.h"
@@ -13,19 +14,9 @@ using namespace svcp_test;
 
 namespace {
 
-struct Checked {
-    int result;
-    _SVD_SMP4VD_CTX ctx;
-};
+using Checked = svcp_test::Checked<_SVD_SMP4VD_CTX>;
 
-// The context starts as allocator garbage, as the front end hands it over.
-Checked check(const std::vector<uint8_t>& bytes) {
-    HeapBuffer buf(bytes);
-    Checked c;
-    std::memset(&c.ctx, 0xAB, sizeof c.ctx);
-    c.result = svd_mp4v_check(buf.data(), static_cast<int>(buf.size()), &c.ctx);
-    return c;
-}
+Checked check(const std::vector<uint8_t>& bytes) { return run_checker(svd_mp4v_check, bytes); }
 
 std::vector<uint8_t> vos_vo_vol(const VideoObjectLayer& vol, uint8_t profile_and_level_indication = 0x01) {
     return concat({visual_object_sequence(profile_and_level_indication), VisualObject{}.bytes(), start_code(0x00),

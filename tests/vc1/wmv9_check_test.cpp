@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "checker_harness.h"
 #include "heap_buffer.h"
 #include "log_capture.h"
 #include "svcp.h"
@@ -13,19 +14,9 @@ using svcp_test::Vc1AdvancedHeader;
 
 namespace {
 
-struct Checked {
-    int result;
-    _SVD_WMV_CTX ctx;
-};
+using Checked = svcp_test::Checked<_SVD_WMV_CTX>;
 
-// The context starts as allocator garbage, as the front end leaves it.
-Checked check(const std::vector<uint8_t>& bytes) {
-    HeapBuffer buf(bytes);
-    Checked c;
-    std::memset(&c.ctx, 0xAB, sizeof c.ctx);
-    c.result = svd_wmv9_check(buf.data(), buf.size(), &c.ctx);
-    return c;
-}
+Checked check(const std::vector<uint8_t>& bytes) { return svcp_test::run_checker(svd_wmv9_check, bytes); }
 
 TEST(Vc1Advanced, CodedSizeWithoutDisplayExtension) {
     Checked c = check(Vc1AdvancedHeader{}.bytes());
@@ -169,33 +160,22 @@ TEST(Vc1SimpleMain, EveryTruncationGivesADocumentedResult) {
 }
 
 // Through the video entry point, with the chipset's capability check.
-struct Parsed {
-    int result;
-    android::SVidConfigParserOut out;
-};
+using svcp_test::Parsed;
 
-Parsed parse(const char* fourcc, const std::vector<uint8_t>& bytes) {
-    HeapBuffer buf(bytes);
-    SConfigParserIn in{buf.data(), buf.size(),
-                       (unsigned(fourcc[0]) << 24) | (unsigned(fourcc[1]) << 16) | (unsigned(fourcc[2]) << 8) |
-                           unsigned(fourcc[3])};
-    Parsed p;
-    p.result = svid_config_parser(&in, &p.out);
-    return p;
-}
+using svcp_test::fourcc;
+
+Parsed parse(uint32_t code, const std::vector<uint8_t>& bytes) { return svcp_test::parse_video(code, bytes); }
 
 TEST(Vc1EndToEnd, AdvancedProfile1080pIsPlayable) {
-    for (const char* fourcc : {"WVC1", "WMV3"}) {
-        svcp_test::clear_log();
-        Parsed p = parse(fourcc, Vc1AdvancedHeader{}.bytes());
-        EXPECT_EQ(p.result, SVCP_OK) << fourcc;
+    for (uint32_t code : {fourcc("WVC1"), fourcc("WMV3")}) {
+        Parsed p = parse(code, Vc1AdvancedHeader{}.bytes());
+        EXPECT_EQ(p.result, SVCP_OK) << code;
         EXPECT_EQ(p.out.width, 1920u);
         EXPECT_EQ(p.out.height, 1080u);
         EXPECT_EQ(p.out.profile, 12u);
         EXPECT_EQ(p.out.level, 0u);
         EXPECT_EQ(p.out.interlaced, 0u);
-        EXPECT_EQ(p.out.ctx, nullptr);
-        EXPECT_TRUE(svcp_test::logged_lines().empty());
+        EXPECT_TRUE(p.log.empty());
     }
 }
 
@@ -206,22 +186,20 @@ TEST(Vc1EndToEnd, InterlacedStreamIsRefusedWithItsFieldsFilled) {
     h.disp_horiz_size = 1919;
     h.disp_vert_size = 1079;
     h.aspect_ratio = 1;
-    svcp_test::clear_log();
-    Parsed p = parse("WVC1", h.bytes());
+    Parsed p = parse(fourcc("WVC1"), h.bytes());
     EXPECT_EQ(p.result, SVCP_REFUSED);
     EXPECT_EQ(p.out.width, 1920u);
     EXPECT_EQ(p.out.height, 1080u);
     EXPECT_EQ(p.out.sar, 0x00010001u);
     EXPECT_EQ(p.out.interlaced, 1u);
-    EXPECT_EQ(p.out.ctx, nullptr);
-    EXPECT_EQ(svcp_test::logged_lines(),
+    EXPECT_EQ(p.log,
               (std::vector<svcp_test::LogLine>{{4, "MM_SPEC_CHK", "VC1: interlace is not supported in this chipset"}}));
 }
 
 TEST(Vc1EndToEnd, HeaderErrorsComeBackAsTheFamilyCode) {
-    for (const char* fourcc : {"WVC1", "WMV3"}) {
-        EXPECT_EQ(parse(fourcc, svcp_test::rcv_sequence_layer(0x50, 0x01, 480, 640)).result, SVCP_WMV_ERROR);
-        EXPECT_EQ(parse(fourcc, std::vector<uint8_t>(14, 0)).result, SVCP_NO_HEADER);
+    for (uint32_t code : {fourcc("WVC1"), fourcc("WMV3")}) {
+        EXPECT_EQ(parse(code, svcp_test::rcv_sequence_layer(0x50, 0x01, 480, 640)).result, SVCP_WMV_ERROR);
+        EXPECT_EQ(parse(code, std::vector<uint8_t>(14, 0)).result, SVCP_NO_HEADER);
     }
 }
 

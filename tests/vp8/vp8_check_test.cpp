@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "checker_harness.h"
 #include "heap_buffer.h"
 #include "log_capture.h"
 #include "svcp.h"
@@ -35,19 +36,9 @@ struct Vp8KeyFrame {
     }
 };
 
-struct Checked {
-    int result;
-    _SVD_VP8_CTX ctx;
-};
+using Checked = svcp_test::Checked<_SVD_VP8_CTX>;
 
-// The context starts as allocator garbage, as the front end leaves it.
-Checked check(const std::vector<uint8_t>& bytes) {
-    HeapBuffer buf(bytes);
-    Checked c;
-    std::memset(&c.ctx, 0xAB, sizeof c.ctx);
-    c.result = svd_vp8_check(buf.data(), buf.size(), &c.ctx);
-    return c;
-}
+Checked check(const std::vector<uint8_t>& bytes) { return svcp_test::run_checker(svd_vp8_check, bytes); }
 
 bool all_zero(const _SVD_VP8_CTX& ctx) {
     static const _SVD_VP8_CTX zero{};
@@ -176,24 +167,10 @@ TEST(Vp8KeyFrame, EncoderKeyFramesGiveTheirFrameSize) {
 
 // Through the video entry point.
 
-constexpr uint32_t fourcc(const char (&s)[5]) {
-    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
-           uint32_t(uint8_t(s[3]));
-}
+using svcp_test::fourcc;
+using svcp_test::Parsed;
 
-struct Parsed {
-    int result;
-    android::SVidConfigParserOut out;
-};
-
-Parsed parse(uint32_t code, const std::vector<uint8_t>& bytes) {
-    HeapBuffer buf(bytes);
-    SConfigParserIn in{buf.data(), buf.size(), code};
-    Parsed p;
-    std::memset(&p.out, 0xCD, sizeof p.out);
-    p.result = svid_config_parser(&in, &p.out);
-    return p;
-}
+Parsed parse(uint32_t code, const std::vector<uint8_t>& bytes) { return svcp_test::parse_video(code, bytes); }
 
 TEST(Vp8EndToEnd, KeyFrame640x480IsPlayable) {
     for (uint32_t code : {fourcc("VP80"), fourcc("vp08")}) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bit_writer.h"
+#include "checker_harness.h"
 #include "heap_buffer.h"
 #include "log_capture.h"
 #include "svcp.h"
@@ -60,18 +61,10 @@ struct Vp9Header {
     }
 };
 
-struct Checked {
-    int result;
-    _SVD_VP9_CTX ctx;
-};
+using Checked = svcp_test::Checked<_SVD_VP9_CTX>;
 
-// The context starts as allocator garbage, as the front end leaves it.
 Checked check(const std::vector<uint8_t>& bytes, size_t n = SIZE_MAX) {
-    HeapBuffer buf(bytes, n);
-    Checked c;
-    std::memset(&c.ctx, 0xAB, sizeof c.ctx);
-    c.result = svd_vp9_check(buf.data(), buf.size(), &c.ctx);
-    return c;
+    return svcp_test::run_checker(svd_vp9_check, bytes, n);
 }
 
 template <class Change>
@@ -259,18 +252,10 @@ TEST(Vp9Header, CutBetweenWidthAndHeightIsRefused) {
 constexpr uint32_t kVp90 = 0x56503930;  // "VP90"
 constexpr uint32_t kVp09 = 0x76703039;  // "vp09"
 
-struct Parsed {
-    int result;
-    android::SVidConfigParserOut out;
-};
+using svcp_test::Parsed;
 
 Parsed parse(uint32_t fourcc, const std::vector<uint8_t>& bytes, size_t n = SIZE_MAX) {
-    HeapBuffer buf(bytes, n);
-    SConfigParserIn in{buf.data(), buf.size(), fourcc};
-    Parsed p;
-    std::memset(&p.out, 0xCD, sizeof p.out);
-    p.result = svid_config_parser(&in, &p.out);
-    return p;
+    return svcp_test::parse_video(fourcc, bytes, n);
 }
 
 TEST(Vp9EndToEnd, Profile2TwelveBit1080pIsPlayable) {
