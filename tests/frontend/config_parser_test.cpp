@@ -17,7 +17,7 @@ using svcp_test::LogLine;
 
 namespace {
 
-constexpr unsigned int fcc(const char* s) { return svcp_test::fourcc(s); }
+using svcp_test::fourcc;
 constexpr unsigned int kFlag = 0x80000000u;
 
 class VideoEntry : public ::testing::Test {
@@ -45,33 +45,33 @@ protected:
 };
 
 TEST_F(VideoEntry, MediaTypeOutsideTheVideoSetYieldsZeroEvenWithoutData) {
-    for (unsigned int fourcc : {fcc("mp4a"), fcc("WMA2"), fcc("abcd"), 0u}) {
-        EXPECT_EQ(parse(fourcc | kFlag, nullptr, 0), SVCP_OK);
+    for (unsigned int code : {fourcc("mp4a"), fourcc("WMA2"), fourcc("abcd"), 0u}) {
+        EXPECT_EQ(parse(code | kFlag, nullptr, 0), SVCP_OK);
         expect_cleared();
         EXPECT_EQ(out.fourcc_flag, kFlag);
-        EXPECT_EQ(in.fourcc, fourcc);
+        EXPECT_EQ(in.fourcc, code);
     }
     EXPECT_EQ(interposed.alloc_calls, 0);
 }
 
 TEST_F(VideoEntry, MissingDataYieldsTwoWithoutAllocating) {
     HeapBuffer buf(svcp_test::Vc1AdvancedHeader{}.bytes());
-    EXPECT_EQ(parse(fcc("WVC1"), nullptr, buf.size()), SVCP_NO_HEADER);
+    EXPECT_EQ(parse(fourcc("WVC1"), nullptr, buf.size()), SVCP_NO_HEADER);
     expect_cleared();
-    EXPECT_EQ(parse(fcc("avc1"), buf.data(), 0), SVCP_NO_HEADER);
+    EXPECT_EQ(parse(fourcc("avc1"), buf.data(), 0), SVCP_NO_HEADER);
     expect_cleared();
     EXPECT_EQ(interposed.alloc_calls, 0);
 }
 
 TEST_F(VideoEntry, FlagBitIsHandedBackAndHiddenFromTheMap) {
     HeapBuffer buf(svcp_test::Vc1AdvancedHeader{}.bytes());
-    EXPECT_EQ(parse(fcc("WVC1") | kFlag, buf.data(), buf.size()), SVCP_OK);
+    EXPECT_EQ(parse(fourcc("WVC1") | kFlag, buf.data(), buf.size()), SVCP_OK);
     EXPECT_EQ(out.fourcc_flag, kFlag);
-    EXPECT_EQ(in.fourcc, fcc("WVC1"));
-    EXPECT_EQ(interposed.last_map_fourcc, fcc("WVC1"));
+    EXPECT_EQ(in.fourcc, fourcc("WVC1"));
+    EXPECT_EQ(interposed.last_map_fourcc, fourcc("WVC1"));
     EXPECT_EQ(out.width, 1920u);
 
-    EXPECT_EQ(parse(fcc("WVC1"), buf.data(), buf.size()), SVCP_OK);
+    EXPECT_EQ(parse(fourcc("WVC1"), buf.data(), buf.size()), SVCP_OK);
     EXPECT_EQ(out.fourcc_flag, 0u);
     EXPECT_EQ(interposed.alloc_calls, 2);
 }
@@ -79,7 +79,7 @@ TEST_F(VideoEntry, FlagBitIsHandedBackAndHiddenFromTheMap) {
 TEST_F(VideoEntry, FailedAllocationIsLoggedOnceAndYieldsNoContext) {
     HeapBuffer buf(svcp_test::Vc1AdvancedHeader{}.bytes());
     interposed.fail_alloc = true;
-    EXPECT_EQ(parse(fcc("WVC1"), buf.data(), buf.size()), SVCP_NO_CONTEXT);
+    EXPECT_EQ(parse(fourcc("WVC1"), buf.data(), buf.size()), SVCP_NO_CONTEXT);
     expect_cleared();
     EXPECT_EQ(svcp_test::logged_lines(),
               (std::vector<LogLine>{{6, "MM_CODEC_CHK", "codec_vid_check_codec : ctx is NULL"}}));
@@ -87,17 +87,17 @@ TEST_F(VideoEntry, FailedAllocationIsLoggedOnceAndYieldsNoContext) {
 
 TEST_F(VideoEntry, PositiveCheckerResultSkipsTheCapabilityCheck) {
     HeapBuffer shortbuf(std::vector<uint8_t>(14, 0));
-    EXPECT_EQ(parse(fcc("WVC1"), shortbuf.data(), shortbuf.size()), SVCP_NO_HEADER);
+    EXPECT_EQ(parse(fourcc("WVC1"), shortbuf.data(), shortbuf.size()), SVCP_NO_HEADER);
     expect_cleared();
     EXPECT_TRUE(svcp_test::logged_lines().empty());
 }
 
 TEST_F(VideoEntry, NegativeCheckerResultsBecomeTheFamilyCode) {
     HeapBuffer two(std::vector<uint8_t>{0x82, 0x49});  // VP9 below 3 bytes: the checker's -1
-    EXPECT_EQ(parse(fcc("VP90"), two.data(), two.size()), SVCP_VP9_ERROR);
+    EXPECT_EQ(parse(fourcc("VP90"), two.data(), two.size()), SVCP_VP9_ERROR);
     expect_cleared();
     HeapBuffer rcv(svcp_test::rcv_sequence_layer(0x46, 0x00, 480, 640));
-    EXPECT_EQ(parse(fcc("WMV3"), rcv.data(), rcv.size()), SVCP_WMV_ERROR);
+    EXPECT_EQ(parse(fourcc("WMV3"), rcv.data(), rcv.size()), SVCP_WMV_ERROR);
     expect_cleared();
 }
 
@@ -130,8 +130,8 @@ TEST(Contexts, AllocatedToTheRecordOfEachVideoMediaType) {
 }
 
 TEST(FourccMapping, ClearsTheFlagBitBeforeTheMap) {
-    EXPECT_EQ(chk_fcc2mt(fcc("avc1") | kFlag), SVCP_MT_H264);
-    EXPECT_EQ(chk_fcc2mt(fcc("WMV3")), SVCP_MT_WMV3);
+    EXPECT_EQ(chk_fcc2mt(fourcc("avc1") | kFlag), SVCP_MT_H264);
+    EXPECT_EQ(chk_fcc2mt(fourcc("WMV3")), SVCP_MT_WMV3);
     EXPECT_EQ(chk_fcc2mt(0xFFFFFFFFu), 0);
 }
 
