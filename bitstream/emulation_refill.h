@@ -12,4 +12,11 @@ int svd_nal_bs_flush(_SCMN_BSR* bsr, int n);
 constexpr SCMN_BSR_REFILL svd_h264_bs_flush = svd_nal_bs_flush;
 constexpr SCMN_BSR_REFILL svd_hevc_bs_flush = svd_nal_bs_flush;
 
+// Sets the reader up over one NAL unit payload.  zero_run starts at 0, so a
+// 03 among the first two payload bytes is data.
+inline void open_nal_payload(_SCMN_BSR* bsr, unsigned char* payload, uint32_t length) {
+    scmn_bsr_init(bsr, payload, length, svd_nal_bs_flush);
+    bsr->zero_run = 0;
+}
+
 #endif

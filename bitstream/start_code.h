@@ -11,4 +11,12 @@ constexpr uint32_t kNoStartCode = 0xFFFFFFFFu;
 // kNoStartCode.  Reads data[from .. last + 2] only.
 uint32_t find_start_code(const unsigned char* data, uint32_t from, uint32_t last);
 
+// End of the NAL unit payload that begins at `payload` in an Annex B stream of
+// `size` bytes: the next 00 00 01 that has a byte after it, else `size`.
+inline uint32_t nal_payload_end(const unsigned char* data, uint32_t size, uint32_t payload) {
+    if (size < 4) return size;
+    uint32_t next = find_start_code(data, payload, size - 4);
+    return next == kNoStartCode ? size : next;
+}
+
 #endif

@@ -15,24 +15,11 @@ constexpr unsigned int kMinSize = 5;
 constexpr int kNalSps = 7;
 constexpr int kNalPps = 8;
 
-// End of the payload that begins at s: the next 00 00 01 that still has a
-// byte after it, else the end of the buffer.
-uint32_t payload_end(const unsigned char* data, uint32_t size, uint32_t s) {
-    if (s + 3 >= size) return size;
-    uint32_t q = find_start_code(data, s, size - 4);
-    return q == kNoStartCode ? size : q;
-}
-
 // Zero bytes that end a payload are trailing_zero_8bits (or the leading zero
 // of a four-byte start code), never RBSP data: an RBSP ends in its stop bit.
 uint32_t rbsp_length(const unsigned char* data, uint32_t s, uint32_t e) {
     while (e > s && data[e - 1] == 0) --e;
     return e - s;
-}
-
-void init_reader(_SCMN_BSR* bsr, unsigned char* payload, uint32_t length) {
-    scmn_bsr_init(bsr, payload, length, svd_h264_bs_flush);
-    bsr->zero_run = 0;
 }
 
 }  // namespace
@@ -58,15 +45,15 @@ int svd_h264_check(unsigned char* data, unsigned int size, _SVD_H264_CTX* ctx) {
             continue;
         }
         const uint32_t s = p + 4;
-        const uint32_t e = payload_end(data, size, s);
+        const uint32_t e = nal_payload_end(data, size, s);
         const uint32_t length = rbsp_length(data, s, e);
         result = SVCP_H264_ERROR;
         // An empty or unwanted parameter set is skipped unread.
         if (length > 0 && nal_unit_type == kNalSps && sps_wanted) {
-            init_reader(&bsr, data + s, length);
+            open_nal_payload(&bsr, data + s, length);
             if (parse_seq_parameter_set(&bsr, &ctx->sps) == H264_ACCEPTED) sps_wanted = false;
         } else if (length > 0 && nal_unit_type == kNalPps && pps_wanted) {
-            init_reader(&bsr, data + s, length);
+            open_nal_payload(&bsr, data + s, length);
             if (parse_pic_parameter_set(&bsr, &ctx->pps) == H264_ACCEPTED) pps_wanted = false;
         }
         if (!sps_wanted && !pps_wanted) {

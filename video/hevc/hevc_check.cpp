@@ -21,13 +21,6 @@ constexpr uint8_t kPpsNut = 34;
 // nal_unit_type: bits 6..1 of the first nal_unit_header() byte.
 uint8_t nal_unit_type(uint8_t first_header_byte) { return static_cast<uint8_t>((first_header_byte >> 1) & 0x3F); }
 
-// The payload runs to the next 00 00 01 that has a byte after it, or to the
-// end of the data.
-uint32_t payload_end(const unsigned char* data, uint32_t payload, uint32_t size) {
-    uint32_t next = find_start_code(data, payload, size - 4);
-    return next == kNoStartCode ? size : next;
-}
-
 // Zero bytes alone are trailing_zero_8bits or the zero_byte of a four-byte
 // start code, never an RBSP (one ends in rbsp_stop_one_bit): such a payload
 // is as empty as one of no bytes.
@@ -35,11 +28,6 @@ bool carries_rbsp(const unsigned char* payload, uint32_t len) {
     for (uint32_t i = 0; i < len; ++i)
         if (payload[i] != 0) return true;
     return false;
-}
-
-void open_payload(_SCMN_BSR* bsr, unsigned char* payload, uint32_t len) {
-    scmn_bsr_init(bsr, payload, len, svd_hevc_bs_flush);
-    bsr->zero_run = 0;
 }
 
 }  // namespace
@@ -64,17 +52,17 @@ int svd_hevc_check(unsigned char* data, unsigned int size, _SVD_HEVC_CTX* ctx) {
         }
 
         uint32_t payload = pos + kPayloadOffset;
-        uint32_t len = payload_end(data, payload, size) - payload;
+        uint32_t len = nal_payload_end(data, size, payload) - payload;
         result = SVCP_HEVC_ERROR;
         bool has_rbsp = len >= 1 && carries_rbsp(data + payload, len);
         if (type == kSpsNut && sps_wanted && has_rbsp) {
             _SCMN_BSR bsr;
-            open_payload(&bsr, data + payload, len);
+            open_nal_payload(&bsr, data + payload, len);
             hevc::parse_seq_parameter_set(&bsr, ctx);
             sps_wanted = false;
         } else if (type == kPpsNut && pps_wanted && has_rbsp) {
             _SCMN_BSR bsr;
-            open_payload(&bsr, data + payload, len);
+            open_nal_payload(&bsr, data + payload, len);
             hevc::parse_pic_parameter_set(&bsr, ctx);
             pps_wanted = false;
         }
