@@ -1,6 +1,7 @@
 // Instructions per call under callgrind, which counts the same on a busy
-// shared machine as on an idle one.  Each case runs once to warm up, then
-// the statistics are zeroed, the case runs N times, and one dump is written
+// shared machine as on an idle one.  Each case has run once already (the
+// validation, which also resolves its lazy bindings); the statistics are
+// zeroed, the case runs N times, and one dump is written
 // whose description is "<input>|<subject>|N"; bench/report.py reads them.
 //   valgrind --tool=callgrind --callgrind-out-file=DIR/cg.%p svcp_icount [prefix,...]
 #include <valgrind/callgrind.h>
@@ -33,7 +34,6 @@ int main(int argc, char** argv) {
             continue;
         }
         unsigned n = iterations_for(c.bytes);
-        sink ^= c.run(c.state.get()).width;
         CALLGRIND_ZERO_STATS;
         for (unsigned i = 0; i < n; ++i) sink ^= c.run(c.state.get()).width;
         std::string desc = c.group + "|" + c.subject + "|" + std::to_string(n);

@@ -92,6 +92,63 @@ def load_counts(directory):
     return counts, unavailable
 
 
+BREAKDOWN = [
+    ("bit reader (platform stand-in)", lambda fn, ob: fn.startswith("scmn_bsr_")),
+    ("FourCC map (platform stand-in)", lambda fn, ob: fn.startswith("scmn_fcc2mt")),
+    ("allocator", lambda fn, ob: fn in ("malloc", "free", "cfree") or fn.startswith(
+        ("_int_malloc", "_int_free", "unlink_chunk", "malloc_consolidate", "tcache", "__libc_malloc", "__libc_free"))),
+    ("emulation-prevention refill", lambda fn, ob: fn.startswith("svd_nal_bs_flush")),
+    ("start-code search", lambda fn, ob: fn.startswith("find_start_code") or fn.startswith("__memchr")),
+    ("memset/memcpy/memcmp", lambda fn, ob: fn.startswith(("__mem", "memset", "memcpy", "memcmp", "__memset"))),
+    ("front end and capability check", lambda fn, ob: fn.startswith(
+        ("svid_config_parser", "svid_check_codec", "android::codec_vid_check_codec", "chk_", "android::spec_vid"))),
+    ("benchmark loop", lambda fn, ob: fn.startswith(("svcp_bench::", "main"))),
+]
+
+
+def load_breakdown(directory):
+    """{group: {category: instructions per call}} for svcp's entry point."""
+    out = {}
+    for path in glob.glob(os.path.join(directory, "cg.*")):
+        cost, desc, fn, ob, skip = {}, None, None, "", False
+        with open(path, errors="replace") as f:
+            for line in f:
+                line = line.rstrip("\n")
+                if line.startswith("desc: Trigger: Client Request: "):
+                    desc = line.split(": ", 3)[3].strip()
+                    if not re.match(r"^[^|]+\|svcp\|\d+$", desc) or desc.startswith("scan/"):
+                        break
+                elif line.startswith("ob="):
+                    ob = line[3:]
+                elif line.startswith("fn="):
+                    fn = line[3:]
+                elif line.startswith("calls="):
+                    skip = True
+                elif line and (line[0].isdigit() or line[0] in "+-*") and fn is not None:
+                    if skip:
+                        skip = False
+                        continue
+                    parts = line.split()
+                    if len(parts) >= 2:
+                        cat = next((c for c, test in BREAKDOWN if test(fn, ob)), "checker (scan and parse)")
+                        cost[cat] = cost.get(cat, 0) + int(parts[1])
+        if desc and cost and re.match(r"^[^|]+\|svcp\|\d+$", desc) and not desc.startswith("scan/"):
+            group, _, n = desc.split("|")
+            out[group] = {c: v / int(n) for c, v in cost.items()}
+    return out
+
+
+def breakdown_table(breakdown):
+    cats = [c for c, _ in BREAKDOWN if c != "benchmark loop"] + ["checker (scan and parse)"]
+    lines = ["| input | " + " | ".join(cats) + " | total |", "|---" * (len(cats) + 2) + "|"]
+    for group in sorted(breakdown):
+        b = breakdown[group]
+        total = sum(v for c, v in b.items() if c != "benchmark loop")
+        cells = [f"{b.get(c, 0):,.0f} ({100 * b.get(c, 0) / total:.0f} %)" if b.get(c) else "–" for c in cats]
+        lines.append(f"| `{group}` | " + " | ".join(cells) + f" | {total:,.0f} |")
+    return lines
+
+
 def fmt_ns(ns):
     return f"{ns:,.0f}" if ns >= 100 else f"{ns:.1f}"
 
@@ -278,6 +335,8 @@ def main():
              "the caller owns; `malloc+free floor` is that one allocation alone. Peers keep their parser context "
              "between calls.",
              ""] + cfg + [""]
+    body += ["### Where svcp's instructions go (callgrind, one-shot entry point, per call)", ""] + \
+        breakdown_table(load_breakdown(args.callgrind)) + [""]
     body += ["### Allocations per call (counting allocator)", ""] + alloc + [""]
     body += ["### Scan throughput, GB/s", ""] + scans["gbps"] + [""]
     body += ["### Scan cost, instructions a byte (callgrind)", ""] + scans["ipb"] + [""]
