@@ -47,7 +47,8 @@ inline void expect(bool condition, const char* what) {
 template <typename Ctx>
 class TwoContexts {
 public:
-    TwoContexts() : zeros_(static_cast<Ctx*>(std::malloc(sizeof(Ctx)))), ones_(static_cast<Ctx*>(std::malloc(sizeof(Ctx)))) {
+    TwoContexts()
+        : zeros_(static_cast<Ctx*>(std::malloc(sizeof(Ctx)))), ones_(static_cast<Ctx*>(std::malloc(sizeof(Ctx)))) {
         std::memset(zeros_, 0x00, sizeof(Ctx));
         std::memset(ones_, 0xFF, sizeof(Ctx));
     }

@@ -1,5 +1,5 @@
-// svd_h264_check on any byte string, twice: in a context left all 0x00 and in one left
-// all 0xFF, as the entry point's uninitialised allocation may leave it.
+// svd_h264_check on any byte string, twice: in a context left all 0x00 and in
+// one left all 0xFF, as the entry point's uninitialised allocation may leave it.
 #include "fuzz_input.h"
 #include "svcp.h"
 

@@ -1,5 +1,5 @@
-// svd_mp4v_check on any byte string, twice: in a context left all 0x00 and in one left
-// all 0xFF, as the entry point's uninitialised allocation may leave it.
+// svd_mp4v_check on any byte string, twice: in a context left all 0x00 and in
+// one left all 0xFF, as the entry point's uninitialised allocation may leave it.
 #include "fuzz_input.h"
 #include "svcp.h"
 
@@ -7,7 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::ExactCopy input(data, size);
     svcp_fuzz::TwoContexts<_SVD_SMP4VD_CTX> ctx;
     int result = svd_mp4v_check(input.data(), static_cast<int>(input.size()), ctx.zeros());
-    svcp_fuzz::expect_result("svd_mp4v_check", result, {SVCP_OK, SVCP_NO_HEADER, SVCP_MP4V_UNSUPPORTED, SVCP_MP4V_MALFORMED});
+    svcp_fuzz::expect_result("svd_mp4v_check", result,
+                             {SVCP_OK, SVCP_NO_HEADER, SVCP_MP4V_UNSUPPORTED, SVCP_MP4V_MALFORMED});
     svcp_fuzz::expect(svd_mp4v_check(input.data(), static_cast<int>(input.size()), ctx.ones()) == result,
                       "result independent of what the context held");
     ctx.expect_same_bytes(0, sizeof(_SVD_SMP4VD_CTX), "context holds only what the parse wrote");

@@ -1,5 +1,5 @@
-// svd_vp9_check on any byte string, twice: in a context left all 0x00 and in one left
-// all 0xFF, as the entry point's uninitialised allocation may leave it.
+// svd_vp9_check on any byte string, twice: in a context left all 0x00 and in
+// one left all 0xFF, as the entry point's uninitialised allocation may leave it.
 #include "fuzz_input.h"
 #include "svcp.h"
 
@@ -7,12 +7,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::ExactCopy input(data, size);
     svcp_fuzz::TwoContexts<_SVD_VP9_CTX> ctx;
     int result = svd_vp9_check(input.data(), input.size(), ctx.zeros());
-    svcp_fuzz::expect_result("svd_vp9_check", result, {SVCP_OK, SVCP_VP9_TOO_SHORT, SVCP_SIZE_MISMATCH, SVCP_VP9_UNUSABLE});
+    svcp_fuzz::expect_result("svd_vp9_check", result,
+                             {SVCP_OK, SVCP_VP9_TOO_SHORT, SVCP_SIZE_MISMATCH, SVCP_VP9_UNUSABLE});
     svcp_fuzz::expect(svd_vp9_check(input.data(), input.size(), ctx.ones()) == result,
                       "result independent of what the context held");
     if (result != SVCP_SIZE_MISMATCH)
         ctx.expect_same_bytes(0, sizeof(_SVD_VP9_CTX), "context holds only what the check wrote");
     if (result == SVCP_OK)
-        svcp_fuzz::expect(ctx.zeros()->profile <= 2 && ctx.zeros()->frame_type == 0, "VP9 key frame of profile 0..2 on 0");
+        svcp_fuzz::expect(ctx.zeros()->profile <= 2 && ctx.zeros()->frame_type == 0,
+                          "VP9 key frame of profile 0..2 on 0");
     return 0;
 }
