@@ -26,12 +26,33 @@ int svd_nal_bs_flush(_SCMN_BSR* bsr, int n) {
         return -1;
     }
 
+    // Fast path: four bytes without two zeros in a row and not ending in a
+    // zero hold no start code and no emulation_prevention_three_byte, given
+    // that the zeros carried in cannot pair with the first byte.
+    const unsigned char* c = bsr->cur;
+    if (n == 4 && c[3] != 0 && (c[0] | c[1]) != 0 && (c[1] | c[2]) != 0 && (c[2] | c[3]) != 0 &&
+        !(bsr->zero_run >= 1 && c[0] == 0) && !(bsr->zero_run >= 2 && c[0] == 0x03)) {
+        bsr->cache = (uint32_t{c[0]} << 24) | (uint32_t{c[1]} << 16) | (uint32_t{c[2]} << 8) | c[3];
+        bsr->cache_bits = 32;
+        bsr->cur += 4;
+        bsr->zero_run = 0;
+        return 0;
+    }
+
     uint32_t w = 0;
     int loaded = 0;
     int32_t z = bsr->zero_run;
     unsigned char* q = bsr->cur;
     while (loaded < n && q <= bsr->end) {
         unsigned char b = *q;
+        if (b > 0x03) {
+            // Neither a start code nor an emulation_prevention_three_byte.
+            z = 0;
+            w = (w << 8) | b;
+            ++loaded;
+            ++q;
+            continue;
+        }
         if (z >= 2 && b == 0x03) {
             // emulation_prevention_three_byte (7.4.1 / H.265 7.4.2)
             ++q;

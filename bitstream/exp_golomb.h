@@ -3,6 +3,7 @@
 #ifndef SVCP_BITSTREAM_EXP_GOLOMB_H
 #define SVCP_BITSTREAM_EXP_GOLOMB_H
 
+#include "bitstream/cached_read.h"
 #include "scmn.h"
 
 inline uint32_t read_ue(_SCMN_BSR* bsr) {
@@ -25,7 +26,7 @@ inline uint32_t read_ue(_SCMN_BSR* bsr) {
         bsr->cache_bits -= 1;
         return 0;
     }
-    return scmn_bsr_read(bsr, lz + leading_zero_bits + 1) - 1;
+    return read_u(bsr, lz + leading_zero_bits + 1) - 1;
 }
 
 inline int32_t read_se(_SCMN_BSR* bsr) {

@@ -62,6 +62,13 @@ int scmn_bsr_flush(_SCMN_BSR* bsr, int n) {
 }
 
 uint32_t scmn_bsr_read(_SCMN_BSR* bsr, int n) {
+    // Most reads are served by the cache alone (n below 32 here).
+    if (n > 0 && n < bsr->cache_bits) {
+        uint32_t v = bsr->cache >> (32 - n);
+        bsr->cache <<= n;
+        bsr->cache_bits -= n;
+        return v;
+    }
     if (n <= 0) return SCMN_BSR_NO_BITS;
     if (n > 32) {
         // Malformed Exp-Golomb codes ask for this: the bits are consumed.
@@ -94,6 +101,10 @@ uint32_t scmn_bsr_read1(_SCMN_BSR* bsr) {
 }
 
 int scmn_bsr_skip(_SCMN_BSR* bsr, int n) {
+    if (n > 0 && n < bsr->cache_bits) {
+        drop(bsr, n);
+        return 0;
+    }
     while (n > 0) {
         if (bsr->cache_bits <= 0 && !load(bsr)) {
             exhaust(bsr);

@@ -41,10 +41,37 @@ constexpr FourccEntry kFourccMap[] = {
     {fcc("cook"), 331}, {fcc("COOK"), 331}, {fcc("atrc"), 332}, {fcc("sipr"), 332},
 };
 
+constexpr size_t kFourccCount = sizeof kFourccMap / sizeof kFourccMap[0];
+
+struct SortedFourccMap {
+    FourccEntry entries[kFourccCount];
+};
+
+// The table above reads by codec; the lookup wants it by FourCC.
+constexpr SortedFourccMap sorted_by_fourcc() {
+    SortedFourccMap m{};
+    for (size_t i = 0; i < kFourccCount; ++i) {
+        size_t j = i;
+        for (; j > 0 && m.entries[j - 1].fourcc > kFourccMap[i].fourcc; --j) m.entries[j] = m.entries[j - 1];
+        m.entries[j] = kFourccMap[i];
+    }
+    return m;
+}
+
+constexpr SortedFourccMap kSortedFourccMap = sorted_by_fourcc();
+
 }  // namespace
 
 extern "C" int scmn_fcc2mt(unsigned int fourcc) {
-    for (const FourccEntry& e : kFourccMap)
+    size_t lo = 0, hi = kFourccCount;
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        const FourccEntry& e = kSortedFourccMap.entries[mid];
         if (e.fourcc == fourcc) return e.media_type;
+        if (e.fourcc < fourcc)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "bitstream/cached_read.h"
 #include "scmn.h"
 #include "svcp.h"
 
@@ -18,7 +19,7 @@ enum : int {
 
 // u(1) cut to its 8-bit field: a read past the payload stores 255.
 inline uint8_t read_flag(_SCMN_BSR* bsr) {
-    return static_cast<uint8_t>(scmn_bsr_read1(bsr));
+    return static_cast<uint8_t>(read_u1(bsr));
 }
 
 // seq_parameter_set_data() with vui_parameters() and hrd_parameters(), from

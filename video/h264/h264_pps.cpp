@@ -24,7 +24,7 @@ int parse_slice_group_ids(_SCMN_BSR* bsr, _SVD_H264_PPS* pps) {
     int bits = slice_group_id_bits(pps->num_slice_groups_minus1);
     int result = H264_ACCEPTED;
     for (uint32_t i = 0; i < map_units; ++i) {
-        uint32_t id = scmn_bsr_read(bsr, bits);
+        uint32_t id = read_u(bsr, bits);
         if (id > pps->num_slice_groups_minus1 || id > pps->pic_size_in_map_units_minus1) {
             result = H264_REJECTED;
             break;
@@ -98,10 +98,10 @@ int parse_pic_parameter_set(_SCMN_BSR* bsr, _SVD_H264_PPS* pps) {
     if (pps->num_ref_idx_l0_default_active_minus1 > 31) return H264_REJECTED;
     pps->num_ref_idx_l1_default_active_minus1 = static_cast<uint8_t>(read_ue(bsr));
     if (pps->num_ref_idx_l1_default_active_minus1 > 31) return H264_REJECTED;
-    uint32_t weighted_pred_flag = scmn_bsr_read1(bsr);
+    uint32_t weighted_pred_flag = read_u1(bsr);
     pps->weighted_pred_flag = static_cast<uint8_t>(weighted_pred_flag);
     if (weighted_pred_flag > 1) return H264_REJECTED;
-    pps->weighted_bipred_idc = static_cast<uint8_t>(scmn_bsr_read(bsr, 2));
+    pps->weighted_bipred_idc = static_cast<uint8_t>(read_u(bsr, 2));
     if (pps->weighted_bipred_idc == 3) return H264_REJECTED;
     pps->pic_init_qp_minus26 = static_cast<int8_t>(read_se(bsr));
     if (pps->pic_init_qp_minus26 < -26 || pps->pic_init_qp_minus26 > 25) return H264_REJECTED;

@@ -39,11 +39,11 @@ int parse_hrd_parameters(_SCMN_BSR* bsr) {
 int parse_vui_parameters(_SCMN_BSR* bsr, _SVD_H264_SPS* sps) {
     sps->aspect_ratio_info_present_flag = read_flag(bsr);
     if (sps->aspect_ratio_info_present_flag == 1) {
-        sps->aspect_ratio_idc = static_cast<uint8_t>(scmn_bsr_read(bsr, 8));
+        sps->aspect_ratio_idc = static_cast<uint8_t>(read_u(bsr, 8));
         if (sps->aspect_ratio_idc > 16 && sps->aspect_ratio_idc < kExtendedSar) return H264_REJECTED;
         if (sps->aspect_ratio_idc == kExtendedSar) {
-            sps->sar_width = static_cast<uint16_t>(scmn_bsr_read(bsr, 16));
-            sps->sar_height = static_cast<uint16_t>(scmn_bsr_read(bsr, 16));
+            sps->sar_width = static_cast<uint16_t>(read_u(bsr, 16));
+            sps->sar_height = static_cast<uint16_t>(read_u(bsr, 16));
         }
     }
     sps->overscan_info_present_flag = read_flag(bsr);
@@ -60,8 +60,8 @@ int parse_vui_parameters(_SCMN_BSR* bsr, _SVD_H264_SPS* sps) {
     }
     sps->timing_info_present_flag = read_flag(bsr);
     if (sps->timing_info_present_flag == 1) {
-        sps->num_units_in_tick = scmn_bsr_read(bsr, 32);
-        sps->time_scale = scmn_bsr_read(bsr, 32);
+        sps->num_units_in_tick = read_u(bsr, 32);
+        sps->time_scale = read_u(bsr, 32);
         sps->fixed_frame_rate_flag = read_flag(bsr);
     }
     sps->nal_hrd_parameters_present_flag = read_flag(bsr);
@@ -118,7 +118,7 @@ int parse_chroma_format_and_scaling(_SCMN_BSR* bsr, _SVD_H264_SPS* sps) {
 
 int parse_seq_parameter_set(_SCMN_BSR* bsr, _SVD_H264_SPS* sps) {
     // profile_idc, constraint_set0..5_flag, reserved_zero_2bits, level_idc
-    uint32_t head = scmn_bsr_read(bsr, 24);
+    uint32_t head = read_u(bsr, 24);
     sps->profile_idc = static_cast<uint8_t>(head >> 16);
     if (!listed(kAcceptedProfiles, sps->profile_idc)) return H264_REJECTED;
     sps->constraint_set0_flag = static_cast<uint8_t>((head >> 15) & 1);

@@ -28,7 +28,7 @@ void parse_scaling_list_data(_SCMN_BSR* bsr, _SVD_HEVC_CTX* ctx);
 // width, height and sar from the parsed SPS.
 void derive_display_size(_SVD_HEVC_CTX* ctx);
 
-inline uint8_t read_u8(_SCMN_BSR* bsr, int bits) { return static_cast<uint8_t>(scmn_bsr_read(bsr, bits)); }
+inline uint8_t read_u8(_SCMN_BSR* bsr, int bits) { return static_cast<uint8_t>(read_u(bsr, bits)); }
 inline uint8_t read_ue_u8(_SCMN_BSR* bsr) { return static_cast<uint8_t>(read_ue(bsr)); }
 inline uint16_t read_ue_u16(_SCMN_BSR* bsr) { return static_cast<uint16_t>(read_ue(bsr)); }
 inline int8_t read_se_i8(_SCMN_BSR* bsr) { return static_cast<int8_t>(read_se(bsr)); }
@@ -37,9 +37,9 @@ inline int16_t read_se_i16(_SCMN_BSR* bsr) { return static_cast<int16_t>(read_se
 // The *_reserved_zero_44bits elements, read as u(16), u(16), u(12), first
 // bit read in bit 43.
 inline uint64_t read_reserved_zero_44bits(_SCMN_BSR* bsr) {
-    uint64_t hi = scmn_bsr_read(bsr, 16) & 0xFFFFu;
-    uint64_t mid = scmn_bsr_read(bsr, 16) & 0xFFFFu;
-    uint64_t lo = scmn_bsr_read(bsr, 12) & 0xFFFu;
+    uint64_t hi = read_u(bsr, 16) & 0xFFFFu;
+    uint64_t mid = read_u(bsr, 16) & 0xFFFFu;
+    uint64_t lo = read_u(bsr, 12) & 0xFFFu;
     return (hi << 28) | (mid << 12) | lo;
 }
 

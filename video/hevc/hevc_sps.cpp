@@ -70,7 +70,7 @@ void parse_seq_parameter_set(_SCMN_BSR* bsr, _SVD_HEVC_CTX* ctx) {
     ctx->pic_width_in_luma_samples = read_ue(bsr);
     ctx->pic_height_in_luma_samples = read_ue(bsr);
 
-    ctx->conformance_window_flag = static_cast<uint16_t>(scmn_bsr_read(bsr, 1));
+    ctx->conformance_window_flag = static_cast<uint16_t>(read_u(bsr, 1));
     if (ctx->conformance_window_flag == 1) {
         ctx->conf_win_left_offset = read_ue_u16(bsr);
         ctx->conf_win_right_offset = read_ue_u16(bsr);

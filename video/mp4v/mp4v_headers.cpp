@@ -29,7 +29,7 @@ void parse_video_signal_type(Mp4vBits& b) {
 
 int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
     scmn_bsr_skip(reader, 32);
-    uint32_t profile_and_level_indication = scmn_bsr_read(reader, 8);
+    uint32_t profile_and_level_indication = read_u(reader, 8);
     if (profile_and_level_indication == SCMN_BSR_NO_BITS) return SVCP_MP4V_MALFORMED;
     ctx->profile = profile_and_level_indication;
     ctx->level = profile_and_level_indication;
@@ -48,7 +48,7 @@ int parse_user_data(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
     uint8_t last = 0;
     int kept = 0;
     while (!reader_exhausted(reader)) {
-        uint32_t user_data = scmn_bsr_read(reader, 8);
+        uint32_t user_data = read_u(reader, 8);
         if (user_data == SCMN_BSR_NO_BITS) break;
         if (kept < kUserDataKept) {
             if (kept < 4) first[kept] = static_cast<uint8_t>(user_data);
@@ -80,10 +80,10 @@ int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
 
 int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
     scmn_bsr_skip(reader, 22);  // short_video_start_marker
-    scmn_bsr_read(reader, 8);   // temporal_reference
-    scmn_bsr_read(reader, 2);   // marker_bit, zero_bit (tested by the scan)
-    scmn_bsr_read(reader, 3);   // split_screen_indicator, document_camera_indicator, full_picture_freeze_release
-    uint32_t source_format = scmn_bsr_read(reader, 3);
+    read_u(reader, 8);   // temporal_reference
+    read_u(reader, 2);   // marker_bit, zero_bit (tested by the scan)
+    read_u(reader, 3);   // split_screen_indicator, document_camera_indicator, full_picture_freeze_release
+    uint32_t source_format = read_u(reader, 3);
     SourceFormatSize size = source_format_size(source_format);
     ctx->width = size.width;
     ctx->height = size.height;

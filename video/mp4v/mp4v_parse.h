@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "bitstream/cached_read.h"
 #include "scmn.h"
 #include "svcp.h"
 
@@ -49,7 +50,7 @@ struct Mp4vBits {
 };
 
 inline uint32_t read_bits(Mp4vBits& b, int n) {
-    uint32_t v = scmn_bsr_read(b.bsr, n);
+    uint32_t v = read_u(b.bsr, n);
     if (v == SCMN_BSR_NO_BITS) {
         b.truncated = true;
         return 0;

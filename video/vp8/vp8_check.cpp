@@ -3,6 +3,7 @@
 // Nothing past the tenth byte is looked at.
 #include <cstring>
 
+#include "bitstream/cached_read.h"
 #include "scmn.h"
 #include "svcp.h"
 
@@ -21,13 +22,13 @@ uint32_t le16(const unsigned char* d) {
 // Reads the ten bytes the caller has already vetted.  The frame tag is read
 // MSB first, so byte 0 stands in bits 23..16 of the value.
 int parse_key_frame_header(_SCMN_BSR* bsr, _SVD_VP8_CTX* ctx) {
-    uint32_t frame_tag = scmn_bsr_read(bsr, 24);
+    uint32_t frame_tag = read_u(bsr, 24);
     ctx->frame_type = static_cast<uint8_t>((frame_tag >> 16) & 0x1);
     ctx->version = (frame_tag >> 17) & 0x7;
 
-    scmn_bsr_read(bsr, 24);  // start_code, tested on the bytes
+    read_u(bsr, 24);  // start_code, tested on the bytes
     // Bytes 6 to 9 in one read, byte 6 in the top eight bits.
-    uint32_t sizes = scmn_bsr_read(bsr, 32);
+    uint32_t sizes = read_u(bsr, 32);
     uint32_t b6 = sizes >> 24;
     uint32_t b7 = (sizes >> 16) & 0xFF;
     uint32_t b8 = (sizes >> 8) & 0xFF;

@@ -2,6 +2,7 @@
 // frame_size(), read MSB first over the caller's bytes.
 #include <cstring>
 
+#include "bitstream/cached_read.h"
 #include "scmn.h"
 #include "svcp.h"
 
@@ -20,32 +21,32 @@ constexpr uint8_t kBitDepth12 = 2;
 int color_config(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     ctx->bit_depth = kBitDepth8;
     if (ctx->profile >= 2) {
-        uint32_t ten_or_twelve_bit = scmn_bsr_read(bsr, 1);
+        uint32_t ten_or_twelve_bit = read_u(bsr, 1);
         ctx->bit_depth = ten_or_twelve_bit == 1 ? kBitDepth12 : kBitDepth10;
     }
-    ctx->color_space = static_cast<uint8_t>(scmn_bsr_read(bsr, 3));
+    ctx->color_space = static_cast<uint8_t>(read_u(bsr, 3));
     if (ctx->color_space != kCsRgb) {
-        scmn_bsr_read(bsr, 1);  // color_range
+        read_u(bsr, 1);  // color_range
         if (ctx->profile == 1) {
-            scmn_bsr_read(bsr, 1);  // subsampling_x
-            scmn_bsr_read(bsr, 1);  // subsampling_y
-            scmn_bsr_read(bsr, 1);  // reserved_zero
+            read_u(bsr, 1);  // subsampling_x
+            read_u(bsr, 1);  // subsampling_y
+            read_u(bsr, 1);  // reserved_zero
         }
         return SVCP_OK;
     }
     // CS_RGB implies 4:4:4, which only the odd profiles code; profile 2 is
     // 4:2:0 at high bit depth just as profile 0 is at 8 bits.
     if (ctx->profile != 1) return SVCP_VP9_UNUSABLE;
-    scmn_bsr_read(bsr, 1);  // reserved_zero
+    read_u(bsr, 1);  // reserved_zero
     return SVCP_OK;
 }
 
 // A header cut inside either field is refused rather than taken as size 0:
 // a missing read is the reader's all-ones value, which no 16-bit field has.
 int frame_size(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
-    uint32_t frame_width_minus_1 = scmn_bsr_read(bsr, 16);
+    uint32_t frame_width_minus_1 = read_u(bsr, 16);
     if (frame_width_minus_1 == SCMN_BSR_NO_BITS) return SVCP_VP9_UNUSABLE;
-    uint32_t frame_height_minus_1 = scmn_bsr_read(bsr, 16);
+    uint32_t frame_height_minus_1 = read_u(bsr, 16);
     if (frame_height_minus_1 == SCMN_BSR_NO_BITS) return SVCP_VP9_UNUSABLE;
     ctx->width = frame_width_minus_1 + 1;
     ctx->height = frame_height_minus_1 + 1;
@@ -53,22 +54,22 @@ int frame_size(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
 }
 
 int uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
-    uint32_t frame_marker = scmn_bsr_read(bsr, 2);
+    uint32_t frame_marker = read_u(bsr, 2);
     if (frame_marker != kFrameMarker) return SVCP_VP9_UNUSABLE;
-    uint32_t profile_low_bit = scmn_bsr_read(bsr, 1);
-    uint32_t profile_high_bit = scmn_bsr_read(bsr, 1);
+    uint32_t profile_low_bit = read_u(bsr, 1);
+    uint32_t profile_high_bit = read_u(bsr, 1);
     ctx->profile = static_cast<uint8_t>((profile_high_bit << 1) + profile_low_bit);
     if (ctx->profile == kProfileRefused) return SVCP_VP9_UNUSABLE;
-    uint32_t show_existing_frame = scmn_bsr_read(bsr, 1);
+    uint32_t show_existing_frame = read_u(bsr, 1);
     if (show_existing_frame != 0) return SVCP_VP9_UNUSABLE;
-    ctx->frame_type = static_cast<uint8_t>(scmn_bsr_read(bsr, 1));
-    scmn_bsr_read(bsr, 1);  // show_frame
-    scmn_bsr_read(bsr, 1);  // error_resilient_mode
+    ctx->frame_type = static_cast<uint8_t>(read_u(bsr, 1));
+    read_u(bsr, 1);  // show_frame
+    read_u(bsr, 1);  // error_resilient_mode
     if (ctx->frame_type != kKeyFrame) return SVCP_VP9_UNUSABLE;
 
     // frame_sync_code
     for (uint32_t sync_byte : kFrameSyncCode)
-        if (scmn_bsr_read(bsr, 8) != sync_byte) return SVCP_VP9_UNUSABLE;
+        if (read_u(bsr, 8) != sync_byte) return SVCP_VP9_UNUSABLE;
 
     int r = color_config(bsr, ctx);
     if (r != SVCP_OK) return r;

@@ -1,0 +1,30 @@
+// u(n) and u(1) served straight from the reader's cache when it already holds
+// the bits; otherwise the common media library's reader loads them (through
+// the refill hook) and reports missing bits as ever.  Same values, same
+// consumption as scmn_bsr_read / scmn_bsr_read1.
+#ifndef SVCP_BITSTREAM_CACHED_READ_H
+#define SVCP_BITSTREAM_CACHED_READ_H
+
+#include "scmn.h"
+
+inline uint32_t read_u(_SCMN_BSR* bsr, int n) {
+    if (n > 0 && n < bsr->cache_bits) {
+        uint32_t v = bsr->cache >> (32 - n);
+        bsr->cache <<= n;
+        bsr->cache_bits -= n;
+        return v;
+    }
+    return scmn_bsr_read(bsr, n);
+}
+
+inline uint32_t read_u1(_SCMN_BSR* bsr) {
+    if (bsr->cache_bits > 0) {
+        uint32_t v = bsr->cache >> 31;
+        bsr->cache <<= 1;
+        bsr->cache_bits -= 1;
+        return v;
+    }
+    return scmn_bsr_read1(bsr);
+}
+
+#endif
