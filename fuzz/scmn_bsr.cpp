@@ -1,11 +1,14 @@
-// The common media library's bit reader, driven by an operation sequence and
-// checked against a model that counts consumed bits.  Input: byte 0 gives the
+// The common media library's bit reader and the parsers' inline reads on it
+// (u(n), u(1), ue(v), se(v)), driven by an operation sequence and checked
+// against a model that counts consumed bits.  Input: byte 0 gives the
 // length of the data (at most the rest of the input), then the data, then
 // one byte per operation (top three bits the operation, low five its
 // argument).  The range is a block of exactly its size.
 #include <vector>
 
+#include "bitstream/cached_read.h"
 #include "bitstream/emulation_refill.h"
+#include "bitstream/exp_golomb.h"
 #include "fuzz_input.h"
 #include "scmn.h"
 
@@ -25,6 +28,37 @@ struct Model {
     }
     uint64_t left() const { return total_bits - pos; }
 };
+
+// What ue(v) must give at the model's position: the codeNum and where the
+// code ends when it is all there; all ones minus one (a u(n) whose bits are
+// missing, minus one) when it is cut off, with the reader exhausted.  With 16
+// to 31 prefix zeros the code needs more than one 32-bit read, and the reader
+// may give either value, consuming the code all the same; with more, the
+// value is all ones minus one and what the reader drops is its own.
+constexpr uint32_t kUeNoBits = SCMN_BSR_NO_BITS - 1;
+
+struct UeExpect {
+    uint32_t value = 0;
+    uint64_t end = 0;
+    bool either = false;     // value or kUeNoBits
+    bool end_known = true;
+};
+
+UeExpect expect_ue(const Model& m) {
+    Model probe = m;
+    uint64_t zeros = 0;
+    while (probe.left() && probe.take(1) == 0) ++zeros;
+    if (zeros > 31) return {kUeNoBits, 0, false, false};
+    uint64_t code_end = m.pos + 2 * zeros + 1;
+    if (code_end > m.total_bits) return {kUeNoBits, m.total_bits, false, true};
+    Model suffix = m;
+    suffix.pos += zeros;
+    return {suffix.take(static_cast<int>(zeros) + 1) - 1, code_end, zeros >= 16, true};
+}
+
+int32_t se_of(uint32_t k) {
+    return (k & 1) ? static_cast<int32_t>((k >> 1) + 1) : -static_cast<int32_t>(k >> 1);
+}
 
 uint64_t consumed(const _SCMN_BSR& bsr) {
     return static_cast<uint64_t>(bsr.cur - bsr.start) * 8 - static_cast<uint64_t>(bsr.cache_bits);
@@ -111,15 +145,56 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 6: {  // clz of a word made from the argument
-            uint32_t v = arg == 0 ? 0u : 0xFFFFFFFFu >> (arg - 1);
-            expect(scmn_bsr_clz_in_code(v) == (arg == 0 ? 32 : arg - 1), "clz_in_code");
+        case 6:  // u(n) through the inline cached read, 1..32
+            got = read_u(&bsr, arg + 1);
+            if (plain) {
+                bool there = model.left() >= uint64_t(arg + 1);
+                uint32_t want = there ? model.take(arg + 1) : SCMN_BSR_NO_BITS;
+                if (!there) model.pos = model.total_bits;
+                expect(got == want, "read_u(n) gives what scmn_bsr_read(n) gives");
+            }
             break;
-        }
-        default:  // the Exp-Golomb read: a cache of prefix zeros is dropped for fresh bytes
-            if (bsr.cache == 0) {
-                if (plain) model.pos += static_cast<uint64_t>(bsr.cache_bits);  // zero bits dropped
-                bsr.refill(&bsr, 4);
+        default:
+            switch (arg >> 3) {
+            case 0:  // u(1) through the inline cached read
+                got = read_u1(&bsr);
+                if (plain) {
+                    uint32_t want = model.left() ? model.take(1) : SCMN_BSR_NO_BITS;
+                    expect(got == want, "read_u1 gives what scmn_bsr_read1 gives");
+                }
+                break;
+            case 1:
+            case 2: {  // ue(v), se(v)
+                bool signed_code = (arg >> 3) == 2;
+                UeExpect want = plain ? expect_ue(model) : UeExpect{};
+                uint32_t k = signed_code ? 0 : read_ue(&bsr);
+                int32_t se = signed_code ? read_se(&bsr) : 0;
+                if (!plain) break;
+                if (signed_code) {
+                    expect(se == se_of(want.value) || (want.either && se == se_of(kUeNoBits)),
+                           "se(v) maps the ue(v) code as Table 9-3");
+                    k = se == se_of(want.value) ? want.value : kUeNoBits;
+                }
+                expect(k == want.value || (want.either && k == kUeNoBits),
+                       "ue(v) decodes the Exp-Golomb code, or gives all ones minus one when it is cut off");
+                if (want.end_known) {
+                    model.pos = want.end;
+                } else {
+                    expect(consumed(bsr) >= model.pos, "ue(v) never moves back");
+                    model.pos = consumed(bsr);
+                }
+                break;
+            }
+            default: {  // the Exp-Golomb read's refill: a cache of prefix zeros is dropped
+                int shift = (arg & 7) * 4;
+                expect(scmn_bsr_clz_in_code(shift == 0 ? 0u : 0x80000000u >> shift) == (shift == 0 ? 32 : shift),
+                       "clz_in_code");
+                if (bsr.cache == 0) {
+                    if (plain) model.pos += static_cast<uint64_t>(bsr.cache_bits);
+                    bsr.refill(&bsr, 4);
+                }
+                break;
+            }
             }
             break;
         }
