@@ -27,7 +27,7 @@ const std::vector<int> kAudioCodes = {SVCP_OK, SVCP_AUD_UNSUPPORTED, SVCP_AUD_TO
 // allocates it.
 template <typename Ctx, typename Size>
 SweepTarget checker(const char* name, int media_type, int (*check)(unsigned char*, Size, Ctx*),
-                    std::vector<int> documented, bool signed_size = false) {
+                    std::vector<int> documented, bool signed_size = false, bool tests_null_data = false) {
     return {name,
             [=](unsigned char* data, unsigned int size) {
                 auto* ctx = static_cast<Ctx*>(chk_alloc_ctx(media_type));
@@ -38,7 +38,7 @@ SweepTarget checker(const char* name, int media_type, int (*check)(unsigned char
                 chk_free_ctx(ctx);
                 return r;
             },
-            documented, signed_size};
+            documented, signed_size, tests_null_data};
 }
 
 SweepTarget video_entry(const char* fourcc_name, unsigned int fourcc, bool signed_size = false) {
@@ -54,7 +54,7 @@ SweepTarget video_entry(const char* fourcc_name, unsigned int fourcc, bool signe
                 for (uint32_t w : out.reserved) EXPECT_EQ(w, 0u);
                 return r;
             },
-            kEntryVideoCodes, signed_size};
+            kEntryVideoCodes, signed_size, /*tests_null_data=*/true};
 }
 
 SweepTarget dispatch(int media_type, bool signed_size = false) {
@@ -79,7 +79,7 @@ SweepTarget audio_entry(const char* fourcc_name, unsigned int fourcc) {
                 for (uint32_t w : out.reserved) EXPECT_EQ(w, 0u);
                 return r;
             },
-            kAudioCodes};
+            kAudioCodes, /*signed_size=*/false, /*tests_null_data=*/true};
 }
 
 SweepTarget audio_reader(const char* name, int (*read)(unsigned char*, unsigned int, android::SAudConfigParserOut*),
@@ -89,7 +89,7 @@ SweepTarget audio_reader(const char* name, int (*read)(unsigned char*, unsigned 
                 android::SAudConfigParserOut out{};
                 return read(data, size, &out);
             },
-            documented};
+            documented, /*signed_size=*/false, /*tests_null_data=*/true};
 }
 
 }  // namespace
@@ -99,11 +99,13 @@ const std::vector<SweepTarget>& sweep_targets() {
         checker("svd_h264_check", SVCP_MT_H264, svd_h264_check, {SVCP_OK, SVCP_NO_HEADER, SVCP_H264_ERROR}),
         checker("svd_hevc_check", SVCP_MT_HEVC, svd_hevc_check, {SVCP_OK, SVCP_NO_HEADER, SVCP_HEVC_ERROR}),
         checker("svd_mp4v_check", SVCP_MT_MPEG4, svd_mp4v_check,
-                {SVCP_OK, SVCP_NO_HEADER, SVCP_MP4V_UNSUPPORTED, SVCP_MP4V_MALFORMED}, true),
+                {SVCP_OK, SVCP_NO_HEADER, SVCP_MP4V_UNSUPPORTED, SVCP_MP4V_MALFORMED}, /*signed_size=*/true),
         checker("svd_wmv9_check", SVCP_MT_VC1, svd_wmv9_check, {SVCP_OK, SVCP_NO_HEADER, SVCP_WMV_ERROR}),
-        checker("svd_vp8_check", SVCP_MT_VP8, svd_vp8_check, {SVCP_OK, SVCP_VP8_NO_INPUT, SVCP_NO_HEADER}, true),
+        checker("svd_vp8_check", SVCP_MT_VP8, svd_vp8_check, {SVCP_OK, SVCP_VP8_NO_INPUT, SVCP_NO_HEADER},
+                /*signed_size=*/true, /*tests_null_data=*/true),
         checker("svd_vp9_check", SVCP_MT_VP9, svd_vp9_check,
-                {SVCP_OK, SVCP_VP9_TOO_SHORT, SVCP_SIZE_MISMATCH, SVCP_VP9_UNUSABLE}, true),
+                {SVCP_OK, SVCP_VP9_TOO_SHORT, SVCP_SIZE_MISMATCH, SVCP_VP9_UNUSABLE}, /*signed_size=*/true,
+                /*tests_null_data=*/true),
         video_entry("avc1", fcc("avc1")),
         video_entry("hvc1", fcc("hvc1")),
         video_entry("mp4v", fcc("mp4v"), true),

@@ -19,6 +19,8 @@ struct SweepTarget {
     // Compares the size as a signed 32-bit number, so sizes from 2^31 on
     // read as negative.
     bool signed_size = false;
+    // Tests its data pointer, so null data with a non-zero size is an input.
+    bool tests_null_data = false;
 };
 
 const std::vector<SweepTarget>& sweep_targets();

@@ -57,11 +57,8 @@ TEST(BadInputSweep, NullOrEmptyDataYieldsADocumentedCode) {
         EXPECT_TRUE(documented(t, r)) << t.name << " returned " << r << " on null data";
     }
     sweep(Bytes{}, "an empty block");
-    // Null data with a size: the entry points and readers test the pointer.
     for (const SweepTarget& t : sweep_targets()) {
-        if (t.name.rfind("svid_config_parser", 0) != 0 && t.name.rfind("saud_config_parser", 0) != 0 &&
-            t.name.rfind("get_aud_info", 0) != 0)
-            continue;
+        if (!t.tests_null_data) continue;
         int r = t.call(nullptr, 64);
         EXPECT_TRUE(documented(t, r)) << t.name << " returned " << r << " on null data of size 64";
     }
