@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bit_writer.h"
+#include "checker_harness.h"
 #include "heap_buffer.h"
 #include "log_capture.h"
 #include "svcp.h"
@@ -17,12 +18,7 @@ using svcp_test::HeapBuffer;
 
 namespace {
 
-unsigned int fcc(const char* s) {
-    return static_cast<unsigned int>(static_cast<unsigned char>(s[0])) << 24 |
-           static_cast<unsigned int>(static_cast<unsigned char>(s[1])) << 16 |
-           static_cast<unsigned int>(static_cast<unsigned char>(s[2])) << 8 |
-           static_cast<unsigned int>(static_cast<unsigned char>(s[3]));
-}
+using svcp_test::fourcc;
 
 struct Fields {
     int result;
@@ -37,9 +33,9 @@ bool reserved_clear(const android::SAudConfigParserOut& out) {
 
 // Runs the entry on an exact-size copy of `bytes` (cut to `size`), with the
 // record filled with garbage first so the entry's clear is visible.
-Fields parse(const char* fourcc, const std::vector<uint8_t>& bytes, size_t size = SIZE_MAX) {
+Fields parse(const char* name, const std::vector<uint8_t>& bytes, size_t size = SIZE_MAX) {
     HeapBuffer buf(bytes, size);
-    SConfigParserIn in{buf.data(), buf.size(), fcc(fourcc)};
+    SConfigParserIn in{buf.data(), buf.size(), fourcc(name)};
     android::SAudConfigParserOut out;
     std::memset(&out, 0xEE, sizeof out);
     svcp_test::clear_log();
@@ -48,7 +44,7 @@ Fields parse(const char* fourcc, const std::vector<uint8_t>& bytes, size_t size 
     EXPECT_TRUE(svcp_test::logged_lines().empty());
     EXPECT_EQ(in.data, buf.data());
     EXPECT_EQ(in.size, buf.size());
-    EXPECT_EQ(in.fourcc, fcc(fourcc));
+    EXPECT_EQ(in.fourcc, fourcc(name));
     return f;
 }
 
@@ -206,7 +202,7 @@ TEST(AudioConfigEntry, NullDataAndUnhandledMediaTypes) {
     for (const char* f : {"mp4a", "AAC ", "WMA1", "WMA2", "WMA3", "WMAP", "cook", "sipr"}) {
         for (unsigned int size : {0u, 8u}) {
             SCOPED_TRACE(std::string(f) + " size " + std::to_string(size));
-            SConfigParserIn in{nullptr, size, fcc(f)};
+            SConfigParserIn in{nullptr, size, fourcc(f)};
             android::SAudConfigParserOut out;
             std::memset(&out, 0xEE, sizeof out);
             EXPECT_EQ(saud_config_parser(&in, &out), SVCP_AUD_NO_DATA);
@@ -217,7 +213,7 @@ TEST(AudioConfigEntry, NullDataAndUnhandledMediaTypes) {
     // Video and unmapped FourCCs: nothing to do, even with no data.
     for (const char* f : {"avc1", "hvc1", "WVC1", "zzzz"}) {
         SCOPED_TRACE(f);
-        SConfigParserIn in{nullptr, 0, fcc(f)};
+        SConfigParserIn in{nullptr, 0, fourcc(f)};
         android::SAudConfigParserOut out;
         std::memset(&out, 0xEE, sizeof out);
         EXPECT_EQ(saud_config_parser(&in, &out), SVCP_OK);
@@ -229,13 +225,13 @@ TEST(AudioConfigEntry, NullDataAndUnhandledMediaTypes) {
 
 TEST(AudioConfigEntry, FlagBitSelectsTheSameReaderAndStaysInTheRecord) {
     HeapBuffer buf({0x11, 0x90, 0x56, 0xE5, 0x00});
-    SConfigParserIn in{buf.data(), buf.size(), fcc("mp4a") | 0x80000000u};
+    SConfigParserIn in{buf.data(), buf.size(), fourcc("mp4a") | 0x80000000u};
     android::SAudConfigParserOut out;
     EXPECT_EQ(saud_config_parser(&in, &out), SVCP_OK);
     EXPECT_EQ(out.format, 2u);
     EXPECT_EQ(out.sample_rate, 48000u);
     EXPECT_EQ(out.channels, 2u);
-    EXPECT_EQ(in.fourcc, fcc("mp4a") | 0x80000000u);
+    EXPECT_EQ(in.fourcc, fourcc("mp4a") | 0x80000000u);
 }
 
 // Called directly, a reader writes only the fields it sets.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checker_harness.h"
 #include "heap_buffer.h"
 #include "log_capture.h"
 #include "svcp.h"
@@ -16,13 +17,7 @@ using svcp_test::LogLine;
 
 namespace {
 
-// The FourCC of four characters, the first in the top byte.
-unsigned int fcc(const char* s) {
-    return static_cast<unsigned int>(static_cast<unsigned char>(s[0])) << 24 |
-           static_cast<unsigned int>(static_cast<unsigned char>(s[1])) << 16 |
-           static_cast<unsigned int>(static_cast<unsigned char>(s[2])) << 8 |
-           static_cast<unsigned int>(static_cast<unsigned char>(s[3]));
-}
+using svcp_test::fourcc;
 
 constexpr uint8_t kUntouched = 0xA5;
 
@@ -71,12 +66,12 @@ const std::vector<uint32_t> kUltraHd = {4096, 2160, 2160, 4096};
 const std::vector<uint32_t> kFullHd = {1920, 1088, 1088, 1920};
 
 TEST(CapabilityQuery, LargestPictureOfH264Is4096x2160) {
-    Reply r = ask(SVCP_QUERY_MAX_RESOLUTION, fcc("avc1"), 16, 16);
+    Reply r = ask(SVCP_QUERY_MAX_RESOLUTION, fourcc("avc1"), 16, 16);
     EXPECT_EQ(r.result, SVCP_OK);
     EXPECT_EQ(r.words, kUltraHd);
     EXPECT_TRUE(r.log.empty());
 
-    Reply small = ask(SVCP_QUERY_MAX_RESOLUTION, fcc("avc1"), 4, 16);
+    Reply small = ask(SVCP_QUERY_MAX_RESOLUTION, fourcc("avc1"), 4, 16);
     EXPECT_EQ(small.result, SVCP_SIZE_MISMATCH);
     EXPECT_TRUE(small.untouched);
     EXPECT_TRUE(small.log.empty());
@@ -95,7 +90,7 @@ TEST(CapabilityQuery, AnswersEveryQueryForServedFourccs) {
         {"cook", 1, kFullHd, 0},
     };
     for (const Case& c : cases) {
-        unsigned int f = fcc(c.fourcc);
+        unsigned int f = fourcc(c.fourcc);
         // The flag bit is the caller's: the answer is the same with it set.
         for (unsigned int flag : {0u, 0x80000000u}) {
             SCOPED_TRACE(std::string(c.fourcc) + (flag ? " with flag" : ""));
@@ -129,7 +124,7 @@ TEST(CapabilityQuery, WrongAnswerSizeLeavesBufferUntouched) {
         for (const char* f : {"avc1", "hvc1", "mp4v"}) {
             for (int size : c.wrong_sizes) {
                 SCOPED_TRACE(std::to_string(c.query) + " " + f + " size " + std::to_string(size));
-                Reply r = ask(c.query, fcc(f), size, 32);
+                Reply r = ask(c.query, fourcc(f), size, 32);
                 EXPECT_EQ(r.result, SVCP_SIZE_MISMATCH);
                 EXPECT_TRUE(r.untouched);
                 EXPECT_EQ(r.size_after, size);
@@ -141,7 +136,7 @@ TEST(CapabilityQuery, WrongAnswerSizeLeavesBufferUntouched) {
 
 TEST(CapabilityQuery, RefusedMediaTypeWarnsWhateverTheQueryAndSize) {
     // An unmapped FourCC comes back from the map as media type 0.
-    for (unsigned int f : {fcc("zzzz"), 0u, fcc("zzzz") | 0x80000000u}) {
+    for (unsigned int f : {fourcc("zzzz"), 0u, fourcc("zzzz") | 0x80000000u}) {
         const int queries[] = {SVCP_QUERY_SUPPORT_CODEC, SVCP_QUERY_MAX_RESOLUTION, SVCP_QUERY_CODEC_DETAILS, 103, -1};
         for (int query : queries) {
             for (int size : {4, 16, 0}) {
@@ -158,7 +153,7 @@ TEST(CapabilityQuery, RefusedMediaTypeWarnsWhateverTheQueryAndSize) {
 TEST(CapabilityQuery, UnknownQueryCodeIsRefusedSilently) {
     for (int query : {0, 99, 103, 104, -100, 0x7FFFFFFF}) {
         SCOPED_TRACE(query);
-        Reply r = ask(query, fcc("avc1"), 16, 16);
+        Reply r = ask(query, fourcc("avc1"), 16, 16);
         EXPECT_EQ(r.result, SVCP_SPEC_REFUSED);
         EXPECT_TRUE(r.untouched);
         EXPECT_TRUE(r.log.empty());
