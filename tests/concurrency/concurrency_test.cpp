@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "checker_harness.h"
 #include "heap_buffer.h"
 #include "log_capture.h"
 #include "real_fixtures.h"
@@ -18,10 +19,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-constexpr unsigned int fcc(const char (&s)[5]) {
-    return (unsigned(uint8_t(s[0])) << 24) | (unsigned(uint8_t(s[1])) << 16) | (unsigned(uint8_t(s[2])) << 8) |
-           unsigned(uint8_t(s[3]));
-}
+using svcp_test::fourcc;
 
 enum class Entry { video, audio, query };
 
@@ -87,9 +85,9 @@ TEST(Concurrency, EntryPointsOnManyThreadsAnswerAsOnOne) {
 
     // Every fixture under every FourCC family, so each thread runs every
     // checker, refusals with their log lines included; plus the queries.
-    const unsigned int video[] = {fcc("avc1"), fcc("hvc1"), fcc("mp4v"), fcc("WVC1"),
-                                  fcc("WMV3"), fcc("VP80"), fcc("VP90")};
-    const unsigned int audio[] = {fcc("mp4a"), fcc("WMA2"), fcc("cook")};
+    const unsigned int video[] = {fourcc("avc1"), fourcc("hvc1"), fourcc("mp4v"), fourcc("WVC1"),
+                                  fourcc("WMV3"), fourcc("VP80"), fourcc("VP90")};
+    const unsigned int audio[] = {fourcc("mp4a"), fourcc("WMA2"), fourcc("cook")};
     std::vector<Request> requests;
     for (auto& f : fixtures) {
         for (unsigned int v : video) requests.push_back({Entry::video, v | 0x80000000u, &f, 0, 0});

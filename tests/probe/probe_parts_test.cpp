@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "config_builders.h"
+#include "checker_harness.h"
 #include "heap_buffer.h"
 #include "library_call.h"
 #include "names.h"
@@ -17,10 +18,7 @@ using svcp_test::HeapBuffer;
 
 namespace {
 
-constexpr uint32_t fcc(const char (&s)[5]) {
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-           uint8_t(s[3]);
-}
+using svcp_test::fourcc;
 
 int parse_audio(const Bytes& bytes, uint32_t fourcc, android::SAudConfigParserOut& out) {
     HeapBuffer buf(bytes);
@@ -49,7 +47,7 @@ TEST(WaveFormatEx, LaysOutTheOpeningFieldsTheWmaReaderTakes) {
     EXPECT_EQ(w[16], extra.size());  // cbSize
     EXPECT_EQ(w[17], 0);
     android::SAudConfigParserOut out{};
-    ASSERT_EQ(parse_audio(w, fcc("WMA2"), out), SVCP_OK);
+    ASSERT_EQ(parse_audio(w, fourcc("WMA2"), out), SVCP_OK);
     EXPECT_EQ(out.format, 0x161u);
     EXPECT_EQ(out.sample_rate, 44100u);
     EXPECT_EQ(out.channels, 2u);
@@ -61,7 +59,7 @@ TEST(RcvSequenceHeader, PutsStructCHeightAndWidthWhereTheSimpleMainLayoutHasThem
     ASSERT_EQ(rcv.size(), 36u);
     EXPECT_EQ(rcv[3], 0xC5);
     android::SVidConfigParserOut out{};
-    ASSERT_EQ(parse_video(rcv, fcc("WMV3"), out), SVCP_OK);
+    ASSERT_EQ(parse_video(rcv, fourcc("WMV3"), out), SVCP_OK);
     EXPECT_EQ(out.width, 320u);
     EXPECT_EQ(out.height, 240u);
     EXPECT_EQ(out.profile, 4u);
@@ -89,7 +87,7 @@ TEST(AudioSpecificConfig, EncodesObjectTypeFrequencyIndexAndChannels) {
 
 TEST(AudioSpecificConfig, IsReadBackByTheAacReader) {
     android::SAudConfigParserOut out{};
-    ASSERT_EQ(parse_audio(probe::audio_specific_config(2, 48000, 2), fcc("mp4a"), out), SVCP_OK);
+    ASSERT_EQ(parse_audio(probe::audio_specific_config(2, 48000, 2), fourcc("mp4a"), out), SVCP_OK);
     EXPECT_EQ(out.format, 2u);
     EXPECT_EQ(out.sample_rate, 48000u);
     EXPECT_EQ(out.channels, 2u);
@@ -97,7 +95,7 @@ TEST(AudioSpecificConfig, IsReadBackByTheAacReader) {
 
 TEST(RealAudioConfig, CarriesTheSamplingRateAtByteTwo) {
     android::SAudConfigParserOut out{};
-    ASSERT_EQ(parse_audio(probe::realaudio_config(2, 44100, {0x01, 0x02}), fcc("cook"), out), SVCP_OK);
+    ASSERT_EQ(parse_audio(probe::realaudio_config(2, 44100, {0x01, 0x02}), fourcc("cook"), out), SVCP_OK);
     EXPECT_EQ(out.sample_rate, 44100u);
 }
 
@@ -106,9 +104,9 @@ TEST(RawFourcc, ComesFromAnExtensionTheLibraryMapsUnlessADemuxerHasThatName) {
         const char* path;
         uint32_t fourcc;
     } cases[] = {
-        {"samples/raw/vc1_advanced.WVC1", fcc("WVC1")},
-        {"a/b/hevc_main.hvc1", fcc("hvc1")},
-        {"x.mp4a", fcc("mp4a")},
+        {"samples/raw/vc1_advanced.WVC1", fourcc("WVC1")},
+        {"a/b/hevc_main.hvc1", fourcc("hvc1")},
+        {"x.mp4a", fourcc("mp4a")},
         {"stream.h264", 0},   // libavformat's raw H.264 demuxer
         {"clip.mp4", 0},
         {"x.ABCD", 0},        // four characters, not in the table
@@ -121,7 +119,7 @@ TEST(RawFourcc, ComesFromAnExtensionTheLibraryMapsUnlessADemuxerHasThatName) {
 
 TEST(CheckTrack, QuotesTheCapabilityCheckRefusalLine) {
     probe::TrackConfig t;
-    t.fourcc = fcc("WVC1");
+    t.fourcc = fourcc("WVC1");
     t.bytes = vc1_sequence_header(true);
     probe::StreamReport r = probe::check_track(t);
     EXPECT_EQ(r.result, SVCP_REFUSED);
@@ -140,14 +138,14 @@ TEST(CheckTrack, SeesOnlyTheLinesOfItsOwnThread) {
     std::thread refusing([&] {
         for (int i = 0; i < kRounds; ++i) {
             probe::TrackConfig t;
-            t.fourcc = fcc("WVC1");
+            t.fourcc = fourcc("WVC1");
             t.bytes = vc1_sequence_header(true);
             if (probe::check_track(t).log.size() != 1) ++refused_without_line;
         }
     });
     for (int i = 0; i < kRounds; ++i) {
         probe::TrackConfig t;
-        t.fourcc = fcc("WVC1");
+        t.fourcc = fourcc("WVC1");
         t.bytes = vc1_sequence_header(false);
         probe::StreamReport r = probe::check_track(t);
         if (r.verdict != probe::Verdict::Playable || !r.log.empty()) ++playable_with_lines;
@@ -159,7 +157,7 @@ TEST(CheckTrack, SeesOnlyTheLinesOfItsOwnThread) {
 
 TEST(CheckTrack, ReportsAnErrorWithoutCallingForAFourccOutsideTheTable) {
     probe::TrackConfig t;
-    t.fourcc = fcc("ABCD");
+    t.fourcc = fourcc("ABCD");
     t.bytes = {1, 2, 3};
     probe::StreamReport r = probe::check_track(t);
     EXPECT_FALSE(r.called);

@@ -5,15 +5,13 @@
 #include <cstring>
 #include <type_traits>
 
+#include "checker_harness.h"
 #include "svcp.h"
 
 namespace svcp_test {
 namespace {
 
-constexpr unsigned int fcc(const char (&s)[5]) {
-    return (unsigned(uint8_t(s[0])) << 24) | (unsigned(uint8_t(s[1])) << 16) | (unsigned(uint8_t(s[2])) << 8) |
-           unsigned(uint8_t(s[3]));
-}
+using svcp_test::fourcc;
 
 const std::vector<int> kEntryVideoCodes = {SVCP_OK,         SVCP_VP8_NO_INPUT, SVCP_NO_HEADER, SVCP_NO_CONTEXT,
                                            SVCP_H264_ERROR, SVCP_MP4V_ERROR,   SVCP_WMV_ERROR, SVCP_REFUSED,
@@ -106,22 +104,22 @@ const std::vector<SweepTarget>& sweep_targets() {
         checker("svd_vp9_check", SVCP_MT_VP9, svd_vp9_check,
                 {SVCP_OK, SVCP_VP9_TOO_SHORT, SVCP_SIZE_MISMATCH, SVCP_VP9_UNUSABLE}, /*signed_size=*/true,
                 /*tests_null_data=*/true),
-        video_entry("avc1", fcc("avc1")),
-        video_entry("hvc1", fcc("hvc1")),
-        video_entry("mp4v", fcc("mp4v"), true),
-        video_entry("WVC1", fcc("WVC1")),
-        video_entry("WMV3", fcc("WMV3")),
-        video_entry("VP80", fcc("VP80"), true),
-        video_entry("VP90", fcc("VP90"), true),
+        video_entry("avc1", fourcc("avc1")),
+        video_entry("hvc1", fourcc("hvc1")),
+        video_entry("mp4v", fourcc("mp4v"), true),
+        video_entry("WVC1", fourcc("WVC1")),
+        video_entry("WMV3", fourcc("WMV3")),
+        video_entry("VP80", fourcc("VP80"), true),
+        video_entry("VP90", fourcc("VP90"), true),
         dispatch(SVCP_MT_H264),
         dispatch(SVCP_MT_HEVC),
         dispatch(SVCP_MT_MPEG4, true),
         dispatch(SVCP_MT_WMV3),
         dispatch(SVCP_MT_VP8, true),
         dispatch(SVCP_MT_VP9, true),
-        audio_entry("mp4a", fcc("mp4a")),
-        audio_entry("WMA2", fcc("WMA2")),
-        audio_entry("cook", fcc("cook")),
+        audio_entry("mp4a", fourcc("mp4a")),
+        audio_entry("WMA2", fourcc("WMA2")),
+        audio_entry("cook", fourcc("cook")),
         audio_reader("get_aud_info_aac", android::get_aud_info_aac, kAudioCodes),
         audio_reader("get_aud_info_wma", android::get_aud_info_wma, kAudioCodes),
         audio_reader("get_aud_info_ra", android::get_aud_info_ra, {SVCP_OK, SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA}),
