@@ -5,11 +5,11 @@
 #include <android/log.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <regex.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "heap_buffer.h"
@@ -36,12 +36,20 @@ std::string stderr_of(const std::function<void()>& calls) {
     return text;
 }
 
-std::string line_pattern(char priority, const std::string& tag, const std::string& text) {
+// Whether the output is exactly that one line (text is an extended regular
+// expression).
+bool is_line(const std::string& output, char priority, const std::string& tag, const std::string& text) {
 #ifdef SVCP_LIBLOG_PLATFORM
-    return tag + " " + priority + R"( \d\d-\d\d \d\d:\d\d:\d\d +\d+ +\d+ )" + text + "\n";
+    std::string pattern = "^" + tag + " " + priority + " [0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]+ +[0-9]+ " +
+                          text + "\n$";
 #else
-    return std::string(1, priority) + "/" + tag + ": " + text + "\n";
+    std::string pattern = "^" + std::string(1, priority) + "/" + tag + ": " + text + "\n$";
 #endif
+    regex_t re;
+    if (regcomp(&re, pattern.c_str(), REG_EXTENDED | REG_NOSUB) != 0) return false;
+    bool match = regexec(&re, output.c_str(), 0, nullptr, 0) == 0;
+    regfree(&re);
+    return match;
 }
 
 int video_check(std::vector<uint8_t> bytes, uint32_t fourcc) {
@@ -83,7 +91,7 @@ TEST(LiblogOutput, EveryLineReachesStderrWithItsTagAndPriority) {
     for (const LogCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::string out = stderr_of(c.calls);
-        EXPECT_TRUE(std::regex_match(out, std::regex(line_pattern(c.priority, c.tag, c.text)))) << out;
+        EXPECT_TRUE(is_line(out, c.priority, c.tag, c.text)) << out;
     }
 }
 
