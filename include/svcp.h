@@ -65,12 +65,26 @@ enum : int {
     SVCP_MT_RA2 = 332,
 };
 
-/* Capability query codes of svid_get_mm_spec. */
+/* Capability query codes of svid_get_mm_spec, and the size in bytes of each
+ * answer (unsigned 32-bit words in native byte order). */
 enum : int {
-    SVCP_QUERY_SUPPORT_CODEC = 100,
-    SVCP_QUERY_MAX_RESOLUTION = 101,
-    SVCP_QUERY_CODEC_DETAILS = 102,
+    SVCP_QUERY_SUPPORT_CODEC = 100,   /* one word: SVCP_CODEC_SUPPORTED or 0 */
+    SVCP_QUERY_MAX_RESOLUTION = 101,  /* four words: width, height, height, width */
+    SVCP_QUERY_CODEC_DETAILS = 102,   /* one word: the codec-details flag, 0 or 1 */
+    SVCP_SUPPORT_CODEC_ANSWER_SIZE = 4,
+    SVCP_MAX_RESOLUTION_ANSWER_SIZE = 16,
+    SVCP_CODEC_DETAILS_ANSWER_SIZE = 4,
 };
+
+enum : uint32_t {
+    SVCP_CODEC_UNSUPPORTED = 0,
+    SVCP_CODEC_SUPPORTED = 1,
+};
+
+/* Tags of the library's log lines. */
+#define SVCP_LOG_TAG "SVCP"                /* svcp_log */
+#define SVCP_CODEC_LOG_TAG "MM_CODEC_CHK"  /* the dispatch's context guard */
+#define SVCP_SPEC_LOG_TAG "MM_SPEC_CHK"    /* capability check and queries */
 
 /* svcp_log levels. */
 enum : int {
@@ -88,6 +102,17 @@ struct SConfigParserIn {
     uint32_t size;
     uint32_t fourcc;       /* bit 31 is the caller's flag */
 };
+
+/* The caller's flag bit of SConfigParserIn.fourcc: the video entry point
+ * moves it into SVidConfigParserOut.fourcc_flag; no FourCC map sees it. */
+enum : uint32_t { SVCP_FOURCC_FLAG = 0x80000000u };
+
+/* A FourCC as the map takes it: the first character in the top byte
+ * (svcp_fourcc("avc1") is 0x61766331). */
+constexpr uint32_t svcp_fourcc(const char (&text)[5]) {
+    return uint32_t{static_cast<unsigned char>(text[0])} << 24 | uint32_t{static_cast<unsigned char>(text[1])} << 16 |
+           uint32_t{static_cast<unsigned char>(text[2])} << 8 | uint32_t{static_cast<unsigned char>(text[3])};
+}
 
 namespace android {
 
@@ -117,6 +142,13 @@ struct SAudConfigParserOut {
 /* Check contexts                                                            */
 /* ------------------------------------------------------------------------ */
 
+/* sprite_enable of the video object layer (ISO/IEC 14496-2 Table 6-15). */
+enum : uint8_t {
+    SVCP_SPRITE_NONE = 0,
+    SVCP_SPRITE_STATIC = 1,
+    SVCP_SPRITE_GMC = 2,                 /* global motion compensation */
+};
+
 /* MPEG-4 Part 2 / H.263 short video header (ISO/IEC 14496-2). */
 struct _SVD_SMP4VD_CTX {
     int32_t width;                       /* -1 until a header gives it */
@@ -141,7 +173,7 @@ struct _SVD_SMP4VD_CTX {
     uint16_t vop_time_increment_resolution;
     uint16_t video_object_layer_width;
     uint16_t video_object_layer_height;
-    uint8_t sprite_enable;
+    uint8_t sprite_enable;               /* SVCP_SPRITE_* */
     uint8_t quant_type;
     uint8_t quarter_sample;
     uint8_t complexity_estimation_disable;
