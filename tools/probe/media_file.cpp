@@ -105,8 +105,7 @@ uint32_t fourcc_for_stream(const AVCodecParameters* par, const char* codec) {
 Bytes wma_config(const AVCodecParameters* par) {
     uint32_t tag = par->codec_tag;
     if (tag == 0 || tag > 0xFFFF) {
-        static const uint16_t kTags[] = {0x160, 0x161, 0x162};  // WMA v1, v2, Pro
-        tag = kTags[par->codec_id == AV_CODEC_ID_WMAV1 ? 0 : par->codec_id == AV_CODEC_ID_WMAV2 ? 1 : 2];
+        tag = kWmaFormatTags[par->codec_id == AV_CODEC_ID_WMAV1 ? 0 : par->codec_id == AV_CODEC_ID_WMAV2 ? 1 : 2];
     }
     WaveFormat w{static_cast<uint16_t>(tag), static_cast<uint16_t>(par->ch_layout.nb_channels),
                  static_cast<uint32_t>(par->sample_rate), static_cast<uint32_t>(par->bit_rate / 8),

@@ -34,6 +34,10 @@ std::string type_names();  // for the usage text
 extern const char* const kTableFourccs[];
 extern const int kTableFourccCount;
 
+// wFormatTag of WMA v1, v2 and Pro: the tags the library's WMA reader
+// accepts, which the public header does not list.
+inline constexpr uint32_t kWmaFormatTags[] = {0x160, 0x161, 0x162};
+
 std::string profile_name(int media_type, uint32_t profile);  // "" when unnamed
 std::string level_name(int media_type, uint32_t level);      // "" when unnamed
 std::string audio_format_name(int media_type, uint32_t format);
