@@ -4,13 +4,14 @@
 
 #include <cstddef>
 
-#include "hevc_check_util.h"
+#include "hevc_syntax.h"
+
 
 using namespace svcp_test;
 
 namespace {
 
-const uint8_t* raw(const HevcChecked& c) { return reinterpret_cast<const uint8_t*>(c.ctx.get()); }
+const uint8_t* raw(const HevcChecked& c) { return reinterpret_cast<const uint8_t*>(&c.ctx); }
 
 // What follows the branch under test comes out right only when the branch
 // read exactly its own bits.

@@ -2,7 +2,8 @@
 // payload ends, empty payloads, and emulation prevention as the parses see it.
 #include <gtest/gtest.h>
 
-#include "hevc_check_util.h"
+#include "hevc_syntax.h"
+
 
 using namespace svcp_test;
 
@@ -28,7 +29,7 @@ TEST(HevcScan, FewerThanFiveBytesGiveNoHeaderAndAClearedContext) {
     for (size_t n = 0; n <= start.size(); ++n) {
         HevcChecked c = hevc_check(std::vector<uint8_t>(start.begin(), start.begin() + static_cast<long>(n)));
         EXPECT_EQ(c.result, SVCP_NO_HEADER) << n;
-        EXPECT_TRUE(all_zero(c.ctx.get(), sizeof *c.ctx)) << n;
+        EXPECT_TRUE(all_zero(&c.ctx, sizeof c.ctx)) << n;
     }
 }
 
@@ -93,7 +94,7 @@ TEST(HevcScan, EmptyPayloadAtTheEndLeavesTheErrorPending) {
     // result is no longer "nothing found".
     HevcChecked c = hevc_check(concat({{0xAA, 0xBB}, empty_nal(kSpsNut, 3)}));
     EXPECT_EQ(c.result, SVCP_HEVC_ERROR);
-    EXPECT_TRUE(all_zero(c.ctx.get(), sizeof *c.ctx));
+    EXPECT_TRUE(all_zero(&c.ctx, sizeof c.ctx));
     // Zero bytes alone (trailing_zero_8bits) are no SPS either.
     c = hevc_check(concat({pps(), empty_nal(kSpsNut, 3), {0x00, 0x00}}));
     EXPECT_EQ(c.result, SVCP_HEVC_ERROR);

@@ -3,7 +3,8 @@
 
 #include <cstddef>
 
-#include "hevc_check_util.h"
+#include "hevc_syntax.h"
+
 
 using namespace svcp_test;
 
@@ -34,7 +35,7 @@ TEST(HevcSps, ProfileTierLevelFieldsLandAtTheirPositions) {
     EXPECT_EQ(c->general_frame_only_constraint_flag, 0);
     EXPECT_EQ(c->general_reserved_zero_44bits, 0xABCDE12345Full);
     EXPECT_EQ(c->general_level_idc, 186);
-    const uint8_t* raw = reinterpret_cast<const uint8_t*>(c.ctx.get());
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&c.ctx);
     EXPECT_TRUE(all_zero(raw + 201, 7));  // between the source flags and the 44 bits
 }
 
@@ -128,7 +129,7 @@ TEST(HevcSps, EighthSubLayerOrderingEntryIsReadAndDropped) {
         EXPECT_EQ(c->sps_max_latency_increase_plus1[6], present ? 1006u : 0u);
         EXPECT_EQ(c->reserved_zero_2bits[7], 0);
         // Nothing written past the last entry.
-        const uint8_t* raw = reinterpret_cast<const uint8_t*>(c.ctx.get());
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&c.ctx);
         EXPECT_TRUE(all_zero(raw + 72, 162 - 72));
         EXPECT_EQ(c->width, 1920u);
     }
