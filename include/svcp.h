@@ -478,13 +478,28 @@ struct _SVD_VP9_CTX {
 /* Exported functions                                                        */
 /* ------------------------------------------------------------------------ */
 
+/* Beside each function: every result code it can return (its documented
+ * set).  No function returns a code outside its set, whatever the input. */
+
 extern "C" {
+/* SVCP_OK (also for a FourCC outside the video set), SVCP_VP8_NO_INPUT,
+ * SVCP_NO_HEADER, SVCP_NO_CONTEXT, SVCP_H264_ERROR, SVCP_MP4V_ERROR,
+ * SVCP_WMV_ERROR, SVCP_REFUSED, SVCP_VP8_ERROR, SVCP_HEVC_ERROR,
+ * SVCP_VP9_ERROR. */
 SVCP_API int svid_config_parser(SConfigParserIn* in, android::SVidConfigParserOut* out);
+/* As codec_vid_check_codec. */
 SVCP_API int svid_check_codec(unsigned char* data, unsigned int size, int media_type, void* ctx);
+/* A context of the media type's record, or null outside the video set. */
 SVCP_API void* chk_alloc_ctx(int media_type);
+/* Always 0. */
 SVCP_API int chk_free_ctx(void* ctx);
+/* The media type; SVCP_MT_NONE for a FourCC the map does not hold. */
 SVCP_API int chk_fcc2mt(unsigned int fourcc);
+/* SVCP_OK, SVCP_SPEC_REFUSED (unknown query code), SVCP_MEDIA_TYPE_UNSUPPORTED,
+ * SVCP_SIZE_MISMATCH. */
 SVCP_API int svid_get_mm_spec(int query, unsigned int fourcc, void* answer, int* answer_size);
+/* SVCP_OK (also for a FourCC outside the audio set), SVCP_AUD_UNSUPPORTED,
+ * SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA. */
 SVCP_API int saud_config_parser(SConfigParserIn* in, android::SAudConfigParserOut* out);
 
 /* ISO/IEC 14496-2 default quantiser matrices, raster order. */
@@ -495,23 +510,37 @@ SVCP_API extern const uint16_t smp4v_tbl_default_w_matrix_for_nonintra[64];
 SVCP_API void svcp_log(int level, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
+/* SVCP_OK, SVCP_NO_HEADER, SVCP_H264_ERROR. */
 SVCP_API int svd_h264_check(unsigned char* data, unsigned int size, _SVD_H264_CTX* ctx);
+/* SVCP_OK, SVCP_NO_HEADER, SVCP_HEVC_ERROR. */
 SVCP_API int svd_hevc_check(unsigned char* data, unsigned int size, _SVD_HEVC_CTX* ctx);
+/* SVCP_OK, SVCP_NO_HEADER, SVCP_MP4V_UNSUPPORTED, SVCP_MP4V_MALFORMED. */
 SVCP_API int svd_mp4v_check(unsigned char* data, int size, _SVD_SMP4VD_CTX* ctx);
+/* SVCP_OK, SVCP_NO_HEADER, SVCP_WMV_ERROR. */
 SVCP_API int svd_wmv9_check(unsigned char* data, unsigned int size, _SVD_WMV_CTX* ctx);
+/* SVCP_OK, SVCP_VP8_NO_INPUT, SVCP_NO_HEADER. */
 SVCP_API int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx);
+/* SVCP_OK, SVCP_VP9_TOO_SHORT, SVCP_SIZE_MISMATCH (no input), SVCP_VP9_UNUSABLE. */
 SVCP_API int svd_vp9_check(unsigned char* data, unsigned int size, _SVD_VP9_CTX* ctx);
 
 namespace android {
+/* SVCP_OK (also for a media type outside the video set), SVCP_VP8_NO_INPUT,
+ * SVCP_NO_HEADER, SVCP_NO_CONTEXT, SVCP_H264_ERROR, SVCP_MP4V_ERROR,
+ * SVCP_WMV_ERROR, SVCP_VP8_ERROR, SVCP_HEVC_ERROR, SVCP_VP9_ERROR. */
 SVCP_API int codec_vid_check_codec(unsigned char* data, unsigned int size, int media_type, void* ctx);
+/* SVCP_OK, SVCP_SPEC_REFUSED, SVCP_MEDIA_TYPE_UNSUPPORTED. */
 SVCP_API int spec_vid_check_spec(int media_type, SVidConfigParserOut* out);
+/* SVCP_OK, SVCP_MEDIA_TYPE_UNSUPPORTED. */
 SVCP_API int spec_vid_check_mediatype_a(int media_type);
 SVCP_API int spec_vid_check_mediatype_b(int media_type);
+/* SVCP_OK, SVCP_SIZE_MISMATCH. */
 SVCP_API int spec_vid_get_support_codec(int media_type, void* answer, int* answer_size);
 SVCP_API int spec_vid_get_max_resolution(int media_type, void* answer, int* answer_size);
 SVCP_API int spec_vid_get_codec_details(int media_type, void* answer, int* answer_size);
+/* SVCP_OK, SVCP_AUD_UNSUPPORTED, SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA. */
 SVCP_API int get_aud_info_aac(unsigned char* data, unsigned int size, SAudConfigParserOut* out);
 SVCP_API int get_aud_info_wma(unsigned char* data, unsigned int size, SAudConfigParserOut* out);
+/* SVCP_OK, SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA. */
 SVCP_API int get_aud_info_ra(unsigned char* data, unsigned int size, SAudConfigParserOut* out);
 }  // namespace android
 
