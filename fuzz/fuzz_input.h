@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
+
+#include "documented_results.h"
 
 namespace svcp_fuzz {
 
@@ -27,9 +28,8 @@ private:
     std::unique_ptr<uint8_t[]> bytes_;
 };
 
-inline void expect_result(const char* function, int result, std::initializer_list<int> documented) {
-    for (int r : documented)
-        if (r == result) return;
+inline void expect_result(const char* function, int result, const svcp_test::ResultSet& documented) {
+    if (svcp_test::in_set(documented, result)) return;
     std::fprintf(stderr, "%s returned %d, which it is not documented to return\n", function, result);
     std::abort();
 }

@@ -7,8 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::ExactCopy input(data, size);
     svcp_fuzz::TwoContexts<_SVD_SMP4VD_CTX> ctx;
     int result = svd_mp4v_check(input.data(), static_cast<int>(input.size()), ctx.zeros());
-    svcp_fuzz::expect_result("svd_mp4v_check", result,
-                             {SVCP_OK, SVCP_NO_HEADER, SVCP_MP4V_UNSUPPORTED, SVCP_MP4V_MALFORMED});
+    svcp_fuzz::expect_result("svd_mp4v_check", result, svcp_test::kMp4vCheckResults);
     svcp_fuzz::expect(svd_mp4v_check(input.data(), static_cast<int>(input.size()), ctx.ones()) == result,
                       "result independent of what the context held");
     ctx.expect_same_bytes(0, sizeof(_SVD_SMP4VD_CTX), "context holds only what the parse wrote");

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::ExactCopy input(data, size);
     svcp_fuzz::TwoContexts<_SVD_VP8_CTX> ctx;
     int result = svd_vp8_check(input.data(), input.size(), ctx.zeros());
-    svcp_fuzz::expect_result("svd_vp8_check", result, {SVCP_OK, SVCP_VP8_NO_INPUT, SVCP_NO_HEADER});
+    svcp_fuzz::expect_result("svd_vp8_check", result, svcp_test::kVp8CheckResults);
     svcp_fuzz::expect(svd_vp8_check(input.data(), input.size(), ctx.ones()) == result,
                       "result independent of what the context held");
     if (result != SVCP_VP8_NO_INPUT)
