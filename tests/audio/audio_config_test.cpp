@@ -175,7 +175,7 @@ TEST(AudioConfigAac, PlaysObjectTypes2And5And29Only) {
     }
 }
 
-TEST(AudioConfigAac, SamplingFrequencyIndexTable) {
+TEST(AudioConfigAac, SamplingFrequencyIndexSelectsTheTableRate) {
     const uint32_t rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
                               16000, 12000, 11025, 8000,  7350,  0,     0};
     for (uint32_t index = 0; index < 15; ++index) {
@@ -186,7 +186,7 @@ TEST(AudioConfigAac, SamplingFrequencyIndexTable) {
         expect_fields(parse("mp4a", asc(5, 4, channelConfiguration)), {SVCP_OK, 5, 44100, channelConfiguration});
 }
 
-TEST(AudioConfigAac, ExplicitSamplingFrequency) {
+TEST(AudioConfigAac, EscapeIndexReadsThe24BitSamplingFrequency) {
     EXPECT_EQ(asc_explicit(2, 48000, 2), (std::vector<uint8_t>{0x17, 0x80, 0x5D, 0xC0, 0x10}));
     struct Case {
         uint32_t aot, frequency, channelConfiguration;

@@ -36,7 +36,7 @@ Outcome check(int media_type, const std::function<void(Ctx&)>& fill) {
 
 std::vector<LogLine> info(const std::string& text) { return {{4, "MM_SPEC_CHK", text}}; }
 
-TEST(CapabilityCheckH264, ProfilesAndInterlace) {
+TEST(CapabilityCheckH264, RefusesOtherProfilesThenInterlace) {
     struct Case {
         uint8_t profile_idc, frame_mbs_only_flag;
         int result;

@@ -56,7 +56,7 @@ TEST(H264Pps, RangeTestsRejectAtTheBound) {
     }
 }
 
-TEST(H264Pps, SliceGroupDataByMapType) {
+TEST(H264Pps, SliceGroupDataIsReadAsItsMapTypeCodesIt) {
     struct Case {
         const char* what;
         std::function<void(PpsSyntax&)> set;

@@ -39,7 +39,7 @@ TEST(HevcSps, ProfileTierLevelFieldsLandAtTheirPositions) {
     EXPECT_TRUE(all_zero(raw + 201, 7));  // between the source flags and the 44 bits
 }
 
-TEST(HevcSps, SubLayerProfileAndLevelPresence) {
+TEST(HevcSps, SubLayerProfileAndLevelAreStoredOnlyWherePresent) {
     Sps s;
     s.max_sub_layers_minus1 = 4;
     s.reserved_zero_2bits = 2;
@@ -85,7 +85,7 @@ TEST(HevcSps, SubLayerProfileAndLevelPresence) {
     EXPECT_EQ(c->sps_max_dec_pic_buffering_minus1[4], 8);
 }
 
-TEST(HevcSps, SubLayerOrderingInfo) {
+TEST(HevcSps, OrderingInfoFillsOnlyTheSubLayersItIsCodedFor) {
     struct Case {
         uint32_t max_sub_layers_minus1;
         bool present;
