@@ -57,17 +57,29 @@ void expect_fields(const Fields& got, const Fields& want) {
 
 // AudioSpecificConfig with samplingFrequencyIndex 0..14.
 std::vector<uint8_t> asc(uint32_t audioObjectType, uint32_t samplingFrequencyIndex, uint32_t channelConfiguration) {
-    return BitWriter().u(5, audioObjectType).u(4, samplingFrequencyIndex).u(4, channelConfiguration).align_zero().data();
+    return BitWriter()
+        .u(5, audioObjectType)
+        .u(4, samplingFrequencyIndex)
+        .u(4, channelConfiguration)
+        .align_zero()
+        .data();
 }
 
 // AudioSpecificConfig with the escape index 0xf and samplingFrequency.
 std::vector<uint8_t> asc_explicit(uint32_t audioObjectType, uint32_t samplingFrequency, uint32_t channelConfiguration) {
-    return BitWriter().u(5, audioObjectType).u(4, 15).u(24, samplingFrequency).u(4, channelConfiguration).align_zero().data();
+    return BitWriter()
+        .u(5, audioObjectType)
+        .u(4, 15)
+        .u(24, samplingFrequency)
+        .u(4, channelConfiguration)
+        .align_zero()
+        .data();
 }
 
 // The opening fields of a WAVEFORMATEX, little-endian, with a zero cbSize.
 std::vector<uint8_t> waveformatex(uint16_t wFormatTag, uint16_t nChannels, uint32_t nSamplesPerSec) {
-    std::vector<uint8_t> b = {uint8_t(wFormatTag), uint8_t(wFormatTag >> 8), uint8_t(nChannels), uint8_t(nChannels >> 8)};
+    std::vector<uint8_t> b = {uint8_t(wFormatTag), uint8_t(wFormatTag >> 8), uint8_t(nChannels),
+                              uint8_t(nChannels >> 8)};
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(nSamplesPerSec >> (8 * i)));
     b.insert(b.end(), {0x40, 0x1F, 0, 0, 0x73, 0x01, 0x10, 0x00, 0, 0});
     return b;
@@ -123,7 +135,8 @@ TEST(AudioConfigWma, AcceptsFormatTags0x160To0x162) {
         expect_fields(parse("WMA2", waveformatex(c.tag, 1, 32000)), c.want);
     }
     // The whole 32-bit nSamplesPerSec and 16-bit nChannels are taken.
-    expect_fields(parse("WMA2", {0x62, 0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12}), {SVCP_OK, 0x162, 0x12345678, 0x1234});
+    expect_fields(parse("WMA2", {0x62, 0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12}),
+                  {SVCP_OK, 0x162, 0x12345678, 0x1234});
 }
 
 // Each reader tests its length where the bytes are needed and keeps what it

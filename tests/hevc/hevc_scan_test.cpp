@@ -71,7 +71,8 @@ TEST(HevcScan, NalUnitTypeIsBitsSixToOneOfTheFirstHeaderByte) {
 TEST(HevcScan, OnlyTheFirstSpsAndPpsAreParsed) {
     Pps second_pps;
     second_pps.pps_id = 7;
-    HevcChecked c = hevc_check(concat({sps(4, sps_of_width(640)), sps(4, sps_of_width(1280)), pps(), pps(4, second_pps)}));
+    HevcChecked c =
+        hevc_check(concat({sps(4, sps_of_width(640)), sps(4, sps_of_width(1280)), pps(), pps(4, second_pps)}));
     ASSERT_EQ(c.result, SVCP_OK);
     EXPECT_EQ(c->width, 640u);
     EXPECT_EQ(c->pps_pic_parameter_set_id, 0);
@@ -81,7 +82,8 @@ TEST(HevcScan, EmptyPayloadIsPassedOverAndTheNextParameterSetIsParsed) {
     // Behind an empty NAL unit the next start code begins at once; it is where
     // the scan resumes, whichever form it takes.
     for (int sc : {3, 4}) {
-        HevcChecked c = hevc_check(concat({empty_nal(kSpsNut, 3), sps(sc, sps_of_width(704)), empty_nal(kPpsNut, 3), pps(sc)}));
+        HevcChecked c =
+            hevc_check(concat({empty_nal(kSpsNut, 3), sps(sc, sps_of_width(704)), empty_nal(kPpsNut, 3), pps(sc)}));
         EXPECT_EQ(c.result, SVCP_OK) << sc;
         EXPECT_EQ(c->width, 704u) << sc;
     }

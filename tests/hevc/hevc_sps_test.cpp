@@ -106,7 +106,8 @@ TEST(HevcSps, OrderingInfoFillsOnlyTheSubLayersItIsCodedFor) {
         ASSERT_EQ(c.result, SVCP_OK);
         EXPECT_EQ(c->sps_sub_layer_ordering_info_present_flag, k.present ? 1 : 0);
         for (int i = 0; i < 7; ++i) {
-            EXPECT_EQ(c->sps_max_dec_pic_buffering_minus1[i], k.dec_pic_buffering[i]) << k.max_sub_layers_minus1 << " " << i;
+            EXPECT_EQ(c->sps_max_dec_pic_buffering_minus1[i], k.dec_pic_buffering[i])
+                << k.max_sub_layers_minus1 << " " << i;
             EXPECT_EQ(c->sps_max_num_reorder_pics[i], k.dec_pic_buffering[i] ? k.dec_pic_buffering[i] - 2 : 0) << i;
             EXPECT_EQ(c->sps_max_latency_increase_plus1[i], k.latency[i]) << k.max_sub_layers_minus1 << " " << i;
         }
