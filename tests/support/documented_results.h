@@ -4,6 +4,7 @@
 #ifndef SVCP_TESTS_DOCUMENTED_RESULTS_H
 #define SVCP_TESTS_DOCUMENTED_RESULTS_H
 
+#include <algorithm>
 #include <vector>
 
 #include "svcp.h"
@@ -32,9 +33,7 @@ inline const ResultSet kAudioResults = {SVCP_OK, SVCP_AUD_UNSUPPORTED, SVCP_AUD_
 inline const ResultSet kRealAudioResults = {SVCP_OK, SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA};
 
 inline bool in_set(const ResultSet& set, int result) {
-    for (int r : set)
-        if (r == result) return true;
-    return false;
+    return std::find(set.begin(), set.end(), result) != set.end();
 }
 
 }  // namespace svcp_test
