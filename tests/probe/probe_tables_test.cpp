@@ -66,8 +66,9 @@ TEST(ProbeTables, TheProbesTableListsEveryFourccTheLibraryMaps) {
 
 TEST(ProbeTables, VideoAndAudioSetsAreTheLibrarysOverEveryMediaTypeCode) {
     for (int media_type = -1; media_type <= 400; ++media_type) {
-        EXPECT_EQ(probe::is_video_media_type(media_type), chk_alloc_ctx(media_type) != nullptr) << media_type;
-        chk_free_ctx(chk_alloc_ctx(media_type));
+        void* ctx = chk_alloc_ctx(media_type);
+        EXPECT_EQ(probe::is_video_media_type(media_type), ctx != nullptr) << media_type;
+        chk_free_ctx(ctx);
     }
     for (int media_type : {SVCP_MT_AAC, SVCP_MT_AAC2, SVCP_MT_WMA1, SVCP_MT_WMA2, SVCP_MT_WMA3, SVCP_MT_RA1,
                            SVCP_MT_RA2})
