@@ -30,7 +30,8 @@ uint32_t default_fourcc_for_codec(const std::string& codec);
 uint32_t fourcc_for_type(const std::string& type);
 std::string type_names();  // for the usage text
 
-// Every FourCC of the library's table, in the order of the README's map.
+// Every FourCC of the library's table, in the order of the README's map
+// (held to the map by tests/probe/probe_tables_test.cpp).
 extern const char* const kTableFourccs[];
 extern const int kTableFourccCount;
 
