@@ -71,6 +71,18 @@ private:
     Ctx* ones_;
 };
 
+// The checker on the input in both contexts: its result, which must be in
+// its documented set and the same in both.
+template <typename Ctx, typename Size>
+int check_in_both(const char* name, int (*checker)(unsigned char*, Size, Ctx*), ExactCopy& input,
+                  TwoContexts<Ctx>& ctx, const svcp_test::ResultSet& documented) {
+    const int result = checker(input.data(), static_cast<Size>(input.size()), ctx.zeros());
+    expect_result(name, result, documented);
+    expect(checker(input.data(), static_cast<Size>(input.size()), ctx.ones()) == result,
+           "result independent of what the context held");
+    return result;
+}
+
 }  // namespace svcp_fuzz
 
 #endif
