@@ -91,8 +91,9 @@ Case checker_case_for(Codec codec, const std::string& group, const std::string& 
     case Codec::Mpeg4: return checker_case<_SVD_SMP4VD_CTX, mp4v_check_unsigned>(group, subject, input);
     case Codec::Vc1: return checker_case<_SVD_WMV_CTX, svd_wmv9_check>(group, subject, input);
     case Codec::Vp8: return checker_case<_SVD_VP8_CTX, svd_vp8_check>(group, subject, input);
-    default: return checker_case<_SVD_VP9_CTX, svd_vp9_check>(group, subject, input);
+    case Codec::Vp9: return checker_case<_SVD_VP9_CTX, svd_vp9_check>(group, subject, input);
     }
+    std::abort();  // every codec has its case above; -Wswitch names a missing one
 }
 
 namespace {
