@@ -2,19 +2,24 @@
 // exported function of the library it is linked with, as a transcript that
 // scripts/differential compares between two builds of the library.
 //
-//   svcp-differential [--detail inputs|cuts|lines] [--cut N] [--fixed] FILE...
+//   svcp-differential [--detail inputs|cuts|lines] [--cut LABEL] [--fixed] FILE...
 //
-// --detail inputs (the default) prints one SHA-256 per input, cuts one per
-// cut, lines every call in full; --cut N restricts the inputs to the one
-// prefix of N bytes; --fixed adds the calls that take no input bytes.
+// Each input runs as every prefix (cut "0" to its size, the last being the
+// whole input) and, whole, with each single bit of its first 64 bytes
+// flipped (cut "flip B"), so the fixed-layout headers at the start of a raw
+// sample meet values the committed files lack.  --detail inputs (the
+// default) prints one SHA-256 per input, cuts one per cut, lines every call
+// in full; --cut LABEL runs only that cut; --fixed adds the calls that take
+// no input bytes.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "cut_calls.h"
 #include "fixed_calls.h"
@@ -22,16 +27,29 @@
 
 namespace {
 
+// Enough for every fixed-layout header and the first parameter sets.
+constexpr size_t kFlippedBytes = 64;
+
 int usage() {
-    std::fprintf(stderr, "usage: svcp-differential [--detail inputs|cuts|lines] [--cut N] [--fixed] FILE...\n");
+    std::fprintf(stderr, "usage: svcp-differential [--detail inputs|cuts|lines] [--cut LABEL] [--fixed] FILE...\n");
     return 2;
 }
 
 bool read_file(const char* path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    bool ok = got == bytes.size() && std::fgetc(f) == EOF && !std::ferror(f);
+    std::fclose(f);
+    if (!ok) errno = EIO;
+    return ok;
 }
 
 }  // namespace
@@ -39,7 +57,7 @@ bool read_file(const char* path, std::vector<uint8_t>& bytes) {
 int main(int argc, char** argv) {
     differential::Detail detail = differential::Detail::kInputs;
     bool fixed = false;
-    long only_cut = -1;
+    const char* only_cut = nullptr;
     std::vector<const char*> paths;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -54,9 +72,7 @@ int main(int argc, char** argv) {
             else
                 return usage();
         } else if (arg == "--cut" && i + 1 < argc) {
-            char* end = nullptr;
-            only_cut = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || only_cut < 0) return usage();
+            only_cut = argv[++i];
         } else if (arg == "--fixed") {
             fixed = true;
         } else if (arg == "-h" || arg == "--help") {
@@ -80,10 +96,23 @@ int main(int argc, char** argv) {
         }
         transcript.begin_input(path);
         for (size_t cut = 0; cut <= bytes.size(); ++cut) {
-            if (only_cut >= 0 && cut != static_cast<size_t>(only_cut)) continue;
-            transcript.begin_cut(std::to_string(cut));
+            std::string label = std::to_string(cut);
+            if (only_cut && label != only_cut) continue;
+            transcript.begin_cut(label);
             differential::run_cut(transcript, bytes.data(), cut, cut == bytes.size());
             transcript.end_cut();
+        }
+        std::vector<uint8_t> flipped = bytes;
+        size_t flip_bits = 8 * std::min(bytes.size(), kFlippedBytes);
+        for (size_t bit = 0; bit < flip_bits; ++bit) {
+            std::string label = "flip " + std::to_string(bit);
+            if (only_cut && label != only_cut) continue;
+            uint8_t mask = static_cast<uint8_t>(0x80u >> (bit % 8));
+            flipped[bit / 8] ^= mask;
+            transcript.begin_cut(label);
+            differential::run_cut(transcript, flipped.data(), flipped.size(), true);
+            transcript.end_cut();
+            flipped[bit / 8] ^= mask;
         }
         transcript.end_input();
     }
