@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
     }
     if (paths.empty() && !fixed) return usage();
 
+    // Per cut, a line as soon as the cut is done, so a run the library ends
+    // shows how far it got.
+    if (detail == differential::Detail::kCuts) std::setvbuf(stdout, nullptr, _IOLBF, 0);
     differential::Transcript transcript(detail, stdout);
     if (fixed) differential::run_fixed_calls(transcript);
     for (const char* path : paths) {
