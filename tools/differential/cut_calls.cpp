@@ -51,11 +51,15 @@ void mask_pointer(void* field, size_t size) {
     std::memset(p, null ? 0x00 : 0xEE, size);
 }
 
-template <typename Ctx>
-void mask_pointers(Ctx&) {}
+template <typename Record>
+void mask_pointers(Record&) {}
 template <>
 void mask_pointers(_SVD_H264_CTX& ctx) {
     mask_pointer(&ctx.pps.slice_group_id, sizeof ctx.pps.slice_group_id);
+}
+template <>
+void mask_pointers(android::SVidConfigParserOut& out) {
+    mask_pointer(&out.ctx, sizeof out.ctx);
 }
 
 template <typename Ctx, typename Size>
@@ -85,30 +89,20 @@ InputRecordAfter record_after(const SConfigParserIn& in, const unsigned char* da
     return {in.fourcc, in.size, in.data == data ? 1u : 0u};
 }
 
-void run_video_entry(Transcript& t, CallerBytes& bytes) {
-    for (uint32_t code : kVideoFourccs) {
+// Under each FourCC, with and without the caller's flag; the output record
+// starts as a pattern the entry point must clear.
+template <typename Out, size_t N>
+void run_entry(Transcript& t, CallerBytes& bytes, const char* entry, int (*parse)(SConfigParserIn*, Out*),
+               const uint32_t (&fourccs)[N]) {
+    for (uint32_t code : fourccs) {
         for (uint32_t flag : {0u, kCallerFlag}) {
             SConfigParserIn in{bytes.data(), bytes.size(), code | flag};
-            android::SVidConfigParserOut out;
+            Out out;
             std::memset(&out, 0xA5, sizeof out);
-            int result = svid_config_parser(&in, &out);
-            mask_pointer(&out.ctx, sizeof out.ctx);
+            int result = parse(&in, &out);
+            mask_pointers(out);
             InputRecordAfter after = record_after(in, bytes.data());
-            t.call("svid_config_parser", fourcc_name(code | flag), result,
-                   {{"out", &out, sizeof out}, {"in", &after, sizeof after}, bytes.after_call()});
-        }
-    }
-}
-
-void run_audio_entry(Transcript& t, CallerBytes& bytes) {
-    for (uint32_t code : kAudioFourccs) {
-        for (uint32_t flag : {0u, kCallerFlag}) {
-            SConfigParserIn in{bytes.data(), bytes.size(), code | flag};
-            android::SAudConfigParserOut out;
-            std::memset(&out, 0xA5, sizeof out);
-            int result = saud_config_parser(&in, &out);
-            InputRecordAfter after = record_after(in, bytes.data());
-            t.call("saud_config_parser", fourcc_name(code | flag), result,
+            t.call(entry, fourcc_name(code | flag), result,
                    {{"out", &out, sizeof out}, {"in", &after, sizeof after}, bytes.after_call()});
         }
     }
@@ -162,8 +156,8 @@ void run_cut(Transcript& t, const uint8_t* input, size_t size, bool whole) {
     run_checker(t, bytes, "svd_wmv9_check", svd_wmv9_check);
     run_checker(t, bytes, "svd_vp8_check", svd_vp8_check);
     run_checker(t, bytes, "svd_vp9_check", svd_vp9_check);
-    run_video_entry(t, bytes);
-    run_audio_entry(t, bytes);
+    run_entry(t, bytes, "svid_config_parser", svid_config_parser, kVideoFourccs);
+    run_entry(t, bytes, "saud_config_parser", saud_config_parser, kAudioFourccs);
     run_audio_readers(t, bytes);
     if (whole) run_query(t, input, size);
 }
