@@ -8,7 +8,7 @@
 namespace probe {
 namespace {
 
-constexpr char kSpecTag[] = "MM_SPEC_CHK";
+constexpr char kSpecTag[] = SVCP_SPEC_LOG_TAG;
 constexpr int kRefusalPriority = 4;  // the capability check writes its refusals at info
 
 }  // namespace

@@ -105,8 +105,7 @@ uint32_t fourcc_for_stream(const AVCodecParameters* par, const char* codec) {
 Bytes wma_config(const AVCodecParameters* par) {
     uint32_t tag = par->codec_tag;
     if (tag == 0 || tag > 0xFFFF) {
-        static const uint16_t kTags[] = {0x160, 0x161, 0x162};  // WMA v1, v2, Pro
-        tag = kTags[par->codec_id == AV_CODEC_ID_WMAV1 ? 0 : par->codec_id == AV_CODEC_ID_WMAV2 ? 1 : 2];
+        tag = kWmaFormatTags[par->codec_id == AV_CODEC_ID_WMAV1 ? 0 : par->codec_id == AV_CODEC_ID_WMAV2 ? 1 : 2];
     }
     WaveFormat w{static_cast<uint16_t>(tag), static_cast<uint16_t>(par->ch_layout.nb_channels),
                  static_cast<uint32_t>(par->sample_rate), static_cast<uint32_t>(par->bit_rate / 8),
@@ -130,6 +129,70 @@ std::string no_fourcc_problem(const std::string& codec) {
 
 bool unknown_codec(const TrackConfig& t) { return t.problem == no_fourcc_problem(t.codec); }
 
+// The track of one stream, with its configuration where the container
+// holds it; a source in need, when it has to come from the stream's packets.
+TrackConfig track_of_stream(const AVStream* st, int index, std::map<int, Source>& need_packet) {
+    const AVCodecParameters* par = st->codecpar;
+    TrackConfig t;
+    t.index = index;
+    t.codec = avcodec_get_name(par->codec_id);
+    t.fourcc = fourcc_for_stream(par, t.codec.c_str());
+    auto w = wanted_by_codec().find(par->codec_id);
+    if (w == wanted_by_codec().end() || t.fourcc == 0) {
+        t.problem = no_fourcc_problem(t.codec);
+        return t;
+    }
+    switch (w->second.source) {
+    case Source::AnnexB:
+        if (!parameter_sets_in_annexb(st, w->second.bsf, t.bytes, t.problem))
+            need_packet[t.index] = Source::FirstPacket;
+        break;
+    case Source::Extradata:
+        t.bytes = extradata_of(par);
+        if (t.bytes.empty()) need_packet[t.index] = Source::FirstPacket;
+        break;
+    case Source::FirstPacket:
+    case Source::FirstKeyFrame: need_packet[t.index] = w->second.source; break;
+    case Source::WaveFormatEx: t.bytes = wma_config(par); break;
+    case Source::RcvHeader:
+        t.bytes = rcv_sequence_header(extradata_of(par), static_cast<uint32_t>(par->width),
+                                      static_cast<uint32_t>(par->height));
+        if (t.bytes.empty()) t.problem = "no STRUCT_C in the container";
+        break;
+    case Source::RealAudio:
+        t.bytes = realaudio_config(static_cast<uint16_t>(par->ch_layout.nb_channels),
+                                   static_cast<uint32_t>(par->sample_rate), extradata_of(par));
+        break;
+    case Source::AudioSpecificConfig:
+        t.bytes = aac_config(par);
+        if (t.bytes.empty()) t.problem = "no AudioSpecificConfig";
+        break;
+    }
+    return t;
+}
+
+// The configurations that only packets carry: the first (key) packet of each
+// stream in need, within the first kMaxPacketsScanned packets.
+void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need_packet,
+                               std::vector<TrackConfig>& tracks) {
+    AVPacket* pkt = av_packet_alloc();
+    for (int n = 0; pkt && !need_packet.empty() && n < kMaxPacketsScanned; ++n) {
+        if (av_read_frame(fmt, pkt) < 0) break;
+        auto it = need_packet.find(pkt->stream_index);
+        bool usable = it != need_packet.end() && pkt->size > 0 &&
+                      (it->second != Source::FirstKeyFrame || (pkt->flags & AV_PKT_FLAG_KEY));
+        if (usable) {
+            for (TrackConfig& t : tracks)
+                if (t.index == pkt->stream_index) t.bytes.assign(pkt->data, pkt->data + pkt->size);
+            need_packet.erase(it);
+        }
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    for (TrackConfig& t : tracks)
+        if (need_packet.count(t.index)) t.problem = "no frame to take the configuration from";
+}
+
 }  // namespace
 
 void quiet_media_library() { av_log_set_level(AV_LOG_QUIET); }
@@ -150,67 +213,13 @@ bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks
 
     std::map<int, Source> need_packet;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
-        const AVStream* st = fmt->streams[i];
-        const AVCodecParameters* par = st->codecpar;
-        if (par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO) continue;
-        TrackConfig t;
-        t.index = static_cast<int>(i);
-        t.codec = avcodec_get_name(par->codec_id);
-        t.fourcc = fourcc_for_stream(par, t.codec.c_str());
-        auto w = wanted_by_codec().find(par->codec_id);
-        if (w == wanted_by_codec().end() || t.fourcc == 0) {
-            t.problem = no_fourcc_problem(t.codec);
-            tracks.push_back(t);
-            continue;
-        }
-        switch (w->second.source) {
-        case Source::AnnexB:
-            if (!parameter_sets_in_annexb(st, w->second.bsf, t.bytes, t.problem))
-                need_packet[t.index] = Source::FirstPacket;
-            break;
-        case Source::Extradata:
-            t.bytes = extradata_of(par);
-            if (t.bytes.empty()) need_packet[t.index] = Source::FirstPacket;
-            break;
-        case Source::FirstPacket:
-        case Source::FirstKeyFrame: need_packet[t.index] = w->second.source; break;
-        case Source::WaveFormatEx: t.bytes = wma_config(par); break;
-        case Source::RcvHeader:
-            t.bytes = rcv_sequence_header(extradata_of(par), static_cast<uint32_t>(par->width),
-                                          static_cast<uint32_t>(par->height));
-            if (t.bytes.empty()) t.problem = "no STRUCT_C in the container";
-            break;
-        case Source::RealAudio:
-            t.bytes = realaudio_config(static_cast<uint16_t>(par->ch_layout.nb_channels),
-                                       static_cast<uint32_t>(par->sample_rate), extradata_of(par));
-            break;
-        case Source::AudioSpecificConfig:
-            t.bytes = aac_config(par);
-            if (t.bytes.empty()) t.problem = "no AudioSpecificConfig";
-            break;
-        }
-        tracks.push_back(t);
+        const AVMediaType type = fmt->streams[i]->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO)
+            tracks.push_back(track_of_stream(fmt->streams[i], static_cast<int>(i), need_packet));
     }
-
-    if (!need_packet.empty()) {
-        AVPacket* pkt = av_packet_alloc();
-        for (int n = 0; pkt && !need_packet.empty() && n < kMaxPacketsScanned; ++n) {
-            if (av_read_frame(fmt, pkt) < 0) break;
-            auto it = need_packet.find(pkt->stream_index);
-            bool usable = it != need_packet.end() && pkt->size > 0 &&
-                          (it->second != Source::FirstKeyFrame || (pkt->flags & AV_PKT_FLAG_KEY));
-            if (usable) {
-                for (TrackConfig& t : tracks)
-                    if (t.index == pkt->stream_index) t.bytes.assign(pkt->data, pkt->data + pkt->size);
-                need_packet.erase(it);
-            }
-            av_packet_unref(pkt);
-        }
-        av_packet_free(&pkt);
-        for (TrackConfig& t : tracks)
-            if (need_packet.count(t.index)) t.problem = "no frame to take the configuration from";
-    }
+    if (!need_packet.empty()) take_configs_from_packets(fmt, need_packet, tracks);
     avformat_close_input(&fmt);
+
     if (tracks.empty()) {
         problem = "no audio or video stream";
         return false;

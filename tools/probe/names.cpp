@@ -81,7 +81,8 @@ constexpr Named kAacObjectTypes[] = {
     {1, "AAC Main"}, {2, "AAC LC"}, {3, "AAC SSR"}, {4, "AAC LTP"}, {5, "HE-AAC (SBR)"},
     {29, "HE-AAC v2 (PS)"},
 };
-constexpr Named kWmaTags[] = {{0x160, "WMA v1"}, {0x161, "WMA v2"}, {0x162, "WMA Pro"}};
+constexpr Named kWmaTags[] = {
+    {kWmaFormatTags[0], "WMA v1"}, {kWmaFormatTags[1], "WMA v2"}, {kWmaFormatTags[2], "WMA Pro"}};
 
 template <size_t N>
 std::string lookup(const Named (&table)[N], uint32_t value) {

@@ -30,9 +30,14 @@ uint32_t default_fourcc_for_codec(const std::string& codec);
 uint32_t fourcc_for_type(const std::string& type);
 std::string type_names();  // for the usage text
 
-// Every FourCC of the library's table, in the order of the README's map.
+// Every FourCC of the library's table, in the order of the README's map
+// (held to the map by tests/probe/probe_tables_test.cpp).
 extern const char* const kTableFourccs[];
 extern const int kTableFourccCount;
+
+// wFormatTag of WMA v1, v2 and Pro: the tags the library's WMA reader
+// accepts, which the public header does not list.
+inline constexpr uint32_t kWmaFormatTags[] = {0x160, 0x161, 0x162};
 
 std::string profile_name(int media_type, uint32_t profile);  // "" when unnamed
 std::string level_name(int media_type, uint32_t level);      // "" when unnamed
