@@ -14,9 +14,13 @@
 import argparse
 import json
 import os
+import pwd
+import re
 import shutil
+import stat
 import subprocess
 import sys
+import tempfile
 
 # Video keys compared with the expectation; config_bytes and the log as well.
 STREAM_KEYS = ['index', 'type', 'codec', 'fourcc', 'media_type', 'config_bytes', 'result', 'result_name',
@@ -24,6 +28,8 @@ STREAM_KEYS = ['index', 'type', 'codec', 'fourcc', 'media_type', 'config_bytes',
                'interlaced', 'data_partitioned', 'format', 'format_name', 'sample_rate', 'channels', 'log']
 
 failures = []
+# The exit status of a check that could not run in full (CTest's SKIP_RETURN_CODE).
+SKIPPED = 77
 
 
 def fail(msg):
@@ -167,27 +173,78 @@ def make_bad_files(scratch, root):
     return sorted(bad), locked
 
 
-def as_unprivileged(cmd):
-    """Root reads any file: run the probe as nobody so a mode of 0 is felt."""
+def world_reachable(path):
+    """Whether any user may read path: o+r on it, o+x on every folder above it."""
+    path = os.path.realpath(path)
+    if not os.stat(path).st_mode & stat.S_IROTH:
+        return False
+    while path != '/':
+        path = os.path.dirname(path)
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return False
+    return True
+
+
+def as_unprivileged(probe, locked, folder):
+    """Root reads any file, so the probe runs as nobody for a mode of 0 to be
+    felt.  nobody may not enter a private checkout (a home folder, a mktemp -d
+    folder): the probe, the libraries it loads from there and the locked file
+    are copied into folder, a world-readable one.  Returns the command, its
+    environment and the locked file's path, or the reason the case cannot run."""
     if os.geteuid() != 0:
-        return cmd
+        return [probe, locked], None, locked
     setpriv = shutil.which('setpriv')
-    return [setpriv, '--reuid=65534', '--regid=65534', '--clear-groups'] + cmd if setpriv else None
+    if not setpriv:
+        return 'running as root without setpriv (util-linux): no way to drop to an unprivileged user'
+    try:
+        nobody = pwd.getpwnam('nobody')
+    except KeyError:
+        return 'running as root and there is no unprivileged user "nobody"'
+    drop = [setpriv, '--reuid=%d' % nobody.pw_uid, '--regid=%d' % nobody.pw_gid, '--clear-groups']
+    if not world_reachable(folder):
+        return 'no world-readable temporary folder for the copy (%s is private)' % folder
+    p = subprocess.run(drop + ['true'], capture_output=True, text=True)
+    if p.returncode != 0:
+        return 'setpriv cannot drop to nobody here: ' + p.stderr.strip()
+    copy = os.path.join(folder, os.path.basename(probe))
+    shutil.copy(probe, copy)
+    os.chmod(copy, 0o755)
+    ldd = subprocess.run(['ldd', probe], capture_output=True, text=True, check=True).stdout
+    for name, path in re.findall(r'^\s*(\S+) => (/.*) \(0x[0-9a-f]+\)$', ldd, re.M):
+        if not world_reachable(path):
+            shutil.copy(path, os.path.join(folder, name))
+            os.chmod(os.path.join(folder, name), 0o644)
+    unreadable = os.path.join(folder, os.path.basename(locked))
+    shutil.copy(locked, unreadable)
+    os.chmod(unreadable, 0)
+    return drop + [copy, unreadable], dict(os.environ, LD_LIBRARY_PATH=folder), unreadable
+
+
+def world_readable_tempdir():
+    """A fresh folder any user may enter, in the first temporary folder that allows it."""
+    for parent in (None, '/tmp', '/var/tmp'):
+        d = tempfile.TemporaryDirectory(prefix='svcp-probe-', dir=parent)
+        os.chmod(d.name, 0o755)
+        if world_reachable(d.name) or parent == '/var/tmp':
+            return d
+        d.cleanup()
 
 
 def check_bad_files(opts):
     scratch = os.path.abspath(opts.scratch)
     bad, locked = make_bad_files(scratch, opts.root)
-    os.chmod(scratch, 0o755)
+    shared = world_readable_tempdir()
     for path in bad:
-        cmd = [opts.probe, path]
+        cmd, env = [opts.probe, path], None
         if path == locked:
-            cmd = as_unprivileged(cmd)
-            if cmd is None:
-                print('skip %s: running as root without setpriv' % path)
+            unprivileged = as_unprivileged(opts.probe, locked, shared.name)
+            if isinstance(unprivileged, str):
+                opts.skipped = '%s (no read permission) not checked: %s' % (path, unprivileged)
+                print('SKIP: ' + opts.skipped)
                 continue
+            cmd, env, path = unprivileged
         for extra in ([], ['--json']):
-            p = subprocess.run(cmd[:-1] + extra + cmd[-1:], capture_output=True, text=True)
+            p = subprocess.run(cmd[:-1] + extra + cmd[-1:], capture_output=True, text=True, env=env)
             if p.returncode < 0 or 'Sanitizer' in p.stderr:
                 fail('%s: crashed (%d)\n%s' % (path, p.returncode, p.stderr[-2000:]))
             if p.returncode != 2:
@@ -195,6 +252,7 @@ def check_bad_files(opts):
             if path not in p.stderr:
                 fail('%s: message does not name the file: %r' % (path, p.stderr))
         print('%s -> %s' % (os.path.basename(path), p.stderr.strip()))
+    shared.cleanup()
     reasons = {os.path.basename(p): subprocess.run([opts.probe, p], capture_output=True, text=True).stderr
                for p in bad if p != locked}
     for name, word in [('empty.mp4', 'empty'), ('folder', 'directory'), ('notes.txt', 'no stream of a codec'), ('random.bin', 'not a media file')]:
@@ -265,8 +323,12 @@ def main():
     ap.add_argument('--scratch', default='probe-scratch')
     opts = ap.parse_args()
     opts.probe = os.path.abspath(opts.probe)
+    opts.skipped = None
     {'expectations': check_expectations, 'ffprobe': check_ffprobe, 'bad_files': check_bad_files,
      'audit': check_audit, 'regenerate': regenerate}[opts.check](opts)
+    if opts.skipped and not failures:
+        print('skipped: ' + opts.skipped)
+        return SKIPPED
     print('%d passed, %d failed' % (0 if failures else 1, 1 if failures else 0))
     return 1 if failures else 0
 
