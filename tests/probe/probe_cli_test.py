@@ -12,6 +12,8 @@
 `regenerate` rewrites expected_samples.json from the probe's output.
 """
 import argparse
+import atexit
+import functools
 import json
 import os
 import pwd
@@ -185,14 +187,26 @@ def world_reachable(path):
     return True
 
 
-def as_unprivileged(probe, locked, folder):
-    """Root reads any file, so the probe runs as nobody for a mode of 0 to be
-    felt.  nobody may not enter a private checkout (a home folder, a mktemp -d
-    folder): the probe, the libraries it loads from there and the locked file
-    are copied into folder, a world-readable one.  Returns the command, its
-    environment and the locked file's path, or the reason the case cannot run."""
-    if os.geteuid() != 0:
-        return [probe, locked], None, locked
+@functools.lru_cache(maxsize=None)
+def shared_folder():
+    """A fresh folder any user may enter, removed when the test ends; None
+    when no temporary folder allows that."""
+    for parent in (None, '/tmp', '/var/tmp'):
+        folder = tempfile.mkdtemp(prefix='svcp-probe-', dir=parent)
+        atexit.register(shutil.rmtree, folder, True)
+        os.chmod(folder, 0o755)
+        if world_reachable(folder):
+            return folder
+    return None
+
+
+@functools.lru_cache(maxsize=None)
+def unprivileged_runner(probe):
+    """Root reads any file, so a mode of 0 is felt only by an unprivileged
+    user, and nobody may not enter a private checkout (a home folder, a
+    mktemp -d folder): the probe and the libraries it loads from there run
+    from a copy in shared_folder().  Returns the command that runs the copy as
+    nobody, or the reason that cannot be done here."""
     setpriv = shutil.which('setpriv')
     if not setpriv:
         return 'running as root without setpriv (util-linux): no way to drop to an unprivileged user'
@@ -200,9 +214,10 @@ def as_unprivileged(probe, locked, folder):
         nobody = pwd.getpwnam('nobody')
     except KeyError:
         return 'running as root and there is no unprivileged user "nobody"'
+    folder = shared_folder()
+    if folder is None:
+        return 'no temporary folder that an unprivileged user may enter'
     drop = [setpriv, '--reuid=%d' % nobody.pw_uid, '--regid=%d' % nobody.pw_gid, '--clear-groups']
-    if not world_reachable(folder):
-        return 'no world-readable temporary folder for the copy (%s is private)' % folder
     p = subprocess.run(drop + ['true'], capture_output=True, text=True)
     if p.returncode != 0:
         return 'setpriv cannot drop to nobody here: ' + p.stderr.strip()
@@ -214,37 +229,44 @@ def as_unprivileged(probe, locked, folder):
         if not world_reachable(path):
             shutil.copy(path, os.path.join(folder, name))
             os.chmod(os.path.join(folder, name), 0o644)
-    unreadable = os.path.join(folder, os.path.basename(locked))
-    shutil.copy(locked, unreadable)
-    os.chmod(unreadable, 0)
-    return drop + [copy, unreadable], dict(os.environ, LD_LIBRARY_PATH=folder), unreadable
+    return drop + [shutil.which('env'), 'LD_LIBRARY_PATH=' + folder, copy]
 
 
-def world_readable_tempdir():
-    """A fresh folder any user may enter, in the first temporary folder that allows it."""
-    for parent in (None, '/tmp', '/var/tmp'):
-        d = tempfile.TemporaryDirectory(prefix='svcp-probe-', dir=parent)
-        os.chmod(d.name, 0o755)
-        if world_reachable(d.name) or parent == '/var/tmp':
-            return d
-        d.cleanup()
+def as_unprivileged(cmd):
+    """cmd ([probe, args...]) run so that a mode of 0 is felt: as nobody when
+    running as root, None when that cannot be done.  The files it names must
+    be reachable by nobody (shared_folder() is)."""
+    if os.geteuid() != 0:
+        return cmd
+    runner = unprivileged_runner(os.path.abspath(cmd[0]))
+    return None if isinstance(runner, str) else runner + cmd[1:]
+
+
+def probe_locked(probe, locked):
+    """The command that probes the file of mode 0, or why it cannot run here."""
+    if os.geteuid() == 0:
+        runner = unprivileged_runner(probe)
+        if isinstance(runner, str):
+            return runner
+        locked = shutil.copy(locked, shared_folder())
+        os.chmod(locked, 0)
+    return as_unprivileged([probe, locked])
 
 
 def check_bad_files(opts):
     scratch = os.path.abspath(opts.scratch)
     bad, locked = make_bad_files(scratch, opts.root)
-    shared = world_readable_tempdir()
     for path in bad:
-        cmd, env = [opts.probe, path], None
+        cmd = [opts.probe, path]
         if path == locked:
-            unprivileged = as_unprivileged(opts.probe, locked, shared.name)
-            if isinstance(unprivileged, str):
-                opts.skipped = '%s (no read permission) not checked: %s' % (path, unprivileged)
+            cmd = probe_locked(opts.probe, locked)
+            if isinstance(cmd, str):
+                opts.skipped = '%s (no read permission) not checked: %s' % (path, cmd)
                 print('SKIP: ' + opts.skipped)
                 continue
-            cmd, env, path = unprivileged
+            path = cmd[-1]
         for extra in ([], ['--json']):
-            p = subprocess.run(cmd[:-1] + extra + cmd[-1:], capture_output=True, text=True, env=env)
+            p = subprocess.run(cmd[:-1] + extra + cmd[-1:], capture_output=True, text=True)
             if p.returncode < 0 or 'Sanitizer' in p.stderr:
                 fail('%s: crashed (%d)\n%s' % (path, p.returncode, p.stderr[-2000:]))
             if p.returncode != 2:
@@ -252,7 +274,6 @@ def check_bad_files(opts):
             if path not in p.stderr:
                 fail('%s: message does not name the file: %r' % (path, p.stderr))
         print('%s -> %s' % (os.path.basename(path), p.stderr.strip()))
-    shared.cleanup()
     reasons = {os.path.basename(p): subprocess.run([opts.probe, p], capture_output=True, text=True).stderr
                for p in bad if p != locked}
     for name, word in [('empty.mp4', 'empty'), ('folder', 'directory'), ('notes.txt', 'no stream of a codec'), ('random.bin', 'not a media file')]:
