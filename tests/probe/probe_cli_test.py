@@ -12,11 +12,17 @@
 `regenerate` rewrites expected_samples.json from the probe's output.
 """
 import argparse
+import atexit
+import functools
 import json
 import os
+import pwd
+import re
 import shutil
+import stat
 import subprocess
 import sys
+import tempfile
 
 # Video keys compared with the expectation; config_bytes and the log as well.
 STREAM_KEYS = ['index', 'type', 'codec', 'fourcc', 'media_type', 'config_bytes', 'result', 'result_name',
@@ -24,6 +30,8 @@ STREAM_KEYS = ['index', 'type', 'codec', 'fourcc', 'media_type', 'config_bytes',
                'interlaced', 'data_partitioned', 'format', 'format_name', 'sample_rate', 'channels', 'log']
 
 failures = []
+# The exit status of a check that could not run in full (CTest's SKIP_RETURN_CODE).
+SKIPPED = 77
 
 
 def fail(msg):
@@ -167,25 +175,96 @@ def make_bad_files(scratch, root):
     return sorted(bad), locked
 
 
+def world_reachable(path):
+    """Whether any user may read path: o+r on it, o+x on every folder above it."""
+    path = os.path.realpath(path)
+    if not os.stat(path).st_mode & stat.S_IROTH:
+        return False
+    while path != '/':
+        path = os.path.dirname(path)
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return False
+    return True
+
+
+@functools.lru_cache(maxsize=None)
+def shared_folder():
+    """A fresh folder any user may enter, removed when the test ends; None
+    when no temporary folder allows that."""
+    for parent in (None, '/tmp', '/var/tmp'):
+        folder = tempfile.mkdtemp(prefix='svcp-probe-', dir=parent)
+        atexit.register(shutil.rmtree, folder, True)
+        os.chmod(folder, 0o755)
+        if world_reachable(folder):
+            return folder
+    return None
+
+
+@functools.lru_cache(maxsize=None)
+def unprivileged_runner(probe):
+    """Root reads any file, so a mode of 0 is felt only by an unprivileged
+    user, and nobody may not enter a private checkout (a home folder, a
+    mktemp -d folder): the probe and the libraries it loads from there run
+    from a copy in shared_folder().  Returns the command that runs the copy as
+    nobody, or the reason that cannot be done here."""
+    setpriv = shutil.which('setpriv')
+    if not setpriv:
+        return 'running as root without setpriv (util-linux): no way to drop to an unprivileged user'
+    try:
+        nobody = pwd.getpwnam('nobody')
+    except KeyError:
+        return 'running as root and there is no unprivileged user "nobody"'
+    folder = shared_folder()
+    if folder is None:
+        return 'no temporary folder that an unprivileged user may enter'
+    drop = [setpriv, '--reuid=%d' % nobody.pw_uid, '--regid=%d' % nobody.pw_gid, '--clear-groups']
+    p = subprocess.run(drop + ['true'], capture_output=True, text=True)
+    if p.returncode != 0:
+        return 'setpriv cannot drop to nobody here: ' + p.stderr.strip()
+    copy = os.path.join(folder, os.path.basename(probe))
+    shutil.copy(probe, copy)
+    os.chmod(copy, 0o755)
+    ldd = subprocess.run(['ldd', probe], capture_output=True, text=True, check=True).stdout
+    for name, path in re.findall(r'^\s*(\S+) => (/.*) \(0x[0-9a-f]+\)$', ldd, re.M):
+        if not world_reachable(path):
+            shutil.copy(path, os.path.join(folder, name))
+            os.chmod(os.path.join(folder, name), 0o644)
+    return drop + [shutil.which('env'), 'LD_LIBRARY_PATH=' + folder, copy]
+
+
 def as_unprivileged(cmd):
-    """Root reads any file: run the probe as nobody so a mode of 0 is felt."""
+    """cmd ([probe, args...]) run so that a mode of 0 is felt: as nobody when
+    running as root, None when that cannot be done.  The files it names must
+    be reachable by nobody (shared_folder() is)."""
     if os.geteuid() != 0:
         return cmd
-    setpriv = shutil.which('setpriv')
-    return [setpriv, '--reuid=65534', '--regid=65534', '--clear-groups'] + cmd if setpriv else None
+    runner = unprivileged_runner(os.path.abspath(cmd[0]))
+    return None if isinstance(runner, str) else runner + cmd[1:]
+
+
+def probe_locked(probe, locked):
+    """The command that probes the file of mode 0, or why it cannot run here."""
+    if os.geteuid() == 0:
+        runner = unprivileged_runner(probe)
+        if isinstance(runner, str):
+            return runner
+        locked = shutil.copy(locked, shared_folder())
+        os.chmod(locked, 0)
+    return as_unprivileged([probe, locked])
 
 
 def check_bad_files(opts):
     scratch = os.path.abspath(opts.scratch)
     bad, locked = make_bad_files(scratch, opts.root)
-    os.chmod(scratch, 0o755)
     for path in bad:
         cmd = [opts.probe, path]
         if path == locked:
-            cmd = as_unprivileged(cmd)
-            if cmd is None:
-                print('skip %s: running as root without setpriv' % path)
+            cmd = probe_locked(opts.probe, locked)
+            if isinstance(cmd, str):
+                opts.skipped = '%s (no read permission) not checked: %s' % (path, cmd)
+                print('SKIP: ' + opts.skipped)
                 continue
+            path = cmd[-1]
         for extra in ([], ['--json']):
             p = subprocess.run(cmd[:-1] + extra + cmd[-1:], capture_output=True, text=True)
             if p.returncode < 0 or 'Sanitizer' in p.stderr:
@@ -265,8 +344,12 @@ def main():
     ap.add_argument('--scratch', default='probe-scratch')
     opts = ap.parse_args()
     opts.probe = os.path.abspath(opts.probe)
+    opts.skipped = None
     {'expectations': check_expectations, 'ffprobe': check_ffprobe, 'bad_files': check_bad_files,
      'audit': check_audit, 'regenerate': regenerate}[opts.check](opts)
+    if opts.skipped and not failures:
+        print('skipped: ' + opts.skipped)
+        return SKIPPED
     print('%d passed, %d failed' % (0 if failures else 1, 1 if failures else 0))
     return 1 if failures else 0
 
