@@ -228,7 +228,7 @@ def check_audit(opts):
     want_unreadable = 4  # empty, truncated, notes, random (the folder is walked)
     count = lambda v: sum(1 for s in streams if s['verdict'] == v)
     checks = [('files', len(files)), ('files_unreadable', want_unreadable), ('streams', len(streams)),
-              ('streams_playable', count('playable')), ('streams_refused', count('refused')),
+              ('streams_playable', count('playable')), ('streams_refused', count('not playable')),
               ('streams_error', count('error'))]
     if len(unreadable) != want_unreadable:
         fail('audit: %d unreadable files, expected %d' % (len(unreadable), want_unreadable))
@@ -237,7 +237,7 @@ def check_audit(opts):
             fail('audit summary %s = %r, expected %r' % (key, summary[key], want))
     refusals = {}
     for s in streams:
-        if s['verdict'] == 'refused':
+        if s['verdict'] == 'not playable':
             refusals[s['reason']] = refusals.get(s['reason'], 0) + 1
     if summary['refusals'] != refusals or not refusals:
         fail('audit refusals %r, expected %r' % (summary['refusals'], refusals))

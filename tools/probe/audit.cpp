@@ -39,7 +39,8 @@ struct Summary {
             ++streams;
             switch (s.verdict) {
             case Verdict::Playable: ++streams_playable; break;
-            case Verdict::Refused: ++streams_refused; ++refusals[s.why]; refused = true; break;
+            case Verdict::NotPlayable: ++streams_refused; ++refusals[s.why]; refused = true; break;
+            case Verdict::NotChecked: break;
             case Verdict::Error: ++streams_error; ++errors[s.why]; failed = true; break;
             }
         }

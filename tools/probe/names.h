@@ -35,7 +35,9 @@ extern const char* const kTableFourccs[];
 extern const int kTableFourccCount;
 
 std::string profile_name(int media_type, uint32_t profile);  // "" when unnamed
-std::string level_name(int media_type, uint32_t level);      // "" when unnamed
+// level_1b: level_idc 11 with constraint_set3_flag in Baseline or Main.
+std::string level_name(int media_type, uint32_t level, bool level_1b = false);  // "" when unnamed
+std::string vp9_profile_meaning(long profile);               // "10/12-bit 4:2:0", ...
 std::string audio_format_name(int media_type, uint32_t format);
 std::string codec_family(int media_type);                    // "H.264", "AAC", ...
 

@@ -14,6 +14,7 @@ extern "C" {
 #include "library_call.h"
 #include "media_file.h"
 #include "names.h"
+#include "remedy.h"
 
 namespace probe {
 namespace {
@@ -102,7 +103,10 @@ FileReport probe_file(const std::string& path, uint32_t forced_fourcc) {
         return report;
     }
     report.readable = true;
-    for (TrackConfig& t : tracks) report.streams.push_back(check_track(std::move(t)));
+    for (TrackConfig& t : tracks) {
+        report.streams.push_back(check_track(std::move(t)));
+        report.streams.back().remedy = remedy_command(path, report.streams.back());
+    }
     return report;
 }
 
@@ -111,7 +115,7 @@ int exit_status(const std::vector<FileReport>& files) {
     for (const FileReport& f : files) {
         if (!f.readable) return 2;
         for (const StreamReport& s : f.streams)
-            if (s.verdict != Verdict::Playable) status = 1;
+            if (s.verdict == Verdict::NotPlayable || s.verdict == Verdict::Error) status = 1;
     }
     return status;
 }

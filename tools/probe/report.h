@@ -10,7 +10,7 @@
 
 namespace probe {
 
-std::string verdict_text(const StreamReport& s);  // "playable", "refused: ...", "error: ..."
+std::string verdict_text(const StreamReport& s);  // "playable", "not playable: ...", "not checked (mp3)", "error: ..."
 std::string sar_text(uint32_t sar);               // "12:11", "-" when not given
 
 void print_table(const std::vector<FileReport>& files, std::ostream& os);

@@ -1,0 +1,118 @@
+#include "verdict.h"
+
+#include "picture_headers.h"
+#include "names.h"
+
+namespace probe {
+namespace {
+
+// Failures of the call itself, not answers about the stream.
+constexpr int kCallFailures[] = {SVCP_NO_CONTEXT, SVCP_SIZE_MISMATCH, SVCP_MEDIA_TYPE_UNSUPPORTED};
+
+std::string size_text(uint32_t width, uint32_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// "profile 244 (High 4:4:4 Predictive)"
+std::string numbered(const char* what, long value, const std::string& name) {
+    std::string s = std::string(what) + " " + std::to_string(value);
+    return name.empty() ? s : s + " (" + name + ")";
+}
+
+// The fact that made the header check reject the stream, as far as the
+// library's record or libavformat tells it.
+std::string rejected_what(const StreamReport& s) {
+    const ContainerFacts& c = s.track.container;
+    const std::string family = codec_family(s.media_type);
+    switch (s.media_type) {
+    case SVCP_MT_H264:
+        if (c.profile >= 0) {
+            uint32_t profile_idc = static_cast<uint32_t>(c.profile) & 0xFF;  // FFmpeg adds constraint bits above
+            return "H.264 " + numbered("profile", profile_idc, profile_name(SVCP_MT_H264, profile_idc));
+        }
+        break;
+    case SVCP_MT_HEVC:
+        if (c.profile >= 0)
+            return "HEVC " + numbered("profile", c.profile, profile_name(SVCP_MT_HEVC, static_cast<uint32_t>(c.profile)));
+        break;
+    case SVCP_MT_VP9:
+        if (c.profile >= 0) return "VP9 " + numbered("profile", c.profile, vp9_profile_meaning(c.profile));
+        break;
+    case SVCP_MT_MPEG4:
+        if (h263_source_format(s.track.bytes) == kH263ExtendedPtype)
+            return "H.263+ (extended picture type, PLUSPTYPE)";
+        break;
+    case SVCP_MT_AAC:
+    case SVCP_MT_AAC2:
+        if (s.result == SVCP_AUD_UNSUPPORTED)
+            return numbered("audio object type", s.sound.format, audio_format_name(s.media_type, s.sound.format));
+        break;
+    default: break;
+    }
+    const ResultName* r = find_result(s.result);
+    return family + " (" + (r ? r->meaning : result_name(s.result)) + ")";
+}
+
+}  // namespace
+
+bool largest_picture(uint32_t fourcc, LargestPicture& out) {
+    uint32_t words[4] = {};
+    int size = sizeof words;
+    if (svid_get_mm_spec(SVCP_QUERY_MAX_RESOLUTION, fourcc, words, &size) != SVCP_OK) return false;
+    out = {words[0], words[1], words[2], words[3]};
+    return true;
+}
+
+bool fits(const LargestPicture& limit, uint32_t width, uint32_t height) {
+    return (width <= limit.width && height <= limit.height) ||
+           (width <= limit.exchanged_width && height <= limit.exchanged_height);
+}
+
+std::string larger_than_reason(const LargestPicture& limit, uint32_t width, uint32_t height) {
+    return size_text(width, height) + " is larger than the chipset's " + size_text(limit.width, limit.height);
+}
+
+bool is_header_rejection(int result) {
+    if (result == SVCP_OK || result == SVCP_REFUSED) return false;
+    for (int code : kCallFailures)
+        if (code == result) return false;
+    return true;
+}
+
+std::string header_rejection_reason(const StreamReport& s) {
+    return rejected_what(s) + " is rejected by the header check";
+}
+
+void decide_verdict(StreamReport& s) {
+    if (s.result == SVCP_REFUSED) {
+        s.verdict = Verdict::NotPlayable;
+        s.refused_by = Refuser::CapabilityCheck;
+        s.why = s.refusal.empty() ? "refused by the capability check (no log line)" : s.refusal;
+        return;
+    }
+    if (is_header_rejection(s.result)) {
+        s.verdict = Verdict::NotPlayable;
+        s.refused_by = Refuser::HeaderCheck;
+        s.why = header_rejection_reason(s);
+        return;
+    }
+    if (s.result != SVCP_OK) {
+        s.verdict = Verdict::Error;
+        s.why = "the library call failed (" + result_name(s.result) + ")";
+        return;
+    }
+    LargestPicture limit;
+    if (!s.audio && largest_picture(s.track.fourcc, limit)) {
+        s.max_width = limit.width;
+        s.max_height = limit.height;
+        if (!fits(limit, s.video.width, s.video.height)) {
+            s.verdict = Verdict::NotPlayable;
+            s.refused_by = Refuser::LargestPicture;
+            s.why = larger_than_reason(limit, s.video.width, s.video.height);
+            return;
+        }
+    }
+    s.verdict = Verdict::Playable;
+}
+
+}  // namespace probe
