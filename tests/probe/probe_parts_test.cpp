@@ -107,7 +107,7 @@ TEST(RawFourcc, ComesFromAnExtensionTheLibraryMapsUnlessADemuxerHasThatName) {
         {"samples/raw/vc1_advanced.WVC1", fourcc("WVC1")},
         {"a/b/hevc_main.hvc1", fourcc("hvc1")},
         {"x.mp4a", fourcc("mp4a")},
-        {"stream.h264", 0},   // libavformat's raw H.264 demuxer
+        {"stream.h264", fourcc("h264")},  // raw unless the content is an Annex B stream
         {"clip.mp4", 0},
         {"x.ABCD", 0},        // four characters, not in the table
         {"dir.WVC1/file", 0}, // the dot belongs to a folder

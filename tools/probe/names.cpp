@@ -36,21 +36,30 @@ struct CodecFourcc {
     const char* fourcc;
 };
 
-// FFmpeg codec name -> the FourCC a framework uses for it.
+// FFmpeg codec name -> the FourCC a framework uses for it.  The first row of
+// a media type also names the codec of a raw configuration of that type.
 constexpr CodecFourcc kCodecFourccs[] = {
-    {"h264", "avc1"}, {"hevc", "hvc1"}, {"mpeg4", "mp4v"}, {"h263", "s263"},
-    {"vc1", "WVC1"},  {"wmv3", "WMV3"}, {"vp8", "VP80"},   {"vp9", "VP90"},
-    {"aac", "mp4a"},  {"wmav1", "WMA1"}, {"wmav2", "WMA2"}, {"wmapro", "WMAP"},
-    {"cook", "cook"}, {"atrac3", "atrc"}, {"sipr", "sipr"},
+    {"h264", "avc1"},  {"hevc", "hvc1"},  {"mpeg4", "mp4v"}, {"h263", "s263"}, {"h263p", "s263"},
+    {"vc1", "WVC1"},   {"wmv3", "WMV3"},  {"vp8", "VP80"},   {"vp9", "VP90"},  {"aac", "mp4a"},
+    {"aac_latm", "mp4a"}, {"wmav1", "WMA1"}, {"wmav2", "WMA2"}, {"wmapro", "WMAP"}, {"cook", "cook"},
+    {"atrac3", "atrc"}, {"sipr", "sipr"},
 };
 
-// --type names: FFmpeg's codec names plus the usual short ones.
-constexpr CodecFourcc kTypeFourccs[] = {
-    {"h264", "avc1"}, {"avc", "avc1"},  {"hevc", "hvc1"}, {"h265", "hvc1"}, {"mpeg4", "mp4v"},
-    {"h263", "s263"}, {"vc1", "WVC1"},  {"wmv3", "WMV3"}, {"wmv9", "WMV3"}, {"vp8", "VP80"},
-    {"vp9", "VP90"},  {"aac", "mp4a"},  {"wma1", "WMA1"}, {"wma2", "WMA2"}, {"wmapro", "WMAP"},
-    {"cook", "cook"}, {"atrac", "atrc"}, {"sipr", "sipr"},
+// --type names beside FFmpeg's codec names: the usual short ones.
+constexpr CodecFourcc kTypeAliases[] = {
+    {"avc", "avc1"},  {"h265", "hvc1"}, {"wmv9", "WMV3"}, {"wma1", "WMA1"},
+    {"wma2", "WMA2"}, {"wma3", "WMAP"}, {"atrac", "atrc"}, {"ra", "cook"},
 };
+
+// The FourCCs of the table that name H.263 within the MPEG-4 Part 2 media type.
+constexpr const char* kH263Fourccs[] = {"H263", "h263", "s263", "S263"};
+
+std::string lower(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
 
 struct Named {
     uint32_t value;
@@ -152,12 +161,29 @@ std::string fourcc_text(uint32_t fourcc) {
 }
 
 uint32_t default_fourcc_for_codec(const std::string& codec) { return find_fourcc(kCodecFourccs, codec); }
-uint32_t fourcc_for_type(const std::string& type) { return find_fourcc(kTypeFourccs, type); }
+
+uint32_t fourcc_for_type(const std::string& type) {
+    std::string name = lower(type);
+    uint32_t f = find_fourcc(kCodecFourccs, name);
+    return f ? f : find_fourcc(kTypeAliases, name);
+}
 
 std::string type_names() {
     std::string s;
-    for (const CodecFourcc& c : kTypeFourccs) s += (s.empty() ? "" : ", ") + std::string(c.codec);
+    for (const CodecFourcc& c : kCodecFourccs) s += (s.empty() ? "" : ", ") + std::string(c.codec);
+    for (const CodecFourcc& c : kTypeAliases) s += ", " + std::string(c.codec);
     return s;
+}
+
+std::string codec_for_fourcc(uint32_t fourcc) {
+    for (const char* h263 : kH263Fourccs)
+        if (fourcc_from_text(h263) == fourcc) return "h263";
+    for (const CodecFourcc& c : kCodecFourccs)
+        if (fourcc_from_text(c.fourcc) == fourcc) return c.codec;
+    int media_type = chk_fcc2mt(fourcc);
+    for (const CodecFourcc& c : kCodecFourccs)
+        if (media_type != 0 && chk_fcc2mt(fourcc_from_text(c.fourcc)) == media_type) return c.codec;
+    return "";
 }
 
 std::string profile_name(int media_type, uint32_t profile) {

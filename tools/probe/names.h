@@ -26,7 +26,11 @@ std::string fourcc_text(uint32_t fourcc);            // unprintable bytes as '.'
 // The FourCC the probe hands the library for a codec (FFmpeg's codec name),
 // or 0 when the library's table has none for it.
 uint32_t default_fourcc_for_codec(const std::string& codec);
-// The FourCC of a --type name ("h264", "vc1", "aac", ...), or 0.
+// FFmpeg's name for the codec of a FourCC of the table ("h264" for x264,
+// "h263" for s263, "wmav2" for WMA2), "" for one outside it.
+std::string codec_for_fourcc(uint32_t fourcc);
+// The FourCC of a --type name, FFmpeg's codec names or a short one
+// ("hevc", "wmav2", "atrac3", "h265"), in any case; or 0.
 uint32_t fourcc_for_type(const std::string& type);
 std::string type_names();  // for the usage text
 

@@ -26,6 +26,13 @@ std::string h263_source_format_name(int source_format) {
     return kSourceFormats[source_format];
 }
 
+int vp9_profile(const std::vector<uint8_t>& frame) {
+    constexpr unsigned kFrameMarker = 2;
+    if (frame.empty() || frame[0] >> 6 != kFrameMarker) return -1;
+    int profile_low_bit = frame[0] >> 5 & 1, profile_high_bit = frame[0] >> 4 & 1;
+    return profile_high_bit << 1 | profile_low_bit;
+}
+
 bool h264_constraint_set3(const std::vector<uint8_t>& annexb) {
     constexpr unsigned kNalSps = 7;
     constexpr uint8_t kConstraintSet3 = 0x10;  // the fourth flag after profile_idc

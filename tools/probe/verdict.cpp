@@ -35,9 +35,11 @@ std::string rejected_what(const StreamReport& s) {
         if (c.profile >= 0)
             return "HEVC " + numbered("profile", c.profile, profile_name(SVCP_MT_HEVC, static_cast<uint32_t>(c.profile)));
         break;
-    case SVCP_MT_VP9:
-        if (c.profile >= 0) return "VP9 " + numbered("profile", c.profile, vp9_profile_meaning(c.profile));
+    case SVCP_MT_VP9: {
+        int profile = c.profile >= 0 ? c.profile : vp9_profile(s.track.bytes);
+        if (profile >= 0) return "VP9 " + numbered("profile", profile, vp9_profile_meaning(profile));
         break;
+    }
     case SVCP_MT_MPEG4:
         if (h263_source_format(s.track.bytes) == kH263ExtendedPtype)
             return "H.263+ (extended picture type, PLUSPTYPE)";
@@ -50,7 +52,8 @@ std::string rejected_what(const StreamReport& s) {
     default: break;
     }
     const ResultName* r = find_result(s.result);
-    return family + " (" + (r ? r->meaning : result_name(s.result)) + ")";
+    return "the " + family + " configuration (" + (r ? r->meaning : result_name(s.result)) + ", " +
+           result_name(s.result) + ")";
 }
 
 }  // namespace
