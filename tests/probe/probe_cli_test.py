@@ -384,19 +384,19 @@ def check_audit(opts):
     want_unreadable = 4  # empty, truncated, notes, random (the folder is walked)
     count = lambda v: sum(1 for s in streams if s['verdict'] == v)
     checks = [('files', len(files)), ('files_unreadable', want_unreadable), ('streams', len(streams)),
-              ('streams_playable', count('playable')), ('streams_refused', count('not playable')),
-              ('streams_error', count('error'))]
+              ('streams_playable', count('playable')), ('streams_not_playable', count('not playable')),
+              ('streams_not_checked', count('not checked')), ('streams_error', count('error'))]
     if len(unreadable) != want_unreadable:
         fail('audit: %d unreadable files, expected %d' % (len(unreadable), want_unreadable))
     for key, want in checks:
         if summary[key] != want:
             fail('audit summary %s = %r, expected %r' % (key, summary[key], want))
-    refusals = {}
+    groups = {}
     for s in streams:
         if s['verdict'] == 'not playable':
-            refusals[s['reason']] = refusals.get(s['reason'], 0) + 1
-    if summary['refusals'] != refusals or not refusals:
-        fail('audit refusals %r, expected %r' % (summary['refusals'], refusals))
+            groups[s['reason']] = groups.get(s['reason'], 0) + 1
+    if summary['not_playable'] != groups or not groups:
+        fail('audit not-playable groups %r, expected %r' % (summary['not_playable'], groups))
     if [f['file'] for f in files] != sorted(f['file'] for f in files):
         fail('audit files are not in path order')
     n_samples = len(samples(opts.root))
@@ -404,9 +404,9 @@ def check_audit(opts):
         fail('audit saw %d files, expected %d' % (len(files), n_samples + want_unreadable))
     # The readable summary of the same walk.
     p = run_probe(['--recursive', scratch], opts)
-    head = 'files:   %d (playable %d, refused %d, failed %d, unreadable %d)' % (
-        summary['files'], summary['files_playable'], summary['files_refused'], summary['files_failed'],
-        summary['files_unreadable'])
+    head = 'files:   %d (playable %d, not playable %d, not checked %d, error %d, unreadable %d)' % (
+        summary['files'], summary['files_playable'], summary['files_not_playable'], summary['files_not_checked'],
+        summary['files_error'], summary['files_unreadable'])
     if head not in p.stdout or 'unreadable:' not in p.stdout:
         fail('audit text summary lacks %r:\n%s' % (head, p.stdout[-1500:]))
     print(p.stdout[p.stdout.index('files:'):])

@@ -20,32 +20,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The class of a whole file: its worst stream, where not checked is better
+// than none checked only in that it is no failure.
+enum class FileClass { Playable, NotPlayable, NotChecked, Error, Unreadable };
+
 struct Summary {
-    size_t files = 0, files_playable = 0, files_refused = 0, files_failed = 0, files_unreadable = 0;
-    size_t streams = 0, streams_playable = 0, streams_refused = 0, streams_error = 0;
-    std::map<std::string, size_t> refusals;  // by the library's log line
-    std::map<std::string, size_t> errors;    // by cause
-    std::vector<std::string> unreadable;     // "path: problem"
+    std::map<FileClass, size_t> files_by_class;
+    std::map<Verdict, size_t> streams_by_verdict;
+    size_t files = 0, streams = 0;
+    std::map<std::string, size_t> not_playable;  // by reason
+    std::map<std::string, size_t> not_checked;   // by codec
+    std::map<std::string, size_t> errors;        // by cause
+    std::vector<std::string> unreadable;         // "path: problem"
 
     void add(const FileReport& f) {
         ++files;
         if (!f.readable) {
-            ++files_unreadable;
+            ++files_by_class[FileClass::Unreadable];
             unreadable.push_back(f.path + ": " + f.problem);
             return;
         }
-        bool refused = false, failed = false;
+        bool any_checked = false, refused = false, failed = false;
         for (const StreamReport& s : f.streams) {
             ++streams;
+            ++streams_by_verdict[s.verdict];
             switch (s.verdict) {
-            case Verdict::Playable: ++streams_playable; break;
-            case Verdict::NotPlayable: ++streams_refused; ++refusals[s.why]; refused = true; break;
-            case Verdict::NotChecked: break;
-            case Verdict::Error: ++streams_error; ++errors[s.why]; failed = true; break;
+            case Verdict::Playable: any_checked = true; break;
+            case Verdict::NotPlayable:
+                any_checked = refused = true;
+                ++not_playable[s.why];
+                break;
+            case Verdict::NotChecked: ++not_checked[s.why]; break;
+            case Verdict::Error: any_checked = failed = true; ++errors[s.why]; break;
             }
         }
-        ++(failed ? files_failed : refused ? files_refused : files_playable);
+        ++files_by_class[failed ? FileClass::Error : refused ? FileClass::NotPlayable
+                                                    : any_checked ? FileClass::Playable : FileClass::NotChecked];
     }
+    size_t of(FileClass c) const { return files_by_class.count(c) ? files_by_class.at(c) : 0; }
+    size_t of(Verdict v) const { return streams_by_verdict.count(v) ? streams_by_verdict.at(v) : 0; }
 };
 
 std::string counts_json(const std::map<std::string, size_t>& m) {
@@ -54,34 +67,45 @@ std::string counts_json(const std::map<std::string, size_t>& m) {
     return o + "}";
 }
 
+// Largest group first, then by name, so the order never depends on the walk.
+std::vector<std::pair<std::string, size_t>> by_count(const std::map<std::string, size_t>& m) {
+    std::vector<std::pair<std::string, size_t>> v(m.begin(), m.end());
+    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return v;
+}
+
 void print_summary(const Summary& s, bool json, std::ostream& os) {
+    using F = FileClass;
+    using V = Verdict;
     if (json) {
         std::string unreadable = "[";
         for (const std::string& u : s.unreadable) unreadable += (unreadable.size() > 1 ? "," : "") + json_string(u);
-        os << "{\"summary\":{\"files\":" << s.files << ",\"files_playable\":" << s.files_playable
-           << ",\"files_refused\":" << s.files_refused << ",\"files_failed\":" << s.files_failed
-           << ",\"files_unreadable\":" << s.files_unreadable << ",\"streams\":" << s.streams
-           << ",\"streams_playable\":" << s.streams_playable << ",\"streams_refused\":" << s.streams_refused
-           << ",\"streams_error\":" << s.streams_error << ",\"refusals\":" << counts_json(s.refusals)
-           << ",\"errors\":" << counts_json(s.errors) << ",\"unreadable\":" << unreadable << "]}}\n";
+        os << "{\"summary\":{\"files\":" << s.files << ",\"files_playable\":" << s.of(F::Playable)
+           << ",\"files_not_playable\":" << s.of(F::NotPlayable) << ",\"files_not_checked\":" << s.of(F::NotChecked)
+           << ",\"files_error\":" << s.of(F::Error) << ",\"files_unreadable\":" << s.of(F::Unreadable)
+           << ",\"streams\":" << s.streams << ",\"streams_playable\":" << s.of(V::Playable)
+           << ",\"streams_not_playable\":" << s.of(V::NotPlayable) << ",\"streams_not_checked\":" << s.of(V::NotChecked)
+           << ",\"streams_error\":" << s.of(V::Error) << ",\"not_playable\":" << counts_json(s.not_playable)
+           << ",\"not_checked\":" << counts_json(s.not_checked) << ",\"errors\":" << counts_json(s.errors)
+           << ",\"unreadable\":" << unreadable << "]}}\n";
         return;
     }
-    os << "\nfiles:   " << s.files << " (playable " << s.files_playable << ", refused " << s.files_refused
-       << ", failed " << s.files_failed << ", unreadable " << s.files_unreadable << ")\n";
-    os << "streams: " << s.streams << " (playable " << s.streams_playable << ", refused " << s.streams_refused
-       << ", error " << s.streams_error << ")\n";
+    os << "\nfiles:   " << s.files << " (playable " << s.of(F::Playable) << ", not playable " << s.of(F::NotPlayable)
+       << ", not checked " << s.of(F::NotChecked) << ", error " << s.of(F::Error) << ", unreadable "
+       << s.of(F::Unreadable) << ")\n";
+    os << "streams: " << s.streams << " (playable " << s.of(V::Playable) << ", not playable " << s.of(V::NotPlayable)
+       << ", not checked " << s.of(V::NotChecked) << ", error " << s.of(V::Error) << ")\n";
     auto grouped = [&os](const char* title, const std::map<std::string, size_t>& m) {
         if (m.empty()) return;
-        std::vector<std::pair<std::string, size_t>> v(m.begin(), m.end());
-        std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         os << title << ":\n";
-        for (const auto& [key, n] : v) {
+        for (const auto& [key, n] : by_count(m)) {
             char count[24];
             std::snprintf(count, sizeof count, "%7zu  ", n);
             os << count << key << "\n";
         }
     };
-    grouped("refusals", s.refusals);
+    grouped("not playable, by reason", s.not_playable);
+    grouped("not checked, by codec", s.not_checked);
     grouped("errors", s.errors);
     if (!s.unreadable.empty()) {
         os << "unreadable:\n";
@@ -185,8 +209,8 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     if (!options.json) print_table(table_batch, os);
     print_summary(summary, options.json, os);
 
-    if (summary.files_unreadable) return 2;
-    return summary.streams_refused || summary.streams_error ? 1 : 0;
+    if (summary.of(FileClass::Unreadable)) return 2;
+    return summary.of(Verdict::NotPlayable) || summary.of(Verdict::Error) ? 1 : 0;
 }
 
 }  // namespace probe

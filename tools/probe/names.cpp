@@ -160,6 +160,11 @@ std::string fourcc_text(uint32_t fourcc) {
     return s;
 }
 
+std::string fourcc_shown(uint32_t fourcc) {
+    std::string text = fourcc_text(fourcc);
+    return text.find(' ') == std::string::npos ? text : "'" + text + "'";
+}
+
 uint32_t default_fourcc_for_codec(const std::string& codec) { return find_fourcc(kCodecFourccs, codec); }
 
 uint32_t fourcc_for_type(const std::string& type) {

@@ -22,6 +22,7 @@ std::string result_name(int code);
 // 'avc1' packed with the first character in the top byte.
 uint32_t fourcc_from_text(const std::string& text);  // 0 unless exactly four characters
 std::string fourcc_text(uint32_t fourcc);            // unprintable bytes as '.'
+std::string fourcc_shown(uint32_t fourcc);           // quoted when it holds a space: 'AAC '
 
 // The FourCC the probe hands the library for a codec (FFmpeg's codec name),
 // or 0 when the library's table has none for it.

@@ -4,6 +4,7 @@
 
 #include "picture_headers.h"
 #include "names.h"
+#include "text_width.h"
 
 namespace probe {
 namespace {
@@ -14,15 +15,6 @@ const char* verdict_key(Verdict v) {
     case Verdict::NotPlayable: return "not playable";
     case Verdict::NotChecked: return "not checked";
     default: return "error";
-    }
-}
-
-const char* refuser_key(Refuser r) {
-    switch (r) {
-    case Refuser::CapabilityCheck: return "capability check";
-    case Refuser::LargestPicture: return "largest picture";
-    case Refuser::HeaderCheck: return "header check";
-    default: return nullptr;
     }
 }
 
@@ -85,7 +77,7 @@ std::string video_level_text(const StreamReport& s) {
 
 std::vector<std::string> table_row(const FileReport& f, const StreamReport& s) {
     std::string where = s.track.raw ? f.path : f.path + "#" + std::to_string(s.track.index);
-    std::string fourcc = s.track.fourcc ? fourcc_text(s.track.fourcc) : "-";
+    std::string fourcc = s.track.fourcc ? fourcc_shown(s.track.fourcc) : "-";
     if (shows_libavformat(s)) {
         const ContainerFacts& c = s.track.container;
         std::string size = c.width && c.height ? std::to_string(c.width) + "x" + std::to_string(c.height) + kFromLibavformat : "-";
@@ -160,8 +152,7 @@ std::string stream_json(const StreamReport& s) {
     append_field(o, "verdict", json_string(verdict_key(s.verdict)));
     append_field(o, "verdict_text", json_string(verdict_text(s)));
     append_field(o, "reason", s.verdict == Verdict::Playable ? "null" : json_string(s.why));
-    const char* refuser = refuser_key(s.refused_by);
-    append_field(o, "refused_by", refuser ? json_string(refuser) : "null");
+    append_field(o, "refused_by", json_or_null(refuser_text(s.refused_by)));
     append_field(o, "largest_picture", s.max_width ? json_string(std::to_string(s.max_width) + "x" +
                                                                  std::to_string(s.max_height))
                                                    : "null");
@@ -212,6 +203,15 @@ std::string verdict_text(const StreamReport& s) {
     }
 }
 
+std::string refuser_text(Refuser r) {
+    switch (r) {
+    case Refuser::CapabilityCheck: return "capability check";
+    case Refuser::LargestPicture: return "largest picture";
+    case Refuser::HeaderCheck: return "header check";
+    default: return "";
+    }
+}
+
 std::string sar_text(uint32_t sar) {
     if (sar == 0) return "-";
     return std::to_string(sar >> 16) + ":" + std::to_string(sar & 0xFFFF);
@@ -237,12 +237,12 @@ void print_table(const std::vector<FileReport>& files, std::ostream& os) {
     }
     std::vector<size_t> width(rows[0].size(), 0);
     for (const auto& r : rows)
-        for (size_t i = 0; i < r.size(); ++i) width[i] = std::max(width[i], r[i].size());
+        for (size_t i = 0; i < r.size(); ++i) width[i] = std::max(width[i], display_width(r[i]));
     for (size_t k = 0; k < rows.size(); ++k) {
         std::string line;
         for (size_t i = 0; i < rows[k].size(); ++i) {
             line += rows[k][i];
-            if (i + 1 < rows[k].size()) line += std::string(width[i] - rows[k][i].size() + 2, ' ');
+            if (i + 1 < rows[k].size()) line += std::string(width[i] - display_width(rows[k][i]) + 2, ' ');
         }
         os << line << "\n";
         for (const std::string& n : notes[k]) os << "    log: " << n << "\n";

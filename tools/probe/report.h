@@ -11,6 +11,7 @@
 namespace probe {
 
 std::string verdict_text(const StreamReport& s);  // "playable", "not playable: ...", "not checked (mp3)", "error: ..."
+std::string refuser_text(Refuser r);              // "capability check", ...; "" for none
 std::string sar_text(uint32_t sar);               // "12:11", "-" when not given
 
 void print_table(const std::vector<FileReport>& files, std::ostream& os);
