@@ -186,8 +186,11 @@ std::string codec_for_fourcc(uint32_t fourcc) {
     for (const CodecFourcc& c : kCodecFourccs)
         if (fourcc_from_text(c.fourcc) == fourcc) return c.codec;
     int media_type = chk_fcc2mt(fourcc);
+    if (media_type == 0) return "";
     for (const CodecFourcc& c : kCodecFourccs)
-        if (media_type != 0 && chk_fcc2mt(fourcc_from_text(c.fourcc)) == media_type) return c.codec;
+        if (chk_fcc2mt(fourcc_from_text(c.fourcc)) == media_type) return c.codec;
+    for (const CodecFourcc& c : kCodecFourccs)  // 'AAC ' has a media type of its own
+        if (codec_family(chk_fcc2mt(fourcc_from_text(c.fourcc))) == codec_family(media_type)) return c.codec;
     return "";
 }
 
