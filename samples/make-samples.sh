@@ -66,13 +66,15 @@ ff $(video 64x64 1) -c:v libx264 -preset veryfast -qp 0 -pix_fmt yuv444p "${plai
 ff $(video 64x64 1) -c:v libvpx-vp9 "${vpx[@]}" -pix_fmt yuv444p10le "${plain[@]}" vp9_profile3_64x64.webm
 ff $(video 176x144 1) -c:v h263p -q:v 8 "${plain[@]}" h263p_176x144.mov
 
-# Streams the library does not check: cover art beside AAC, MP3 beside H.264.
+# Streams the library does not check: cover art beside AAC, MP3 beside
+# H.264, and MP3 alone (a file of no checked stream, still media).
 ff -f lavfi -i color=red:size=32x32 -frames:v 1 -f image2 -c:v png cover.png
 ff $(audio 44100) -i cover.png -map 0 -map 1 -c:a aac -b:a 32k -c:v png -disposition:v attached_pic "${plain[@]}" \
    aac_cover_art_44100_mono.m4a
 rm cover.png
 ff -f lavfi -i testsrc2=size=160x120:rate=25 $(audio 44100) -t 0.12 -c:v libx264 -preset veryfast -pix_fmt yuv420p \
    -c:a libmp3lame -b:a 32k "${plain[@]}" h264_mp3_160x120.mp4
+ff $(audio 44100) -c:a libmp3lame -b:a 32k "${plain[@]}" mp3_44100_mono.mp3
 
 # AAC layouts: 7.1 (channelConfiguration 7) in M4A and in ADTS, six
 # channels in a program_config_element (channelConfiguration 0), and LATM

@@ -20,8 +20,10 @@ import argparse
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
+import zlib
 
 # Video keys compared with the expectation; config_bytes and the log as well.
 STREAM_KEYS = ['index', 'type', 'codec', 'fourcc', 'media_type', 'config_bytes', 'result', 'result_name',
@@ -225,6 +227,7 @@ def check_verdicts(opts):
         ('samples/aac_cover_art_44100_mono.m4a', 1): 'not checked (png, cover art)',
         ('samples/h264_mp3_160x120.mp4', 1): 'not checked (mp3)',
         ('samples/h264_mp3_160x120.mp4', 0): 'playable',
+        ('samples/mp3_44100_mono.mp3', 0): 'not checked (mp3)',
         ('samples/mpeg4_avi_160x120.divx', 0): 'playable',
         ('samples/hevc_annexb_160x120.h265', 0): 'playable',
         ('samples/aac_latm_48000_stereo.ts', 0): 'playable',
@@ -301,6 +304,14 @@ def check_remedies(opts):
         fail('a remedy let the shell run part of a file name')
 
 
+def tiny_png():
+    """A 1x1 grey PNG: libavformat opens a lone picture, but it is no media."""
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 0, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(b'\x00\x80')) + chunk(b'IEND', b''))
+
+
 def make_bad_files(scratch, root):
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(os.path.join(scratch, 'folder'))
@@ -317,6 +328,7 @@ def make_bad_files(scratch, root):
     put('truncated.mp4', mp4[:len(mp4) // 3])
     put('notes.txt', b'not a media file, just words\n' * 20)
     put('random.bin', bytes((i * 7919 + 13) % 251 for i in range(4096)))
+    put('picture.png', tiny_png())
     bad[os.path.join(scratch, 'folder')] = None
     locked = put('locked.mkv', open(os.path.join(root, 'samples', 'hevc_main_320x240.mkv'), 'rb').read())
     os.chmod(locked, 0)
@@ -353,7 +365,8 @@ def check_bad_files(opts):
         print('%s -> %s' % (os.path.basename(path), p.stderr.strip()))
     reasons = {os.path.basename(p): subprocess.run([opts.probe, p], capture_output=True, text=True).stderr
                for p in bad if p != locked}
-    for name, word in [('empty.mp4', 'empty'), ('folder', 'directory'), ('notes.txt', 'not media'), ('random.bin', 'not a media file')]:
+    for name, word in [('empty.mp4', 'empty'), ('folder', 'directory'), ('notes.txt', 'not media'),
+                       ('picture.png', 'not media'), ('random.bin', 'not a media file')]:
         if word not in reasons[name]:
             fail('%s: message %r does not say %r' % (name, reasons[name], word))
     # A readable file beside an unreadable one: both reported, the worse status wins.
@@ -381,7 +394,7 @@ def check_audit(opts):
     files, summary = lines[:-1], lines[-1]['summary']
     unreadable = [f for f in files if not f['readable']]
     streams = [s for f in files for s in f['streams']]
-    want_unreadable = 4  # empty, truncated, notes, random (the folder is walked)
+    want_unreadable = 5  # empty, truncated, notes, picture, random (the folder is walked)
     count = lambda v: sum(1 for s in streams if s['verdict'] == v)
     checks = [('files', len(files)), ('files_unreadable', want_unreadable), ('streams', len(streams)),
               ('streams_playable', count('playable')), ('streams_not_playable', count('not playable')),

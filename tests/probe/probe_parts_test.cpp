@@ -263,6 +263,20 @@ TEST(AacConfigReader, ReadsSbrAndPsInEachSignalling) {
     }
 }
 
+TEST(CheckTrack, KeepsSbrThatOnlyTheDecoderFound) {
+    // Implicit signalling: an AAC LC config while libavformat shows HE-AAC v2.
+    probe::TrackConfig t;
+    t.fourcc = fourcc("mp4a");
+    t.bytes = probe::audio_specific_config(2, 24000, 1);
+    t.aac.sbr = t.aac.ps = t.aac.implicit = true;
+    t.aac.output_rate = 48000;
+    probe::StreamReport r = probe::check_track(t);
+    EXPECT_EQ(r.sound.sample_rate, 24000u);
+    EXPECT_TRUE(r.track.aac.sbr && r.track.aac.ps && r.track.aac.implicit);
+    EXPECT_EQ(r.track.aac.output_rate, 48000u);
+    EXPECT_EQ(r.channels, 1);
+}
+
 TEST(AacConfigReader, DoesNotClaimAConfigCutShortOrOfAnotherObjectType) {
     EXPECT_FALSE(probe::read_audio_specific_config({0x11}).present);
     BitWriter pce_cut;

@@ -195,7 +195,7 @@ bool is_catch_all(const AVFormatContext* fmt) {
     for (const char* c : kCatchAllFormats)
         if (std::strcmp(name, c) == 0) return true;
     size_t n = std::strlen(name), k = std::strlen(kPipeSuffix);
-    return fmt->probe_score <= AVPROBE_SCORE_EXTENSION || (n > k && std::strcmp(name + n - k, kPipeSuffix) == 0);
+    return n > k && std::strcmp(name + n - k, kPipeSuffix) == 0;
 }
 
 // avformat_open_input and the stream information, with libavformat's own
