@@ -220,7 +220,7 @@ std::string sar_text(uint32_t sar) {
 void print_table(const std::vector<FileReport>& files, std::ostream& os) {
     std::vector<std::vector<std::string>> rows = {
         {"STREAM", "CODEC", "FOURCC", "SIZE", "PROFILE", "LEVEL", "SAR", "INTERLACED", "VERDICT"}};
-    std::vector<std::vector<std::string>> notes(1);  // log lines shown under a row
+    std::vector<std::vector<std::string>> notes(1);  // log lines and the remedy, under a row
     for (const FileReport& f : files) {
         if (!f.readable) {
             rows.push_back({f.path, "-", "-", "-", "-", "-", "-", "-", "unreadable: " + f.problem});
@@ -231,7 +231,8 @@ void print_table(const std::vector<FileReport>& files, std::ostream& os) {
             rows.push_back(table_row(f, s));
             std::vector<std::string> extra;
             for (const std::string& line : s.log)
-                if (s.refusal.empty() || line.find(s.refusal) == std::string::npos) extra.push_back(line);
+                if (s.refusal.empty() || line.find(s.refusal) == std::string::npos) extra.push_back("log: " + line);
+            if (!s.remedy.empty()) extra.push_back("remedy: " + s.remedy);
             notes.push_back(extra);
         }
     }
@@ -245,7 +246,7 @@ void print_table(const std::vector<FileReport>& files, std::ostream& os) {
             if (i + 1 < rows[k].size()) line += std::string(width[i] - display_width(rows[k][i]) + 2, ' ');
         }
         os << line << "\n";
-        for (const std::string& n : notes[k]) os << "    log: " << n << "\n";
+        for (const std::string& n : notes[k]) os << "    " << n << "\n";
     }
 }
 
