@@ -140,7 +140,7 @@ def compared_pairs(s, st):
     """(key, probe value, ffprobe value) for one stream."""
     profile, level = expected_from_ffprobe(st)
     if s['verdict'] == 'not checked':
-        return [('codec', s['codec'].split(',')[0], st['codec_name'])]
+        return [('codec', s['codec'], st['codec_name'])]
     if s['shown_from_libavformat']:
         lav = s['libavformat']
         return [('width', lav['width'], st['width']), ('height', lav['height'], st['height']),

@@ -75,7 +75,7 @@ StreamReport check_track(TrackConfig track) {
     r.track = std::move(track);
     if (!r.track.checked) {
         r.verdict = Verdict::NotChecked;
-        r.why = r.track.codec;
+        r.why = r.track.codec + (r.track.container.attached_picture ? ", cover art" : "");
         return r;
     }
     if (!r.track.problem.empty()) {

@@ -228,7 +228,6 @@ TrackConfig track_for_stream(const AVStream* st, unsigned index, std::map<int, S
     if (w != wanted_by_codec().end()) t.fourcc = fourcc_for_stream(par, t.codec.c_str());
     if (!media || t.container.attached_picture || w == wanted_by_codec().end() || t.fourcc == 0) {
         t.checked = false;
-        if (t.container.attached_picture) t.codec += ", cover art";
         return t;
     }
     switch (w->second.source) {

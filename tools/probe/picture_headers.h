@@ -23,6 +23,8 @@ std::string h263_source_format_name(int source_format);
 // profile_high_bit), or -1 when the frame_marker is not there.
 int vp9_profile(const std::vector<uint8_t>& frame);
 
+// profile_idc of the first sequence parameter set in Annex B bytes, or -1.
+int h264_profile_idc(const std::vector<uint8_t>& annexb);
 // constraint_set3_flag of the first sequence parameter set in Annex B bytes.
 bool h264_constraint_set3(const std::vector<uint8_t>& annexb);
 

@@ -25,12 +25,14 @@ std::string rejected_what(const StreamReport& s) {
     const ContainerFacts& c = s.track.container;
     const std::string family = codec_family(s.media_type);
     switch (s.media_type) {
-    case SVCP_MT_H264:
-        if (c.profile >= 0) {
-            uint32_t profile_idc = static_cast<uint32_t>(c.profile) & 0xFF;  // FFmpeg adds constraint bits above
-            return "H.264 " + numbered("profile", profile_idc, profile_name(SVCP_MT_H264, profile_idc));
-        }
+    case SVCP_MT_H264: {
+        // The bytes the library saw, else libavformat's (FFmpeg adds constraint bits above profile_idc).
+        int profile_idc = h264_profile_idc(s.track.bytes);
+        if (profile_idc < 0 && c.profile >= 0) profile_idc = c.profile & 0xFF;
+        if (profile_idc >= 0)
+            return "H.264 " + numbered("profile", profile_idc, profile_name(SVCP_MT_H264, static_cast<uint32_t>(profile_idc)));
         break;
+    }
     case SVCP_MT_HEVC:
         if (c.profile >= 0)
             return "HEVC " + numbered("profile", c.profile, profile_name(SVCP_MT_HEVC, static_cast<uint32_t>(c.profile)));
