@@ -354,6 +354,13 @@ TEST(LatmStreamMuxConfig, SaysWhichFormItDoesNotRead) {
     }
 }
 
+TEST(LatmStreamMuxConfig, WaitsForAnElementThatCarriesOne) {
+    BitWriter lc;
+    ga_flags(asc_head(lc, 2, 3, 2));
+    EXPECT_TRUE(probe::latm_carries_stream_mux_config(loas_frame(0, 0, lc.data(), 16)));
+    EXPECT_FALSE(probe::latm_carries_stream_mux_config(loas_frame(0, 0, lc.data(), 16, 1)));
+}
+
 TEST(LargestPicture, FitsTheLimitOrItsExchangedForm) {
     probe::LargestPicture limit;
     ASSERT_TRUE(probe::largest_picture(fourcc("avc1"), limit));

@@ -133,6 +133,13 @@ std::vector<uint8_t> adts_audio_specific_config(const std::vector<uint8_t>& fram
     return {static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)};
 }
 
+bool latm_carries_stream_mux_config(const std::vector<uint8_t>& loas_frame) {
+    BitReader br(loas_frame);
+    if (br.read(11) != kLoasSyncword) return true;  // not LOAS: let the reader say so
+    br.read(13);                                    // audioMuxLengthBytes
+    return br.read(1) == 0 && !br.overrun();        // useSameStreamMux
+}
+
 std::string latm_audio_specific_config(const std::vector<uint8_t>& loas_frame, std::vector<uint8_t>& asc) {
     BitReader br(loas_frame);
     if (br.read(11) != kLoasSyncword) return "LATM: no LOAS syncword (only AudioSyncStream framing is read)";

@@ -25,6 +25,10 @@ AacFacts read_audio_specific_config(const std::vector<uint8_t>& asc, size_t* end
 // (ISO/IEC 13818-7 6.2.1) stands for; empty when the frame is not ADTS.
 std::vector<uint8_t> adts_audio_specific_config(const std::vector<uint8_t>& frame);
 
+// A LOAS frame whose AudioMuxElement carries a StreamMuxConfig of its own
+// (useSameStreamMux 0): a recording that starts between two has to wait.
+bool latm_carries_stream_mux_config(const std::vector<uint8_t>& loas_frame);
+
 // The AudioSpecificConfig of the StreamMuxConfig in the first AudioMuxElement
 // of a LOAS frame (AudioSyncStream, 1.7.2), realigned to a byte boundary.
 // Returns "" or why it could not be taken (a form the probe does not read).

@@ -277,7 +277,10 @@ bool take_from_packet(const AVPacket* pkt, Source source, const AVCodecParameter
         if (t.bytes.empty()) t.bytes = aac_config_from_parameters(par);
         if (t.bytes.empty()) t.problem = "no AudioSpecificConfig (neither in the container nor an ADTS header)";
         return true;
-    case Source::LatmMuxConfig: t.problem = latm_audio_specific_config(data, t.bytes); return true;
+    case Source::LatmMuxConfig:
+        if (!latm_carries_stream_mux_config(data)) return false;
+        t.problem = latm_audio_specific_config(data, t.bytes);
+        return true;
     default: t.bytes = std::move(data); return true;
     }
 }
