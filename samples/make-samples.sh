@@ -51,6 +51,10 @@ ff $(audio 48000) -ac 2 -c:a aac -b:a 32k "${plain[@]}" aac_lc_48000_stereo.m4a
 ff $(audio 44100) -ac 2 -c:a wmav2 -b:a 32k "${plain[@]}" wmav2_44100_stereo.asf
 ff $(audio 22050) -ac 1 -c:a wmav1 -b:a 24k "${plain[@]}" wmav1_22050_mono.asf
 
+# H.264 level 1b: level_idc 11 with constraint_set3_flag in Baseline.
+ff $(video 128x96 1) -c:v libx264 -preset veryfast -profile:v baseline -level 1b -pix_fmt yuv420p "${plain[@]}" \
+   h264_baseline_level1b_128x96.mp4
+
 # H.264 + AAC in one MP4: one file, two streams.
 ff -f lavfi -i testsrc2=size=160x120:rate=25 $(audio 44100) -frames:v 3 -c:v libx264 -preset veryfast -profile:v baseline -pix_fmt yuv420p \
    -c:a aac -b:a 32k -shortest "${plain[@]}" h264_baseline_aac_160x120.mp4

@@ -231,7 +231,10 @@ def check_verdicts(opts):
         ('samples/mpeg4_avi_160x120.divx', 0): 'playable',
         ('samples/hevc_annexb_160x120.h265', 0): 'playable',
         ('samples/aac_latm_48000_stereo.ts', 0): 'playable',
+        ('samples/h264_baseline_level1b_128x96.mp4', 0): 'playable',
     }
+    if streams.get(('samples/h264_baseline_level1b_128x96.mp4', 0), {}).get('level_name') != '1b':
+        fail('level 1b not shown as 1b')
     for key, text in want.items():
         got = streams.get(key, {}).get('verdict_text')
         if got != text:

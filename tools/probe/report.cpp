@@ -72,6 +72,7 @@ std::string video_level_text(const StreamReport& s) {
     const android::SVidConfigParserOut& v = s.video;
     if (s.track.codec == "h263") return "-";
     std::string name = level_name(s.media_type, v.level, level_1b(s));
+    if (name.empty() && v.level == 0) return "-";  // VP8, VC-1 and WMV9 have no levels in the record
     return with_number(name, v.level);
 }
 
