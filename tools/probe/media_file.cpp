@@ -1,11 +1,13 @@
 #include "media_file.h"
 
 #include <map>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 }
@@ -130,6 +132,20 @@ std::string no_fourcc_problem(const std::string& codec) {
 
 bool unknown_codec(const TrackConfig& t) { return t.problem == no_fourcc_problem(t.codec); }
 
+// The configuration bytes come from the container's header or the first
+// packets, never from decoded pictures: the decoders that
+// avformat_find_stream_info opens for the parsers' missing parameters read
+// the headers but skip every picture (one 8K frame is 50 MB).
+int find_stream_parameters(AVFormatContext* fmt) {
+    std::vector<AVDictionary*> options(fmt->nb_streams, nullptr);
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            av_dict_set(&options[i], "skip_frame", "all", 0);
+    int err = avformat_find_stream_info(fmt, options.data());
+    for (AVDictionary*& d : options) av_dict_free(&d);
+    return err;
+}
+
 }  // namespace
 
 void quiet_media_library() { av_log_set_level(AV_LOG_QUIET); }
@@ -141,7 +157,7 @@ bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks
         problem = "not a media file libavformat can open (" + av_error_text(err) + ")";
         return false;
     }
-    err = avformat_find_stream_info(fmt, nullptr);
+    err = find_stream_parameters(fmt);
     if (err < 0) {
         problem = "cannot read stream information (" + av_error_text(err) + ")";
         avformat_close_input(&fmt);
