@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "config_builders.h"
+#include "libav_messages.h"
 #include "names.h"
 
 namespace probe {
@@ -63,6 +64,12 @@ std::string av_error_text(int err) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(err, text, sizeof text);
     return text;
+}
+
+// libavformat's own account first ("moov atom not found"), then its code.
+std::string failure_text(int err) {
+    std::string said = take_media_library_message();
+    return said.empty() ? av_error_text(err) : said + ": " + av_error_text(err);
 }
 
 Bytes extradata_of(const AVCodecParameters* par) {
@@ -148,18 +155,17 @@ int find_stream_parameters(AVFormatContext* fmt) {
 
 }  // namespace
 
-void quiet_media_library() { av_log_set_level(AV_LOG_QUIET); }
-
 bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem) {
     AVFormatContext* fmt = nullptr;
+    take_media_library_message();
     int err = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
     if (err < 0) {
-        problem = "not a media file libavformat can open (" + av_error_text(err) + ")";
+        problem = "not a media file libavformat can open (" + failure_text(err) + ")";
         return false;
     }
     err = find_stream_parameters(fmt);
     if (err < 0) {
-        problem = "cannot read stream information (" + av_error_text(err) + ")";
+        problem = "cannot read stream information (" + failure_text(err) + ")";
         avformat_close_input(&fmt);
         return false;
     }
