@@ -26,7 +26,7 @@ std::string progress_line(size_t done, size_t total, double seconds, size_t colu
         size_t filled = total ? done * bar / total : bar;
         return "[" + std::string(filled, '#') + std::string(bar - filled, '.') + "] " + text;
     }
-    for (const std::string& shorter : {std::string(counts) + rate, std::string(counts)})
+    for (const std::string& shorter : {text, std::string(counts) + rate, std::string(counts)})
         if (shorter.size() <= room) return shorter;
     return std::string(counts).substr(0, room);
 }
@@ -40,8 +40,10 @@ size_t terminal_columns() {
 }
 
 void draw_progress(Progress& p, size_t done) {
-    if (!p.on) return;
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - p.start).count();
+    auto now = std::chrono::steady_clock::now();
+    if (!p.on || (done < p.total && p.shown && now - p.drawn < std::chrono::milliseconds(100))) return;
+    p.drawn = now;
+    double seconds = std::chrono::duration<double>(now - p.start).count();
     std::string line = progress_line(done, p.total, seconds, terminal_columns());
     size_t old = p.shown;
     p.shown = line.size();

@@ -14,6 +14,7 @@ struct Progress {
     bool on = false;
     size_t total = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point drawn{};
     size_t shown = 0;  // columns of the line now on the terminal
 };
 
@@ -21,6 +22,7 @@ struct Progress {
 // (the last column would wrap on some terminals): the bar goes first.
 std::string progress_line(size_t done, size_t total, double seconds, size_t columns);
 
+// At most ten times a second, and at the end.
 void draw_progress(Progress& p, size_t done);
 void clear_progress(Progress& p);
 
