@@ -282,6 +282,8 @@ def on_terminal(opts, args, columns, stdout_too):
         out = proc.stdout.read()
     proc.wait()
     os.close(master)
+    if proc.returncode != 0 or b'Sanitizer' in term or b'runtime error' in term:
+        fail('%s on a terminal: exit %d\n%s' % (args, proc.returncode, term[-2000:].decode('utf-8', 'replace')))
     return proc.returncode, out, term
 
 
@@ -289,7 +291,7 @@ def check_terminal(opts):
     tree = fresh(os.path.join(opts.scratch, 'terminal'))
     for i in range(300):
         put(tree, b'clip%03d.ts' % i, sample(opts, 'h264_main_320x240.ts'))
-    code, out, term = on_terminal(opts, ['-r', '-j', '2', tree], 50, stdout_too=False)
+    _, out, term = on_terminal(opts, ['-r', '-j', '2', tree], 50, stdout_too=False)
     lines = [seg for line in term.decode().split('\n') for seg in line.split('\r')]
     if any(len(seg.rstrip()) > 49 for seg in lines):
         fail('progress: a line wider than 49 columns on a 50-column terminal: %r' % max(lines, key=len))
@@ -301,7 +303,7 @@ def check_terminal(opts):
     if len(rows) != 300:
         fail('progress: %d rows streamed to the pipe, expected 300' % len(rows))
     # One terminal for both: every record still starts its own line, whole.
-    code, _, term = on_terminal(opts, ['-r', '--json', '-j', '2', tree], 50, stdout_too=True)
+    _, _, term = on_terminal(opts, ['-r', '--json', '-j', '2', tree], 50, stdout_too=True)
     records = [line.split(b'\r')[-1] for line in term.replace(b'\r\n', b'\n').split(b'\n') if b'{' in line]
     try:
         parsed = [json.loads(r) for r in records]

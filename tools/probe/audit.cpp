@@ -94,11 +94,16 @@ void print_summary(const Summary& s, const std::string& walk, bool json, std::os
 // links to folders were followed, which were loops or led to a folder
 // walked already.
 std::string walk_summary(const WalkNotes& w, unsigned jobs, bool json) {
-    const std::pair<const char*, const std::vector<std::string>*> lists[] = {
-        {"links_followed", &w.followed}, {"loops_not_followed", &w.loops}, {"walked_already", &w.repeats}};
+    struct List {
+        const char* key;
+        const char* label;
+        const std::vector<std::string>* items;
+    } lists[] = {{"links_followed", "followed", &w.followed},
+                 {"loops_not_followed", "loop, not followed", &w.loops},
+                 {"walked_already", "walked already", &w.repeats}};
     if (json) {
         std::string o = ",\"walk\":{\"jobs\":" + std::to_string(jobs);
-        for (const auto& [key, list] : lists) {
+        for (const auto& [key, label, list] : lists) {
             std::string items;
             for (const std::string& l : *list) items += (items.empty() ? "" : ",") + json_string(l);
             o += ",\"" + std::string(key) + "\":[" + items + "]";
@@ -111,8 +116,8 @@ std::string walk_summary(const WalkNotes& w, unsigned jobs, bool json) {
              ", loops not followed " + std::to_string(w.loops.size()) + ", to a folder walked already " +
              std::to_string(w.repeats.size());
     o += "\n";
-    for (const auto& [key, list] : lists)
-        for (const std::string& l : *list) o += "  " + std::string(key) + ": " + terminal_text(l) + "\n";
+    for (const auto& [key, label, list] : lists)
+        for (const std::string& l : *list) o += "  " + std::string(label) + ": " + terminal_text(l) + "\n";
     return o;
 }
 
