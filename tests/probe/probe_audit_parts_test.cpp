@@ -38,7 +38,7 @@ TEST(JsonString, ReplacesBytesThatAreNotUtf8AndEscapesControls) {
     } cases[] = {
         {"a\"b\\c\n\x01", "\"a\\\"b\\\\c\\n\\u0001\""},
         {"caf\xe9.mp4", "\"caf\xef\xbf\xbd.mp4\""},
-        {"\x1b[31m\r", "\"\\u001b[31m\\u000d\""},
+        {"\x1b[31m\r", "\"\\u001b[31m\\r\""},
         {"c1\xc2\x9b\x7f", "\"c1\\u009b\\u007f\""},
         {"\xf0\x9f\x8e\xac ok", "\"\xf0\x9f\x8e\xac ok\""},
         {std::string("nul\0x", 5), "\"nul\\u0000x\""},

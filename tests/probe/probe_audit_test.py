@@ -26,6 +26,8 @@ import termios
 import struct
 import fcntl
 
+from probe_cli_test import as_unprivileged
+
 failures = []
 
 
@@ -68,14 +70,6 @@ def json_lines(p, what):
         return [{'summary': {}}]
 
 
-def as_nobody(cmd):
-    """Root reads every folder: run as nobody so a mode of 0 is felt."""
-    if os.geteuid() != 0:
-        return cmd
-    setpriv = shutil.which('setpriv')
-    return [setpriv, '--reuid=65534', '--regid=65534', '--clear-groups'] + cmd if setpriv else None
-
-
 def check_walk(opts):
     top = fresh(os.path.join(opts.scratch, 'walk'))
     tree = os.path.join(top, 'tree')
@@ -107,7 +101,7 @@ def check_walk(opts):
     locked = os.path.join(tree, 'locked')
     put(locked, b'c.ts', sample(opts, 'h264_main_320x240.ts'))
     os.chmod(locked, 0)
-    cmd = as_nobody([opts.probe, '-r', '--json', tree])
+    cmd = as_unprivileged([opts.probe, '-r', '--json', tree])
     if cmd is None:
         print('skip the unreadable folder: running as root without setpriv')
         return

@@ -64,6 +64,36 @@ bool in(const Range (&ranges)[N], uint32_t cp) {
     return false;
 }
 
+enum class Form { Terminal, Json };
+
+// The two forms differ in what becomes of a byte that is not UTF-8 (its
+// value, or U+FFFD) and of a control (its bytes, or its \u code point).
+std::string escaped(const std::string& s, Form form) {
+    bool json = form == Form::Json;
+    std::string o;
+    uint32_t cp;
+    for (size_t i = 0, n; i < s.size(); i += n) {
+        n = utf8_sequence(s, i, cp);
+        if (n == 0) {
+            n = 1;
+            o += json ? "\xEF\xBF\xBD" : hex_escape("\\x%02x", static_cast<uint8_t>(s[i]));  // U+FFFD
+        } else if (cp == '\\') {
+            o += "\\\\";
+        } else if (cp == '"' && json) {
+            o += "\\\"";
+        } else if (cp == '\n' || cp == '\r' || cp == '\t') {
+            o += cp == '\n' ? "\\n" : cp == '\r' ? "\\r" : "\\t";
+        } else if (is_control(cp) && json) {
+            o += hex_escape("\\u%04x", cp);
+        } else if (is_control(cp)) {
+            for (size_t k = 0; k < n; ++k) o += hex_escape("\\x%02x", static_cast<uint8_t>(s[i + k]));
+        } else {
+            o.append(s, i, n);
+        }
+    }
+    return o;
+}
+
 uint64_t fnv1a(const std::string& s) {
     uint64_t h = 0xCBF29CE484222325ull;
     for (unsigned char c : s) h = (h ^ c) * 0x100000001B3ull;
@@ -79,30 +109,7 @@ bool is_utf8(const std::string& s) {
     return true;
 }
 
-std::string terminal_text(const std::string& s) {
-    std::string o;
-    uint32_t cp;
-    for (size_t i = 0, n; i < s.size(); i += n) {
-        n = utf8_sequence(s, i, cp);
-        if (n == 0) {
-            n = 1;
-            o += hex_escape("\\x%02x", static_cast<uint8_t>(s[i]));
-        } else if (cp == '\\') {
-            o += "\\\\";
-        } else if (cp == '\n') {
-            o += "\\n";
-        } else if (cp == '\r') {
-            o += "\\r";
-        } else if (cp == '\t') {
-            o += "\\t";
-        } else if (is_control(cp)) {
-            for (size_t k = 0; k < n; ++k) o += hex_escape("\\x%02x", static_cast<uint8_t>(s[i + k]));
-        } else {
-            o.append(s, i, n);
-        }
-    }
-    return o;
-}
+std::string terminal_text(const std::string& s) { return escaped(s, Form::Terminal); }
 
 size_t display_width(const std::string& s) {
     size_t width = 0;
@@ -115,30 +122,7 @@ size_t display_width(const std::string& s) {
     return width;
 }
 
-std::string json_string(const std::string& s) {
-    std::string o = "\"";
-    uint32_t cp;
-    for (size_t i = 0, n; i < s.size(); i += n) {
-        n = utf8_sequence(s, i, cp);
-        if (n == 0) {
-            n = 1;
-            o += "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
-        } else if (cp == '"') {
-            o += "\\\"";
-        } else if (cp == '\\') {
-            o += "\\\\";
-        } else if (cp == '\n') {
-            o += "\\n";
-        } else if (cp == '\t') {
-            o += "\\t";
-        } else if (is_control(cp)) {
-            o += hex_escape("\\u%04x", cp);
-        } else {
-            o.append(s, i, n);
-        }
-    }
-    return o + "\"";
-}
+std::string json_string(const std::string& s) { return "\"" + escaped(s, Form::Json) + "\""; }
 
 std::string safe_segment(const std::string& segment, size_t max_bytes) {
     std::string o = segment;
