@@ -62,7 +62,10 @@ void read_folders(Walk& w, Folder start) {
                 w.entries.push_back({child.path, child.below, ""});
                 continue;
             }
-            if (!w.visited.insert({st.st_dev, st.st_ino}).second) continue;  // a bind mount seen already
+            if (!w.visited.insert({st.st_dev, st.st_ino}).second) {  // a bind mount, or reached by a link before
+                w.notes.repeats.push_back(child.path);
+                continue;
+            }
             child.chain.push_back({st.st_dev, st.st_ino});
             stack.push_back(std::move(child));
         }
