@@ -22,8 +22,9 @@ import select
 import shutil
 import subprocess
 import sys
-import termios
 import struct
+import termios
+import threading
 import fcntl
 
 from probe_cli_test import as_unprivileged
@@ -269,11 +270,15 @@ def on_terminal(opts, args, columns, stdout_too):
     proc = subprocess.Popen([opts.probe] + args, stdin=subprocess.DEVNULL, stderr=slave,
                             stdout=slave if stdout_too else subprocess.PIPE, env=env)
     os.close(slave)
-    if stdout_too:
-        out, term = b'', read_pty(master, proc)
-    else:
-        term = read_pty(master, proc)
-        out = proc.stdout.read()
+    out = []
+    reader = None
+    if not stdout_too:  # drained beside the terminal, so a full pipe never stalls the probe
+        reader = threading.Thread(target=lambda: out.append(proc.stdout.read()))
+        reader.start()
+    term = read_pty(master, proc)
+    if reader:
+        reader.join()
+    out = b''.join(out)
     proc.wait()
     os.close(master)
     if proc.returncode != 0 or b'Sanitizer' in term or b'runtime error' in term:
