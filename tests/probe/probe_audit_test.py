@@ -181,6 +181,9 @@ HOSTILE = [b'<img src=x onerror=alert(1)>.ts', b'"><script>alert(1)</script>.ts'
            b'up/..\x1b]0;title\x07.ts']
 
 
+EMPTY = b'empty\x1b[1A\r\x1b[2Kforged row.ts'
+
+
 def raw_controls(data):
     """Control characters a terminal would act on, in output that must be UTF-8."""
     try:
@@ -199,6 +202,7 @@ def hostile_tree(opts):
     outside = os.path.join(top, 'outside')
     put(outside, b'..\x1b]0;title\x07.ts', sample(opts, 'h264_main_320x240.ts'))
     os.symlink('../outside', os.path.join(tree, 'up'))  # '..' segments in a symbolic link
+    open(os.path.join(os.fsencode(tree), EMPTY), 'wb').close()  # unreadable: its name goes to the summary
     return top, tree
 
 
@@ -209,13 +213,14 @@ def check_names(opts):
     lines = json_lines(p_json, 'names --json')
     files = lines[:-1]
     streams = sum(len(f['streams']) if f['readable'] else 1 for f in files)
-    if len(files) != len(HOSTILE):
+    if len(files) != len(HOSTILE) + 1:
         fail('names: %d files in the JSON, expected %d' % (len(files), len(HOSTILE)))
     latin1 = [f for f in files if f['file'].endswith('caf\ufffd.ts')]
     if len(latin1) != 1 or latin1[0].get('file_bytes') != os.path.join(tree, 'caf\\xe9.ts'):
         fail('names: the Latin-1 name is %r' % latin1)
     for what, p in [('table', run(opts, ['-r', '--dump-config', out, tree])), ('json', p_json),
-                    ('files', run(opts, [os.path.join(os.fsencode(tree), n) for n in HOSTILE if b'/' not in n]))]:
+                    ('files', run(opts, [os.path.join(os.fsencode(tree), n) for n in HOSTILE + [EMPTY, b'no\x1b[Hsuch']
+                                         if b'/' not in n]))]:
         for stream, data in (('stdout', p.stdout), ('stderr', p.stderr)):
             bad = raw_controls(data)
             if bad:
@@ -230,6 +235,10 @@ def check_names(opts):
                           'raw\\x9bcsi.ts', 'c1\\xc2\\x9bcsi.ts', '<img src=x onerror=alert(1)>.ts']:
                 if shown not in text:
                     fail('names: %r is not in the table' % shown)
+            if text.count('empty\\x1b[1A\\r\\x1b[2Kforged row.ts') != 2:  # its row, and the summary's list
+                fail('names: the unreadable name is not shown escaped twice:\n%s' % text)
+        if what == 'files' and b'no\\x1b[Hsuch: cannot open' not in p.stderr:
+            fail('names: the message on stderr does not show the name escaped: %r' % p.stderr)
     real_out = os.path.realpath(out)
     written = dumped(out)
     for d, subdirs, names in os.walk(out):

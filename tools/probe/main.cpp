@@ -30,7 +30,7 @@ extern "C" {
 
 namespace {
 
-// Bad usage, like a file not read or a configuration not written.
+// A file not read, a configuration not written, or bad usage.
 constexpr int kExitNotDone = 2;
 
 void usage() {
@@ -59,8 +59,8 @@ void usage() {
         probe::type_names().c_str());
 }
 
-// The version in the loaded library's file name (libsvcp.so.1.0.0): the
-// library the framework would load, which may not be the one built beside.
+// The version in the file name of the libsvcp the loader picked
+// (libsvcp.so.1.0.0): that one answers, whatever was built beside the probe.
 std::string library_version(std::string& where) {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&svid_config_parser), &info) || !info.dli_fname) return "";
