@@ -140,9 +140,11 @@ std::string no_fourcc_problem(const std::string& codec) {
 bool unknown_codec(const TrackConfig& t) { return t.problem == no_fourcc_problem(t.codec); }
 
 // The configuration bytes come from the container's header or the first
-// packets, never from decoded pictures: the decoders that
-// avformat_find_stream_info opens for the parsers' missing parameters read
-// the headers but skip every picture (one 8K frame is 50 MB).
+// packets, never from decoded pictures (one 8K frame is 50 MB): the decoders
+// that avformat_find_stream_info opens skip every picture, and the parsers
+// still give codec, profile and level.  The cost: where the container does
+// not carry the picture size (MPEG-TS, Annex B) libavformat leaves it 0,
+// and only the library's answer has it.
 int find_stream_parameters(AVFormatContext* fmt) {
     std::vector<AVDictionary*> options(fmt->nb_streams, nullptr);
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
