@@ -132,14 +132,19 @@ def check_dump(opts):
     out = os.path.join(top, 'out')
     os.makedirs(out)
     open(os.path.join(out, 'a_b.ts.s0.avc1'), 'wb').write(b'mine')  # the user's own file
+    elsewhere = os.path.join(top, 'elsewhere')
+    os.makedirs(elsewhere)
+    os.symlink(elsewhere, os.path.join(out, 'sub'))  # a link inside DIR is not followed out of it
     p = run(opts, ['-r', '--dump-config', out, tree])
-    want = ['a_b.ts.s0.avc1', 'a_b.ts~2.s0.avc1', 'a_b.ts~3.s0.avc1', 'a_b.ts~4.s0.avc1', 'sub/x.ts.s0.avc1',
-            'sub_x.ts.s0.avc1']
+    want = ['a_b.ts.s0.avc1', 'a_b.ts~2.s0.avc1', 'a_b.ts~3.s0.avc1', 'a_b.ts~4.s0.avc1',
+            'sub_x.ts.s0.avc1', 'sub~2/x.ts.s0.avc1']
+    if os.listdir(elsewhere):
+        fail('dump: wrote through a link in DIR: %r' % os.listdir(elsewhere))
     if p.returncode != 0 or dumped(out) != want:
         fail('dump: exit %d, wrote %r, expected %r\n%s' % (p.returncode, dumped(out), want, p.stderr))
     if open(os.path.join(out, 'a_b.ts.s0.avc1'), 'rb').read() != b'mine':
         fail('dump: an existing file was overwritten')
-    back = run(opts, ['--json', os.path.join(out, 'sub', 'x.ts.s0.avc1')])
+    back = run(opts, ['--json', os.path.join(out, 'sub~2', 'x.ts.s0.avc1')])
     if back.returncode != 0 or json.loads(back.stdout)[0]['streams'][0]['verdict'] != 'playable':
         fail('dump: the written configuration does not read back: %s' % back.stdout[:300])
 
