@@ -388,7 +388,7 @@ def check_audit(opts):
     runs = {}
     for jobs in ('1', '3', '16'):
         p = run_probe(['--recursive', '--json', '-j', jobs, scratch], opts)
-        runs[jobs] = p.stdout
+        runs[jobs] = p.stdout.replace('"jobs":%s,' % jobs, '')
         if p.returncode != 2:
             fail('audit -j %s: exit %d, expected 2 (unreadable files)' % (jobs, p.returncode))
     if len(set(runs.values())) != 1:

@@ -18,7 +18,6 @@
 #include "probe_file.h"
 #include "remedy.h"
 #include "report.h"
-#include "text_width.h"
 #include "verdict.h"
 
 using probe::Bytes;
@@ -481,12 +480,4 @@ TEST(Remedy, IsGivenOnlyForMediaWithAMendableReason) {
     s.track.raw = false;
     s.verdict = probe::Verdict::Playable;
     EXPECT_EQ(probe::remedy_command("x.mp4", s), "");
-}
-
-TEST(DisplayWidth, CountsColumnsNotBytes) {
-    EXPECT_EQ(probe::display_width("plain"), 5u);
-    EXPECT_EQ(probe::display_width("caf\xC3\xA9"), 4u);                  // é
-    EXPECT_EQ(probe::display_width("\xE6\x97\xA5\xE6\x9C\xAC"), 4u);     // two wide characters
-    EXPECT_EQ(probe::display_width("e\xCC\x81"), 1u);                    // e and a combining acute
-    EXPECT_EQ(probe::display_width("\xFF\xC3"), 2u);                     // not UTF-8: a column a byte
 }

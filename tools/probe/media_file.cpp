@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
@@ -14,6 +16,7 @@ extern "C" {
 
 #include "aac_config_reader.h"
 #include "config_builders.h"
+#include "libav_messages.h"
 #include "names.h"
 
 namespace probe {
@@ -73,6 +76,12 @@ std::string av_error_text(int err) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(err, text, sizeof text);
     return text;
+}
+
+// libavformat's own account first ("moov atom not found"), then its code.
+std::string failure_text(int err) {
+    std::string said = take_media_library_message();
+    return said.empty() ? av_error_text(err) : said + ": " + av_error_text(err);
 }
 
 Bytes extradata_of(const AVCodecParameters* par) {
@@ -190,6 +199,22 @@ AacFacts implicit_sbr(const AVCodecParameters* par) {
     return a;
 }
 
+// The configuration bytes come from the container's header or the first
+// packets, never from decoded pictures (one 8K frame is 50 MB): the decoders
+// that avformat_find_stream_info opens skip every picture, and the parsers
+// still give codec, profile and level.  The cost: where the container does
+// not carry the picture size (MPEG-TS, Annex B) libavformat leaves it 0,
+// and only the library's answer has it.
+int find_stream_parameters(AVFormatContext* fmt) {
+    std::vector<AVDictionary*> options(fmt->nb_streams, nullptr);
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            av_dict_set(&options[i], "skip_frame", "all", 0);
+    int err = avformat_find_stream_info(fmt, options.data());
+    for (AVDictionary*& d : options) av_dict_free(&d);
+    return err;
+}
+
 bool is_catch_all(const AVFormatContext* fmt) {
     const char* name = fmt->iformat->name;
     for (const char* c : kCatchAllFormats)
@@ -201,14 +226,15 @@ bool is_catch_all(const AVFormatContext* fmt) {
 // avformat_open_input and the stream information, with libavformat's own
 // words for a failure.
 bool open_media(const std::string& path, AVFormatContext*& fmt, std::string& problem) {
+    take_media_library_message();
     int err = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
     if (err < 0) {
-        problem = "not a media file libavformat can open (" + av_error_text(err) + ")";
+        problem = "not a media file libavformat can open (" + failure_text(err) + ")";
         return false;
     }
-    err = avformat_find_stream_info(fmt, nullptr);
+    err = find_stream_parameters(fmt);
     if (err < 0) {
-        problem = "cannot read stream information (" + av_error_text(err) + ")";
+        problem = "cannot read stream information (" + failure_text(err) + ")";
         avformat_close_input(&fmt);
         return false;
     }
@@ -309,8 +335,6 @@ void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need
 }
 
 }  // namespace
-
-void quiet_media_library() { av_log_set_level(AV_LOG_QUIET); }
 
 bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem) {
     AVFormatContext* fmt = nullptr;

@@ -1,10 +1,7 @@
 #include "report.h"
 
-#include <algorithm>
-
-#include "picture_headers.h"
 #include "names.h"
-#include "text_width.h"
+#include "picture_headers.h"
 
 namespace probe {
 namespace {
@@ -218,69 +215,41 @@ std::string sar_text(uint32_t sar) {
     return std::to_string(sar >> 16) + ":" + std::to_string(sar & 0xFFFF);
 }
 
+TableRow table_header() {
+    return {{"STREAM", "CODEC", "FOURCC", "SIZE", "PROFILE", "LEVEL", "SAR", "INTERLACED", "VERDICT"}, {}};
+}
+
+std::vector<TableRow> table_rows(const FileReport& f) {
+    if (!f.readable) return {{{f.path, "-", "-", "-", "-", "-", "-", "-", "unreadable: " + f.problem}, {}}};
+    std::vector<TableRow> rows;
+    for (const StreamReport& s : f.streams) {
+        std::vector<std::string> extra;  // log lines and the remedy, under the row
+        for (const std::string& line : s.log)
+            if (s.refusal.empty() || line.find(s.refusal) == std::string::npos) extra.push_back("log: " + line);
+        if (!s.remedy.empty()) extra.push_back("remedy: " + s.remedy);
+        rows.push_back({table_row(f, s), extra});
+    }
+    return rows;
+}
+
 void print_table(const std::vector<FileReport>& files, std::ostream& os) {
-    std::vector<std::vector<std::string>> rows = {
-        {"STREAM", "CODEC", "FOURCC", "SIZE", "PROFILE", "LEVEL", "SAR", "INTERLACED", "VERDICT"}};
-    std::vector<std::vector<std::string>> notes(1);  // log lines and the remedy, under a row
-    for (const FileReport& f : files) {
-        if (!f.readable) {
-            rows.push_back({f.path, "-", "-", "-", "-", "-", "-", "-", "unreadable: " + f.problem});
-            notes.emplace_back();
-            continue;
-        }
-        for (const StreamReport& s : f.streams) {
-            rows.push_back(table_row(f, s));
-            std::vector<std::string> extra;
-            for (const std::string& line : s.log)
-                if (s.refusal.empty() || line.find(s.refusal) == std::string::npos) extra.push_back("log: " + line);
-            if (!s.remedy.empty()) extra.push_back("remedy: " + s.remedy);
-            notes.push_back(extra);
-        }
-    }
-    std::vector<size_t> width(rows[0].size(), 0);
-    for (const auto& r : rows)
-        for (size_t i = 0; i < r.size(); ++i) width[i] = std::max(width[i], display_width(r[i]));
-    for (size_t k = 0; k < rows.size(); ++k) {
-        std::string line;
-        for (size_t i = 0; i < rows[k].size(); ++i) {
-            line += rows[k][i];
-            if (i + 1 < rows[k].size()) line += std::string(width[i] - display_width(rows[k][i]) + 2, ' ');
-        }
-        os << line << "\n";
-        for (const std::string& n : notes[k]) os << "    " << n << "\n";
-    }
+    std::vector<TableRow> rows = {table_header()};
+    for (const FileReport& f : files)
+        for (TableRow& r : table_rows(f)) rows.push_back(std::move(r));
+    write_table(rows, os);
 }
 
 std::string file_json(const FileReport& file) {
     std::string o = "{";
     append_field(o, "file", json_string(file.path));
+    // The name as bytes where it is not UTF-8, so a script can find the file.
+    if (!is_utf8(file.path)) append_field(o, "file_bytes", json_string(terminal_text(file.path)));
     append_field(o, "readable", file.readable ? "true" : "false");
     append_field(o, "problem", file.readable ? "null" : json_string(file.problem));
     std::string streams = "[";
     for (const StreamReport& s : file.streams) streams += (streams.size() > 1 ? "," : "") + stream_json(s);
     append_field(o, "streams", streams + "]");
     return o + "}";
-}
-
-std::string json_string(const std::string& s) {
-    std::string o = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': o += "\\\""; break;
-        case '\\': o += "\\\\"; break;
-        case '\n': o += "\\n"; break;
-        case '\t': o += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char esc[8];
-                std::snprintf(esc, sizeof esc, "\\u%04x", c);
-                o += esc;
-            } else {
-                o += static_cast<char>(c);
-            }
-        }
-    }
-    return o + "\"";
 }
 
 }  // namespace probe
