@@ -98,35 +98,30 @@ std::string header_rejection_reason(const StreamReport& s) {
 }
 
 void decide_verdict(StreamReport& s) {
+    LargestPicture limit;
+    bool limited = !s.audio && largest_picture(s.track.fourcc, limit);
+    if (limited) {  // shown beside every video stream, whoever decides
+        s.max_width = limit.width;
+        s.max_height = limit.height;
+    }
     if (s.result == SVCP_REFUSED) {
         s.verdict = Verdict::NotPlayable;
         s.refused_by = Refuser::CapabilityCheck;
         s.why = s.refusal.empty() ? "refused by the capability check (no log line)" : s.refusal;
-        return;
-    }
-    if (is_header_rejection(s.result)) {
+    } else if (is_header_rejection(s.result)) {
         s.verdict = Verdict::NotPlayable;
         s.refused_by = Refuser::HeaderCheck;
         s.why = header_rejection_reason(s);
-        return;
-    }
-    if (s.result != SVCP_OK) {
+    } else if (s.result != SVCP_OK) {
         s.verdict = Verdict::Error;
         s.why = "the library call failed (" + result_name(s.result) + ")";
-        return;
+    } else if (limited && !fits(limit, s.video.width, s.video.height)) {
+        s.verdict = Verdict::NotPlayable;
+        s.refused_by = Refuser::LargestPicture;
+        s.why = larger_than_reason(limit, s.video.width, s.video.height);
+    } else {
+        s.verdict = Verdict::Playable;
     }
-    LargestPicture limit;
-    if (!s.audio && largest_picture(s.track.fourcc, limit)) {
-        s.max_width = limit.width;
-        s.max_height = limit.height;
-        if (!fits(limit, s.video.width, s.video.height)) {
-            s.verdict = Verdict::NotPlayable;
-            s.refused_by = Refuser::LargestPicture;
-            s.why = larger_than_reason(limit, s.video.width, s.video.height);
-            return;
-        }
-    }
-    s.verdict = Verdict::Playable;
 }
 
 }  // namespace probe
