@@ -37,6 +37,8 @@ ff $(video 320x240) -c:v libx265 "${x265[@]}" -pix_fmt yuv444p -tag:v hvc1 "${pl
 ff $(video 320x240) -c:v mpeg4 -vtag XVID -q:v 8 "${plain[@]}" mpeg4_simple_320x240.avi
 ff $(video 320x240) -c:v mpeg4 -vtag XVID -q:v 8 "${plain[@]}" -flags:v +bitexact+ildct+ilme \
    mpeg4_interlaced_320x240.avi
+# Advanced Simple with GMC (sprite_enable GMC, three warping points), refused.
+ff $(video 160x120 1) -c:v libxvid -gmc 1 -q:v 8 "${plain[@]}" mpeg4_gmc_160x120.avi
 # H.263 in 3GP (QCIF: H.263 has a fixed list of source formats).
 ff $(video 176x144) -c:v h263 -q:v 8 "${plain[@]}" h263_176x144.3gp
 

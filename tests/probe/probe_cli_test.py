@@ -232,6 +232,8 @@ def check_verdicts(opts):
         ('samples/hevc_annexb_160x120.h265', 0): 'playable',
         ('samples/aac_latm_48000_stereo.ts', 0): 'playable',
         ('samples/h264_baseline_level1b_128x96.mp4', 0): 'playable',
+        ('samples/mpeg4_gmc_160x120.avi', 0):
+            'not playable: MPEG4: GMC with 3 warping points is not supported in this chipset.',
     }
     if streams.get(('samples/h264_baseline_level1b_128x96.mp4', 0), {}).get('level_name') != '1b':
         fail('level 1b not shown as 1b')

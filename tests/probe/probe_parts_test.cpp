@@ -399,6 +399,23 @@ TEST(CheckTrack, GivesAHeaderRejectionAReasonInWords) {
               "not playable: VP9 profile 3 (10/12-bit 4:2:2/4:4:0/4:4:4) is rejected by the header check");
 }
 
+TEST(CheckTrack, BlamesNoProfileTheDecoderPlaysForADamagedHeader) {
+    // A High profile SPS cut after level_idc: the check fails on the data.
+    probe::TrackConfig t;
+    t.fourcc = fourcc("avc1");
+    t.bytes = {0x00, 0x00, 0x00, 0x01, 0x67, 100, 0x00, 0x28};
+    probe::StreamReport r = probe::check_track(t);
+    EXPECT_EQ(r.refused_by, probe::Refuser::HeaderCheck);
+    EXPECT_EQ(probe::verdict_text(r), "not playable: the header check rejects the H.264 configuration: "
+                                      "H.264 header check failed (SVCP_H264_ERROR)");
+    EXPECT_EQ(probe::remedy_command("clip.mp4", r), "");  // damaged data: no profile to change
+    t.bytes[5] = 244;                                     // High 4:4:4 Predictive
+    r = probe::check_track(t);
+    EXPECT_EQ(probe::verdict_text(r),
+              "not playable: H.264 profile 244 (High 4:4:4 Predictive) is rejected by the header check");
+    EXPECT_NE(probe::remedy_command("clip.mp4", r).find("libx264 -profile:0 high -pix_fmt:0 yuv420p"), std::string::npos);
+}
+
 TEST(CheckTrack, LeavesAStreamOfAnotherCodecNotChecked) {
     probe::TrackConfig t;
     t.codec = "mp3";

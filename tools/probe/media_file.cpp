@@ -247,7 +247,7 @@ TrackConfig track_for_stream(const AVStream* st, unsigned index, std::map<int, S
     const AVCodecParameters* par = st->codecpar;
     TrackConfig t;
     t.index = static_cast<int>(index);
-    t.codec = avcodec_get_name(par->codec_id);
+    t.codec = par->codec_id == AV_CODEC_ID_NONE ? "unknown codec" : avcodec_get_name(par->codec_id);
     t.container = container_facts(st);
     auto w = wanted_by_codec().find(par->codec_id);
     bool media = par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO;

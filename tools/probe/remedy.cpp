@@ -1,6 +1,5 @@
 #include "remedy.h"
 
-#include "picture_headers.h"
 #include "verdict.h"
 
 namespace probe {
@@ -15,14 +14,14 @@ Mend mend_for(const StreamReport& s) {
         if (s.video.interlaced) return Mend::Interlacing;
         return s.media_type == SVCP_MT_MPEG4 ? Mend::Gmc : Mend::Profile;
     case Refuser::HeaderCheck:
+        if (rejected_profile(s).empty()) return Mend::None;  // damaged, not a profile to change
         switch (s.media_type) {
         case SVCP_MT_H264:
         case SVCP_MT_HEVC:
         case SVCP_MT_VP9: return Mend::Profile;
-        case SVCP_MT_MPEG4:
-            return h263_source_format(s.track.bytes) == kH263ExtendedPtype ? Mend::H263Plus : Mend::None;
+        case SVCP_MT_MPEG4: return Mend::H263Plus;
         case SVCP_MT_AAC:
-        case SVCP_MT_AAC2: return s.result == SVCP_AUD_UNSUPPORTED ? Mend::AacProfile : Mend::None;
+        case SVCP_MT_AAC2: return Mend::AacProfile;
         default: return Mend::None;
         }
     default: return Mend::None;

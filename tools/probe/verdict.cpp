@@ -19,46 +19,51 @@ std::string numbered(const char* what, long value, const std::string& name) {
     return name.empty() ? s : s + " (" + name + ")";
 }
 
-// The fact that made the header check reject the stream, as far as the
-// library's record or libavformat tells it.
-std::string rejected_what(const StreamReport& s) {
-    const ContainerFacts& c = s.track.container;
-    const std::string family = codec_family(s.media_type);
-    switch (s.media_type) {
-    case SVCP_MT_H264: {
-        // The bytes the library saw, else libavformat's (FFmpeg adds constraint bits above profile_idc).
-        int profile_idc = h264_profile_idc(s.track.bytes);
-        if (profile_idc < 0 && c.profile >= 0) profile_idc = c.profile & 0xFF;
-        if (profile_idc >= 0)
-            return "H.264 " + numbered("profile", profile_idc, profile_name(SVCP_MT_H264, static_cast<uint32_t>(profile_idc)));
-        break;
-    }
-    case SVCP_MT_HEVC:
-        if (c.profile >= 0)
-            return "HEVC " + numbered("profile", c.profile, profile_name(SVCP_MT_HEVC, static_cast<uint32_t>(c.profile)));
-        break;
-    case SVCP_MT_VP9: {
-        int profile = c.profile >= 0 ? c.profile : vp9_profile(s.track.bytes);
-        if (profile >= 0) return "VP9 " + numbered("profile", profile, vp9_profile_meaning(profile));
-        break;
-    }
-    case SVCP_MT_MPEG4:
-        if (h263_source_format(s.track.bytes) == kH263ExtendedPtype)
-            return "H.263+ (extended picture type, PLUSPTYPE)";
-        break;
-    case SVCP_MT_AAC:
-    case SVCP_MT_AAC2:
-        if (s.result == SVCP_AUD_UNSUPPORTED)
-            return numbered("audio object type", s.sound.format, audio_format_name(s.media_type, s.sound.format));
-        break;
-    default: break;
-    }
-    const ResultName* r = find_result(s.result);
-    return "the " + family + " configuration (" + (r ? r->meaning : result_name(s.result)) + ", " +
-           result_name(s.result) + ")";
+// What the decoder plays, by the header check's own refusals: a rejected
+// stream outside these lists is named by its profile, one inside them by the
+// check's result (damaged data, a syntax the check does not read).
+constexpr uint32_t kH264PlayedProfiles[] = {66, 77, 100};
+constexpr uint32_t kHevcPlayedProfiles[] = {1, 2, 3};
+constexpr uint32_t kVp9PlayedProfiles[] = {0, 1, 2};
+constexpr uint32_t kAacPlayedObjectTypes[] = {2, 5, 29};
+
+template <size_t N>
+bool played(const uint32_t (&list)[N], long value) {
+    for (uint32_t v : list)
+        if (static_cast<long>(v) == value) return true;
+    return false;
 }
 
 }  // namespace
+
+std::string rejected_profile(const StreamReport& s) {
+    const ContainerFacts& c = s.track.container;
+    switch (s.media_type) {
+    case SVCP_MT_H264: {
+        // FFmpeg's profile carries constraint bits above profile_idc.
+        int profile_idc = h264_profile_idc(s.track.bytes);
+        if (profile_idc < 0 && c.profile >= 0) profile_idc = c.profile & 0xFF;
+        if (profile_idc < 0 || played(kH264PlayedProfiles, profile_idc)) return "";
+        return "H.264 " + numbered("profile", profile_idc, profile_name(SVCP_MT_H264, static_cast<uint32_t>(profile_idc)));
+    }
+    case SVCP_MT_HEVC:
+        if (c.profile < 0 || played(kHevcPlayedProfiles, c.profile)) return "";
+        return "HEVC " + numbered("profile", c.profile, profile_name(SVCP_MT_HEVC, static_cast<uint32_t>(c.profile)));
+    case SVCP_MT_VP9: {
+        int profile = c.profile >= 0 ? c.profile : vp9_profile(s.track.bytes);
+        if (profile < 0 || played(kVp9PlayedProfiles, profile)) return "";
+        return "VP9 " + numbered("profile", profile, vp9_profile_meaning(profile));
+    }
+    case SVCP_MT_MPEG4:
+        if (h263_source_format(s.track.bytes) != kH263ExtendedPtype) return "";
+        return "H.263+ (extended picture type, PLUSPTYPE)";
+    case SVCP_MT_AAC:
+    case SVCP_MT_AAC2:
+        if (s.result != SVCP_AUD_UNSUPPORTED || played(kAacPlayedObjectTypes, s.sound.format)) return "";
+        return numbered("audio object type", s.sound.format, audio_format_name(s.media_type, s.sound.format));
+    default: return "";
+    }
+}
 
 bool largest_picture(uint32_t fourcc, LargestPicture& out) {
     uint32_t words[4] = {};
@@ -85,39 +90,38 @@ bool is_header_rejection(int result) {
 }
 
 std::string header_rejection_reason(const StreamReport& s) {
-    return rejected_what(s) + " is rejected by the header check";
+    std::string profile = rejected_profile(s);
+    if (!profile.empty()) return profile + " is rejected by the header check";
+    const ResultName* r = find_result(s.result);
+    return "the header check rejects the " + codec_family(s.media_type) + " configuration: " +
+           (r ? r->meaning : "result") + " (" + result_name(s.result) + ")";
 }
 
 void decide_verdict(StreamReport& s) {
+    LargestPicture limit;
+    bool limited = !s.audio && largest_picture(s.track.fourcc, limit);
+    if (limited) {  // shown beside every video stream, whoever decides
+        s.max_width = limit.width;
+        s.max_height = limit.height;
+    }
     if (s.result == SVCP_REFUSED) {
         s.verdict = Verdict::NotPlayable;
         s.refused_by = Refuser::CapabilityCheck;
         s.why = s.refusal.empty() ? "refused by the capability check (no log line)" : s.refusal;
-        return;
-    }
-    if (is_header_rejection(s.result)) {
+    } else if (is_header_rejection(s.result)) {
         s.verdict = Verdict::NotPlayable;
         s.refused_by = Refuser::HeaderCheck;
         s.why = header_rejection_reason(s);
-        return;
-    }
-    if (s.result != SVCP_OK) {
+    } else if (s.result != SVCP_OK) {
         s.verdict = Verdict::Error;
         s.why = "the library call failed (" + result_name(s.result) + ")";
-        return;
+    } else if (limited && !fits(limit, s.video.width, s.video.height)) {
+        s.verdict = Verdict::NotPlayable;
+        s.refused_by = Refuser::LargestPicture;
+        s.why = larger_than_reason(limit, s.video.width, s.video.height);
+    } else {
+        s.verdict = Verdict::Playable;
     }
-    LargestPicture limit;
-    if (!s.audio && largest_picture(s.track.fourcc, limit)) {
-        s.max_width = limit.width;
-        s.max_height = limit.height;
-        if (!fits(limit, s.video.width, s.video.height)) {
-            s.verdict = Verdict::NotPlayable;
-            s.refused_by = Refuser::LargestPicture;
-            s.why = larger_than_reason(limit, s.video.width, s.video.height);
-            return;
-        }
-    }
-    s.verdict = Verdict::Playable;
 }
 
 }  // namespace probe
