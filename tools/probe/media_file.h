@@ -13,9 +13,6 @@ namespace probe {
 // False, with `problem` set, when the file cannot be opened as media.
 bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem);
 
-// Silences libavformat's own messages: the probe reports problems itself.
-void quiet_media_library();
-
 }  // namespace probe
 
 #endif
