@@ -463,6 +463,7 @@ TEST(Names, TakeFfmpegCodecNamesInAnyCaseForType) {
                  {"H265", "hvc1"}, {"Aac", "mp4a"},  {"wma2", "WMA2"},  {"h263", "s263"}};
     for (const Case& c : cases) EXPECT_EQ(probe::fourcc_for_type(c.type), fourcc(c.fourcc)) << c.type;
     EXPECT_EQ(probe::fourcc_for_type("mp3"), 0u);
+    EXPECT_EQ(probe::fourcc_for_type("aac_latm"), 0u);  // a StreamMuxConfig is not what the library reads
 }
 
 TEST(Names, NameTheCodecOfARawFileAsFfmpegDoes) {
