@@ -40,8 +40,8 @@ std::string stderr_of(const std::function<void()>& calls) {
 // expression).
 bool is_line(const std::string& output, char priority, const std::string& tag, const std::string& text) {
 #ifdef SVCP_LIBLOG_PLATFORM
-    std::string pattern = "^" + tag + " " + priority + " [0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]+ +[0-9]+ " +
-                          text + "\n$";
+    std::string pattern =
+        "^" + tag + " " + priority + " [0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]+ +[0-9]+ " + text + "\n$";
 #else
     std::string pattern = "^" + std::string(1, priority) + "/" + tag + ": " + text + "\n$";
 #endif
@@ -71,8 +71,7 @@ TEST(LiblogOutput, EveryLineReachesStderrWithItsTagAndPriority) {
     svcp_test::Vc1AdvancedHeader interlaced;
     interlaced.interlace = true;
     const LogCase cases[] = {
-        {"capability refusal",
-         [&] { EXPECT_EQ(video_check(interlaced.bytes(), 0x57564331 /* WVC1 */), SVCP_REFUSED); },
+        {"capability refusal", [&] { EXPECT_EQ(video_check(interlaced.bytes(), 0x57564331 /* WVC1 */), SVCP_REFUSED); },
          'I', "MM_SPEC_CHK", "VC1: interlace is not supported in this chipset"},
         {"null context",
          [] {
