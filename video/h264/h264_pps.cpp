@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "bitstream/exp_golomb.h"
+#include "bitstream/start_code_at.h"
 #include "video/h264/h264_parse.h"
 
 namespace {
@@ -64,14 +65,17 @@ int parse_slice_group_map(_SCMN_BSR* bsr, _SVD_H264_PPS* pps) {
 
 // Stands in for more_rbsp_data(): true while anything but the rbsp stop bit
 // and its alignment zeros is left.  Offsets are taken from start so that no
-// pointer is formed outside the payload.
+// pointer is formed outside the payload.  The start code looked for behind
+// the byte of the next bit (after at most one more zero byte) cannot stand in
+// a payload that the scan has cut at the next start code; the test serves a
+// reader set up over bytes that run on into the next NAL unit.
 bool more_rbsp_data(_SCMN_BSR* bsr) {
     ptrdiff_t next = (bsr->cur - bsr->start) - (bsr->cache_bits + 7) / 8;
     ptrdiff_t last = bsr->end - bsr->start;
     const unsigned char* d = bsr->start;
     bool start_code_follows =
-        next >= 0 && next + 6 < last && d[next + 1] == 0 && d[next + 2] == 0 &&
-        (d[next + 3] == 1 || (d[next + 3] == 0 && (d[next + 4] == 1 || (d[next + 4] == 0 && d[next + 5] == 1))));
+        next >= 0 && next + 6 < last &&
+        (annexb_start_code_at(d + next + 1) || (d[next + 1] == 0 && annexb_start_code_at(d + next + 2)));
     if (bsr->cache_bits == 0) scmn_bsr_peek(bsr, 1);
     if (!start_code_follows && bsr->cur <= bsr->end) return true;
     if (bsr->cache_bits == 0) return false;
