@@ -4,6 +4,7 @@
 // no bit reader.
 #include <cstring>
 
+#include "bitstream/start_code_at.h"
 #include "svcp.h"
 #include "video/common/video_tables.h"
 
@@ -15,15 +16,17 @@ constexpr int kAdvancedProfile = 12;
 constexpr int kAspectRatioExplicit = 15;
 constexpr int kAspectRatioLastListed = 13;
 
+constexpr unsigned char kSequenceHeaderStartCode = 0x0F;
+
 bool sequence_start_code_at(const unsigned char* d) {
-    return d[0] == 0x00 && d[1] == 0x00 && d[2] == 0x01 && d[3] == 0x0F;
+    return start_code_prefix_at(d) && d[3] == kSequenceHeaderStartCode;
 }
 
 uint32_t le32(const unsigned char* d) {
     return d[0] | (uint32_t{d[1]} << 8) | (uint32_t{d[2]} << 16) | (uint32_t{d[3]} << 24);
 }
 
-// Advanced-profile sequence_header() from its start code at s; size - h bytes
+// Advanced-profile sequence_header() from its start code at s; avail bytes
 // are available from s.
 int parse_advanced_sequence_header(const unsigned char* s, unsigned int avail, _SVD_WMV_CTX* ctx) {
     ctx->profile = kAdvancedProfile;
