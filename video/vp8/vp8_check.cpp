@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bitstream/cached_read.h"
+#include "bitstream/plain_reader.h"
 #include "scmn.h"
 #include "svcp.h"
 
@@ -44,6 +45,9 @@ int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx) {
     if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_VP8_NO_INPUT;
     std::memset(ctx, 0, sizeof *ctx);
 
+    // The size is compared as a signed 32-bit count, as callers of this
+    // exported check have always seen it: 2 GiB or more counts as negative,
+    // so as too short.
     if (static_cast<int32_t>(size) < kKeyFrameHeaderBytes) return SVCP_NO_HEADER;
     if (data[0] & 0x1) return SVCP_NO_HEADER;  // key_frame is 0 for an intra frame
     if (std::memcmp(data + 3, kStartCode, sizeof kStartCode) != 0) return SVCP_NO_HEADER;
@@ -51,9 +55,6 @@ int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx) {
     if ((le16(data + 6) & kSizeMask) == 0 && (le16(data + 8) & kSizeMask) == 0) return SVCP_NO_HEADER;
 
     _SCMN_BSR bsr;
-    std::memset(&bsr, 0, sizeof bsr);
-    bsr.cur = bsr.start = data;
-    bsr.end = data + size - 1;
-    bsr.refill = scmn_bsr_flush;
+    open_plain_reader(&bsr, data, size);
     return parse_key_frame_header(&bsr, ctx);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bitstream/cached_read.h"
+#include "bitstream/plain_reader.h"
 #include "scmn.h"
 #include "svcp.h"
 
@@ -81,12 +82,11 @@ int uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
 int svd_vp9_check(unsigned char* data, unsigned int size, _SVD_VP9_CTX* ctx) {
     if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_SIZE_MISMATCH;
     std::memset(ctx, 0, sizeof *ctx);
+    // Compared as a signed 32-bit count, as in the VP8 check: 2 GiB or more
+    // counts as negative, so too short.
     if (static_cast<int32_t>(size) < kMinHeaderBytes) return SVCP_VP9_TOO_SHORT;
 
     _SCMN_BSR bsr;
-    std::memset(&bsr, 0, sizeof bsr);
-    bsr.cur = bsr.start = data;
-    bsr.end = data + size - 1;
-    bsr.refill = scmn_bsr_flush;
+    open_plain_reader(&bsr, data, size);
     return uncompressed_header(&bsr, ctx);
 }
