@@ -41,16 +41,16 @@ int svd_h264_check(unsigned char* data, unsigned int size, _SVD_H264_CTX* ctx) {
         // An empty or unwanted parameter set is skipped unread.
         if (nal.length > 0 && type == kNalSps && sps_wanted) {
             open_nal_payload(&bsr, data + nal.payload, nal.length);
-            if (parse_seq_parameter_set(&bsr, &ctx->sps) == H264_ACCEPTED) sps_wanted = false;
+            if (h264::parse_seq_parameter_set(&bsr, &ctx->sps) == SVCP_OK) sps_wanted = false;
         } else if (nal.length > 0 && type == kNalPps && pps_wanted) {
             open_nal_payload(&bsr, data + nal.payload, nal.length);
-            if (parse_pic_parameter_set(&bsr, &ctx->pps) == H264_ACCEPTED) pps_wanted = false;
+            if (h264::parse_pic_parameter_set(&bsr, &ctx->pps) == SVCP_OK) pps_wanted = false;
         }
         if (!sps_wanted && !pps_wanted) {
-            H264PictureSize picture = derive_picture_size(ctx->sps);
+            const PictureSize picture = h264::derive_picture_size(ctx->sps);
             ctx->width = picture.width;
             ctx->height = picture.height;
-            ctx->sar = derive_sample_aspect_ratio(ctx->sps);
+            ctx->sar = h264::derive_sample_aspect_ratio(ctx->sps);
             return SVCP_OK;
         }
     }

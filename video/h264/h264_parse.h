@@ -6,21 +6,21 @@
 
 #include <stdint.h>
 
-#include "bitstream/cached_read.h"
+#include "bitstream/syntax_read.h"
 #include "scmn.h"
 #include "svcp.h"
+#include "video/common/picture_size.h"
 
-// Outcome of one parameter-set parse.  A rejected set leaves what it had
+namespace h264 {
+
+using syntax::flag;
+using syntax::se;
+using syntax::u;
+using syntax::ue;
+
+// Each parse returns SVCP_OK when it accepts the parameter set and
+// SVCP_H264_ERROR when it rejects it.  A rejected set leaves what it had
 // written up to the failing element.
-enum : int {
-    H264_ACCEPTED = 0,
-    H264_REJECTED = -1,
-};
-
-// u(1) cut to its 8-bit field: a read past the payload stores 255.
-inline uint8_t read_flag(_SCMN_BSR* bsr) {
-    return static_cast<uint8_t>(read_u1(bsr));
-}
 
 // seq_parameter_set_data() with vui_parameters() and hrd_parameters(), from
 // the first payload bit.
@@ -33,14 +33,27 @@ int parse_pic_parameter_set(_SCMN_BSR* bsr, _SVD_H264_PPS* pps);
 // One scaling_list() of 16 or 64 entries, stored in raster order.
 void parse_scaling_list(_SCMN_BSR* bsr, uint8_t* scaling_list, int size, uint8_t* use_default_scaling_matrix_flag);
 
+// The scaling matrix of an SPS or PPS: `lists` scaling_list_present_flag
+// values, each 1 followed by its scaling_list(); lists 0..5 are the 4x4
+// lists, 6 and 7 the 8x8 ones.
+template <typename ParameterSet>
+void parse_scaling_matrix(_SCMN_BSR* bsr, ParameterSet* set, uint8_t* scaling_list_present_flag, int lists) {
+    for (int i = 0; i < lists; ++i) {
+        flag(bsr, scaling_list_present_flag[i]);
+        if (scaling_list_present_flag[i] != 1) continue;
+        if (i < 6)
+            parse_scaling_list(bsr, set->ScalingList4x4[i], 16, &set->UseDefaultScalingMatrix4x4Flag[i]);
+        else
+            parse_scaling_list(bsr, set->ScalingList8x8[i - 6], 64, &set->UseDefaultScalingMatrix8x8Flag[i - 6]);
+    }
+}
+
 // Frame width and height after the frame cropping rectangle, in luma samples.
-struct H264PictureSize {
-    uint32_t width;
-    uint32_t height;
-};
-H264PictureSize derive_picture_size(const _SVD_H264_SPS& sps);
+PictureSize derive_picture_size(const _SVD_H264_SPS& sps);
 
 // Packed sample aspect ratio (horizontal << 16 | vertical), 0 when not given.
 uint32_t derive_sample_aspect_ratio(const _SVD_H264_SPS& sps);
+
+}  // namespace h264
 
 #endif

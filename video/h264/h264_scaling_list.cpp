@@ -1,8 +1,9 @@
 // scaling_list() (7.3.2.1.1.1), shared by the SPS and the PPS.  No fall-back
 // rule and no default matrix is applied here: a list that signals the default
 // keeps 8 in every position with UseDefaultScalingMatrixFlag set.
-#include "bitstream/exp_golomb.h"
 #include "video/h264/h264_parse.h"
+
+namespace h264 {
 
 namespace {
 
@@ -32,3 +33,5 @@ void parse_scaling_list(_SCMN_BSR* bsr, uint8_t* scaling_list, int size, uint8_t
         last_scale = value;
     }
 }
+
+}  // namespace h264
