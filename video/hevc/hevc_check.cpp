@@ -41,16 +41,17 @@ int svd_hevc_check(unsigned char* data, unsigned int size, _SVD_HEVC_CTX* ctx) {
         if (type == kSpsNut && sps_wanted && nal.length > 0) {
             _SCMN_BSR bsr;
             open_nal_payload(&bsr, data + nal.payload, nal.length);
-            hevc::parse_seq_parameter_set(&bsr, ctx);
-            sps_wanted = false;
+            if (hevc::parse_seq_parameter_set(&bsr, ctx) == SVCP_OK) sps_wanted = false;
         } else if (type == kPpsNut && pps_wanted && nal.length > 0) {
             _SCMN_BSR bsr;
             open_nal_payload(&bsr, data + nal.payload, nal.length);
-            hevc::parse_pic_parameter_set(&bsr, ctx);
-            pps_wanted = false;
+            if (hevc::parse_pic_parameter_set(&bsr, ctx) == SVCP_OK) pps_wanted = false;
         }
         if (!sps_wanted && !pps_wanted) {
-            hevc::derive_display_size(ctx);
+            const PictureSize picture = hevc::derive_picture_size(*ctx);
+            ctx->width = picture.width;
+            ctx->height = picture.height;
+            ctx->sar = 0;  // the VUI, which would carry it, is not read
             return SVCP_OK;
         }
     }
