@@ -20,13 +20,13 @@ bool starts_with_short_video_header(const unsigned char* data) {
 int parse_segment(unsigned char* segment, uint32_t length, _SVD_SMP4VD_CTX* ctx, int code) {
     _SCMN_BSR reader;
     scmn_bsr_init(&reader, segment, length, nullptr);
-    return svd_parse_bs_head(&reader, ctx, code);
+    return mp4v::svd_parse_bs_head(&reader, ctx, code);
 }
 
 // What a short video header implies for the layer fields it has no syntax
 // for (14496-2 6.3.3, short_video_header = 1).
 void set_short_video_header_layer(_SVD_SMP4VD_CTX* ctx) {
-    ctx->video_object_layer_shape = kShapeRectangular;
+    ctx->video_object_layer_shape = mp4v::kShapeRectangular;
     ctx->quant_type = 0;
     ctx->complexity_estimation_disable = 1;
     ctx->resync_marker_disable = 1;
@@ -63,7 +63,7 @@ int svd_mp4v_check(unsigned char* data, int size, _SVD_SMP4VD_CTX* ctx) {
     const uint32_t length = static_cast<uint32_t>(size);
     if (starts_with_short_video_header(data)) {
         ctx->short_video_header = 1;
-        parse_segment(data, length, ctx, kShortVideoHeaderCode);
+        parse_segment(data, length, ctx, mp4v::kShortVideoHeaderCode);
         set_short_video_header_layer(ctx);
     } else {
         int r = scan_start_code_segments(data, length, ctx);
