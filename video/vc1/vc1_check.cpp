@@ -8,6 +8,8 @@
 #include "svcp.h"
 #include "video/common/video_tables.h"
 
+namespace vc1 {
+
 namespace {
 
 constexpr unsigned int kMinAdvancedSize = 15;
@@ -72,13 +74,15 @@ int parse_simple_main_sequence_layer(const unsigned char* d, unsigned int size, 
 
 }  // namespace
 
+}  // namespace vc1
+
 int svd_wmv9_check(unsigned char* data, unsigned int size, _SVD_WMV_CTX* ctx) {
     // Bytes 0..11 are written on every path that succeeds; the rest is cleared.
     std::memset(&ctx->interlace, 0, sizeof *ctx - offsetof(_SVD_WMV_CTX, interlace));
-    if (size < kMinAdvancedSize) return SVCP_NO_HEADER;
+    if (size < vc1::kMinAdvancedSize) return SVCP_NO_HEADER;
 
     // Extradata of an advanced-profile track may carry one leading byte.
-    unsigned int h = sequence_start_code_at(data + 1) ? 1 : 0;
-    if (sequence_start_code_at(data + h)) return parse_advanced_sequence_header(data + h, size - h, ctx);
-    return parse_simple_main_sequence_layer(data, size, ctx);
+    unsigned int h = vc1::sequence_start_code_at(data + 1) ? 1 : 0;
+    if (vc1::sequence_start_code_at(data + h)) return vc1::parse_advanced_sequence_header(data + h, size - h, ctx);
+    return vc1::parse_simple_main_sequence_layer(data, size, ctx);
 }

@@ -8,6 +8,8 @@
 #include "scmn.h"
 #include "svcp.h"
 
+namespace vp8 {
+
 namespace {
 
 constexpr int32_t kKeyFrameHeaderBytes = 10;
@@ -41,6 +43,8 @@ int parse_key_frame_header(_SCMN_BSR* bsr, _SVD_VP8_CTX* ctx) {
 
 }  // namespace
 
+}  // namespace vp8
+
 int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx) {
     if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_VP8_NO_INPUT;
     std::memset(ctx, 0, sizeof *ctx);
@@ -48,13 +52,14 @@ int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx) {
     // The size is compared as a signed 32-bit count, as callers of this
     // exported check have always seen it: 2 GiB or more counts as negative,
     // so as too short.
-    if (static_cast<int32_t>(size) < kKeyFrameHeaderBytes) return SVCP_NO_HEADER;
+    if (static_cast<int32_t>(size) < vp8::kKeyFrameHeaderBytes) return SVCP_NO_HEADER;
     if (data[0] & 0x1) return SVCP_NO_HEADER;  // key_frame is 0 for an intra frame
-    if (std::memcmp(data + 3, kStartCode, sizeof kStartCode) != 0) return SVCP_NO_HEADER;
+    if (std::memcmp(data + 3, vp8::kStartCode, sizeof vp8::kStartCode) != 0) return SVCP_NO_HEADER;
     // One dimension of 0 is let through; both means no picture at all.
-    if ((le16(data + 6) & kSizeMask) == 0 && (le16(data + 8) & kSizeMask) == 0) return SVCP_NO_HEADER;
+    if ((vp8::le16(data + 6) & vp8::kSizeMask) == 0 && (vp8::le16(data + 8) & vp8::kSizeMask) == 0)
+        return SVCP_NO_HEADER;
 
     _SCMN_BSR bsr;
     open_plain_reader(&bsr, data, size);
-    return parse_key_frame_header(&bsr, ctx);
+    return vp8::parse_key_frame_header(&bsr, ctx);
 }

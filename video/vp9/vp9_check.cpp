@@ -7,6 +7,8 @@
 #include "scmn.h"
 #include "svcp.h"
 
+namespace vp9 {
+
 namespace {
 
 constexpr int32_t kMinHeaderBytes = 3;
@@ -19,7 +21,7 @@ constexpr uint8_t kBitDepth8 = 0;
 constexpr uint8_t kBitDepth10 = 1;
 constexpr uint8_t kBitDepth12 = 2;
 
-int color_config(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
+int parse_color_config(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     ctx->bit_depth = kBitDepth8;
     if (ctx->profile >= 2) {
         uint32_t ten_or_twelve_bit = read_u(bsr, 1);
@@ -44,7 +46,7 @@ int color_config(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
 
 // A header cut inside either field is refused rather than taken as size 0:
 // a missing read is the reader's all-ones value, which no 16-bit field has.
-int frame_size(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
+int parse_frame_size(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     uint32_t frame_width_minus_1 = read_u(bsr, 16);
     if (frame_width_minus_1 == SCMN_BSR_NO_BITS) return SVCP_VP9_UNUSABLE;
     uint32_t frame_height_minus_1 = read_u(bsr, 16);
@@ -54,12 +56,16 @@ int frame_size(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     return SVCP_OK;
 }
 
-int uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
+int parse_uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     uint32_t frame_marker = read_u(bsr, 2);
     if (frame_marker != kFrameMarker) return SVCP_VP9_UNUSABLE;
     uint32_t profile_low_bit = read_u(bsr, 1);
     uint32_t profile_high_bit = read_u(bsr, 1);
     ctx->profile = static_cast<uint8_t>((profile_high_bit << 1) + profile_low_bit);
+    // Profile 3 is refused here, not by the capability check: its header
+    // codes a reserved_zero bit after the profile bits that the reads below
+    // do not expect, and the result (SVCP_VP9_UNUSABLE, reported as
+    // SVCP_VP9_ERROR) is not the capability check's SVCP_REFUSED.
     if (ctx->profile == kProfileRefused) return SVCP_VP9_UNUSABLE;
     uint32_t show_existing_frame = read_u(bsr, 1);
     if (show_existing_frame != 0) return SVCP_VP9_UNUSABLE;
@@ -72,21 +78,23 @@ int uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     for (uint32_t sync_byte : kFrameSyncCode)
         if (read_u(bsr, 8) != sync_byte) return SVCP_VP9_UNUSABLE;
 
-    int r = color_config(bsr, ctx);
+    int r = parse_color_config(bsr, ctx);
     if (r != SVCP_OK) return r;
-    return frame_size(bsr, ctx);
+    return parse_frame_size(bsr, ctx);
 }
 
 }  // namespace
+
+}  // namespace vp9
 
 int svd_vp9_check(unsigned char* data, unsigned int size, _SVD_VP9_CTX* ctx) {
     if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_SIZE_MISMATCH;
     std::memset(ctx, 0, sizeof *ctx);
     // Compared as a signed 32-bit count, as in the VP8 check: 2 GiB or more
     // counts as negative, so too short.
-    if (static_cast<int32_t>(size) < kMinHeaderBytes) return SVCP_VP9_TOO_SHORT;
+    if (static_cast<int32_t>(size) < vp9::kMinHeaderBytes) return SVCP_VP9_TOO_SHORT;
 
     _SCMN_BSR bsr;
     open_plain_reader(&bsr, data, size);
-    return uncompressed_header(&bsr, ctx);
+    return vp9::parse_uncompressed_header(&bsr, ctx);
 }
