@@ -4,10 +4,11 @@
 // is recognised and passed over.
 #include <cstring>
 
-#include "bitstream/annexb_walk.h"
-#include "bitstream/emulation_refill.h"
 #include "svcp.h"
+#include "video/common/parameter_set_scan.h"
 #include "video/hevc/hevc_parse.h"
+
+namespace hevc {
 
 namespace {
 
@@ -17,43 +18,29 @@ constexpr uint8_t kPpsNut = 34;
 constexpr AnnexBFormat kAnnexB = {2, TrailingZeroBytes::kKept};
 
 // nal_unit_type: bits 6..1 of the first nal_unit_header() byte.
-uint8_t nal_unit_type(uint8_t first_header_byte) { return static_cast<uint8_t>((first_header_byte >> 1) & 0x3F); }
-
-bool is_parameter_set(uint8_t first_header_byte) {
-    const uint8_t type = nal_unit_type(first_header_byte);
-    return type == kVpsNut || type == kSpsNut || type == kPpsNut;
+NalKind nal_kind(uint8_t first_header_byte) {
+    switch ((first_header_byte >> 1) & 0x3F) {
+    case kVpsNut: return NalKind::kOther;
+    case kSpsNut: return NalKind::kSps;
+    case kPpsNut: return NalKind::kPps;
+    default: return NalKind::kPassedOver;
+    }
 }
 
 }  // namespace
 
+}  // namespace hevc
+
 int svd_hevc_check(unsigned char* data, unsigned int size, _SVD_HEVC_CTX* ctx) {
     std::memset(ctx, 0, sizeof *ctx);
-    if (size < kAnnexBMinSize) return SVCP_NO_HEADER;
-
-    int result = SVCP_NO_HEADER;
-    bool sps_wanted = true;
-    bool pps_wanted = true;
-    AnnexBWalk walk = start_annexb_walk(data, size, kAnnexB);
-    NalUnit nal;
-    while (next_nal_unit(walk, is_parameter_set, &nal)) {
-        const uint8_t type = nal_unit_type(nal.header_byte);
-        result = SVCP_HEVC_ERROR;
-        if (type == kSpsNut && sps_wanted && nal.length > 0) {
-            _SCMN_BSR bsr;
-            open_nal_payload(&bsr, data + nal.payload, nal.length);
-            if (hevc::parse_seq_parameter_set(&bsr, ctx) == SVCP_OK) sps_wanted = false;
-        } else if (type == kPpsNut && pps_wanted && nal.length > 0) {
-            _SCMN_BSR bsr;
-            open_nal_payload(&bsr, data + nal.payload, nal.length);
-            if (hevc::parse_pic_parameter_set(&bsr, ctx) == SVCP_OK) pps_wanted = false;
-        }
-        if (!sps_wanted && !pps_wanted) {
-            const PictureSize picture = hevc::derive_picture_size(*ctx);
-            ctx->width = picture.width;
-            ctx->height = picture.height;
-            ctx->sar = 0;  // the VUI, which would carry it, is not read
-            return SVCP_OK;
-        }
-    }
-    return result;
+    const int result = scan_parameter_sets(
+        data, size, hevc::kAnnexB, SVCP_HEVC_ERROR, hevc::nal_kind,
+        [ctx](_SCMN_BSR* bsr) { return hevc::parse_seq_parameter_set(bsr, ctx); },
+        [ctx](_SCMN_BSR* bsr) { return hevc::parse_pic_parameter_set(bsr, ctx); });
+    if (result != SVCP_OK) return result;
+    const PictureSize picture = hevc::derive_picture_size(*ctx);
+    ctx->width = picture.width;
+    ctx->height = picture.height;
+    ctx->sar = 0;  // the VUI, which would carry it, is not read
+    return SVCP_OK;
 }
