@@ -7,6 +7,7 @@
 #include "bitstream/plain_reader.h"
 #include "scmn.h"
 #include "svcp.h"
+#include "video/common/signed_size.h"
 
 namespace vp8 {
 
@@ -49,10 +50,7 @@ int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx) {
     if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_VP8_NO_INPUT;
     std::memset(ctx, 0, sizeof *ctx);
 
-    // The size is compared as a signed 32-bit count, as callers of this
-    // exported check have always seen it: 2 GiB or more counts as negative,
-    // so as too short.
-    if (static_cast<int32_t>(size) < vp8::kKeyFrameHeaderBytes) return SVCP_NO_HEADER;
+    if (signed_size_below(size, vp8::kKeyFrameHeaderBytes)) return SVCP_NO_HEADER;
     if (data[0] & 0x1) return SVCP_NO_HEADER;  // key_frame is 0 for an intra frame
     if (std::memcmp(data + 3, vp8::kStartCode, sizeof vp8::kStartCode) != 0) return SVCP_NO_HEADER;
     // One dimension of 0 is let through; both means no picture at all.

@@ -6,6 +6,7 @@
 #include "bitstream/plain_reader.h"
 #include "scmn.h"
 #include "svcp.h"
+#include "video/common/signed_size.h"
 
 namespace vp9 {
 
@@ -90,9 +91,7 @@ int parse_uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
 int svd_vp9_check(unsigned char* data, unsigned int size, _SVD_VP9_CTX* ctx) {
     if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_SIZE_MISMATCH;
     std::memset(ctx, 0, sizeof *ctx);
-    // Compared as a signed 32-bit count, as in the VP8 check: 2 GiB or more
-    // counts as negative, so too short.
-    if (static_cast<int32_t>(size) < vp9::kMinHeaderBytes) return SVCP_VP9_TOO_SHORT;
+    if (signed_size_below(size, vp9::kMinHeaderBytes)) return SVCP_VP9_TOO_SHORT;
 
     _SCMN_BSR bsr;
     open_plain_reader(&bsr, data, size);
