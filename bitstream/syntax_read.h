@@ -13,7 +13,9 @@
 // - ZeroPastEndReader (MPEG-4 Part 2): 0, with the reader marked truncated,
 //   so the all-ones value never becomes a syntax element; the parse looks at
 //   the mark.
-// All of it is inline: a read costs what the bare read and the cast cost.
+// All of it is forced inline, so that a read costs what the bare read and the
+// cast cost and the compiler's inlining budget for the reads themselves is
+// spent as before.
 #ifndef SVCP_BITSTREAM_SYNTAX_READ_H
 #define SVCP_BITSTREAM_SYNTAX_READ_H
 
@@ -23,13 +25,15 @@
 #include "bitstream/exp_golomb.h"
 #include "scmn.h"
 
+#define SVCP_ELEMENT_READ __attribute__((always_inline)) inline
+
 struct ZeroPastEndReader {
     _SCMN_BSR* bsr;
     bool truncated;
 };
 
 // u(n) under the 0-past-the-end rule.
-inline uint32_t read_bits(ZeroPastEndReader& r, int n) {
+SVCP_ELEMENT_READ uint32_t read_bits(ZeroPastEndReader& r, int n) {
     uint32_t v = read_u(r.bsr, n);
     if (v == SCMN_BSR_NO_BITS) {
         r.truncated = true;
@@ -40,58 +44,60 @@ inline uint32_t read_bits(ZeroPastEndReader& r, int n) {
 
 namespace syntax {
 
-inline uint32_t read_element(_SCMN_BSR* bsr, int n) { return read_u(bsr, n); }
-inline uint32_t read_element(ZeroPastEndReader& r, int n) { return read_bits(r, n); }
+SVCP_ELEMENT_READ uint32_t read_element(_SCMN_BSR* bsr, int n) { return read_u(bsr, n); }
+SVCP_ELEMENT_READ uint32_t read_element(ZeroPastEndReader& r, int n) { return read_bits(r, n); }
 
 template <typename Field>
-constexpr bool in_range(Field value, int64_t lo, int64_t hi) {
+SVCP_ELEMENT_READ constexpr bool in_range(Field value, int64_t lo, int64_t hi) {
     return static_cast<int64_t>(value) >= lo && static_cast<int64_t>(value) <= hi;
 }
 
 // u(n)
 template <typename Reader, typename Field>
-inline void u(Reader&& r, Field& field, int n) {
+SVCP_ELEMENT_READ void u(Reader&& r, Field& field, int n) {
     field = static_cast<Field>(read_element(r, n));
 }
 template <typename Reader, typename Field>
-inline bool u(Reader&& r, Field& field, int n, int64_t lo, int64_t hi) {
+SVCP_ELEMENT_READ bool u(Reader&& r, Field& field, int n, int64_t lo, int64_t hi) {
     u(r, field, n);
     return in_range(field, lo, hi);
 }
 
 // u(1) through the reader's one-bit read.
 template <typename Field>
-inline void flag(_SCMN_BSR* bsr, Field& field) {
+SVCP_ELEMENT_READ void flag(_SCMN_BSR* bsr, Field& field) {
     field = static_cast<Field>(read_u1(bsr));
 }
 template <typename Field>
-inline bool flag(_SCMN_BSR* bsr, Field& field, int64_t lo, int64_t hi) {
+SVCP_ELEMENT_READ bool flag(_SCMN_BSR* bsr, Field& field, int64_t lo, int64_t hi) {
     flag(bsr, field);
     return in_range(field, lo, hi);
 }
 
 // ue(v)
 template <typename Field>
-inline void ue(_SCMN_BSR* bsr, Field& field) {
+SVCP_ELEMENT_READ void ue(_SCMN_BSR* bsr, Field& field) {
     field = static_cast<Field>(read_ue(bsr));
 }
 template <typename Field>
-inline bool ue(_SCMN_BSR* bsr, Field& field, int64_t lo, int64_t hi) {
+SVCP_ELEMENT_READ bool ue(_SCMN_BSR* bsr, Field& field, int64_t lo, int64_t hi) {
     ue(bsr, field);
     return in_range(field, lo, hi);
 }
 
 // se(v)
 template <typename Field>
-inline void se(_SCMN_BSR* bsr, Field& field) {
+SVCP_ELEMENT_READ void se(_SCMN_BSR* bsr, Field& field) {
     field = static_cast<Field>(read_se(bsr));
 }
 template <typename Field>
-inline bool se(_SCMN_BSR* bsr, Field& field, int64_t lo, int64_t hi) {
+SVCP_ELEMENT_READ bool se(_SCMN_BSR* bsr, Field& field, int64_t lo, int64_t hi) {
     se(bsr, field);
     return in_range(field, lo, hi);
 }
 
 }  // namespace syntax
+
+#undef SVCP_ELEMENT_READ
 
 #endif

@@ -18,13 +18,13 @@ constexpr AnnexBFormat kAnnexB = {1, TrailingZeroBytes::kDropped};
 
 // nal_unit_type: the low five bits of the header byte; forbidden_zero_bit
 // and nal_ref_idc are not looked at.
-NalKind nal_kind(uint8_t header_byte) {
+constexpr auto nal_kind = [](uint8_t header_byte) {
     switch (header_byte & 0x1F) {
     case kNalSps: return NalKind::kSps;
     case kNalPps: return NalKind::kPps;
     default: return NalKind::kPassedOver;
     }
-}
+};
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // Internal interface of the H.264 header check: the parameter-set parses that
-// the Annex B scan calls, the scaling_list() read they share, and the
+// the Annex B scan calls, the scaling matrix read they share, and the
 // derivation of the reported picture size and sample aspect ratio.
 #ifndef SVCP_VIDEO_H264_H264_PARSE_H
 #define SVCP_VIDEO_H264_H264_PARSE_H
@@ -30,23 +30,11 @@ int parse_seq_parameter_set(_SCMN_BSR* bsr, _SVD_H264_SPS* sps);
 // SPS.
 int parse_pic_parameter_set(_SCMN_BSR* bsr, _SVD_H264_PPS* pps);
 
-// One scaling_list() of 16 or 64 entries, stored in raster order.
-void parse_scaling_list(_SCMN_BSR* bsr, uint8_t* scaling_list, int size, uint8_t* use_default_scaling_matrix_flag);
-
-// The scaling matrix of an SPS or PPS: `lists` scaling_list_present_flag
-// values, each 1 followed by its scaling_list(); lists 0..5 are the 4x4
-// lists, 6 and 7 the 8x8 ones.
-template <typename ParameterSet>
-void parse_scaling_matrix(_SCMN_BSR* bsr, ParameterSet* set, uint8_t* scaling_list_present_flag, int lists) {
-    for (int i = 0; i < lists; ++i) {
-        flag(bsr, scaling_list_present_flag[i]);
-        if (scaling_list_present_flag[i] != 1) continue;
-        if (i < 6)
-            parse_scaling_list(bsr, set->ScalingList4x4[i], 16, &set->UseDefaultScalingMatrix4x4Flag[i]);
-        else
-            parse_scaling_list(bsr, set->ScalingList8x8[i - 6], 64, &set->UseDefaultScalingMatrix8x8Flag[i - 6]);
-    }
-}
+// The scaling matrix of an SPS (eight lists) or a PPS (six or eight): the
+// `lists` scaling_list_present_flag values, each 1 followed by its
+// scaling_list(); lists 0..5 are the 4x4 lists, 6 and 7 the 8x8 ones.
+void parse_scaling_matrix(_SCMN_BSR* bsr, _SVD_H264_SPS* sps, int lists);
+void parse_scaling_matrix(_SCMN_BSR* bsr, _SVD_H264_PPS* pps, int lists);
 
 // Frame width and height after the frame cropping rectangle, in luma samples.
 PictureSize derive_picture_size(const _SVD_H264_SPS& sps);

@@ -127,7 +127,7 @@ int parse_pic_parameter_set(_SCMN_BSR* bsr, _SVD_H264_PPS* pps) {
     }
     // Six or eight lists, whatever the chroma format.
     if (pps->pic_scaling_matrix_present_flag == 1)
-        parse_scaling_matrix(bsr, pps, pps->pic_scaling_list_present_flag, 6 + 2 * pps->transform_8x8_mode_flag);
+        parse_scaling_matrix(bsr, pps, 6 + 2 * pps->transform_8x8_mode_flag);
     se(bsr, pps->second_chroma_qp_index_offset);
     return SVCP_OK;
 }

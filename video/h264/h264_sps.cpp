@@ -103,7 +103,7 @@ int parse_chroma_format_and_scaling(_SCMN_BSR* bsr, _SVD_H264_SPS* sps) {
     flag(bsr, sps->seq_scaling_matrix_present_flag);
     // Eight lists whatever chroma_format_idc is.
     if (sps->seq_scaling_matrix_present_flag == 1)
-        parse_scaling_matrix(bsr, sps, sps->seq_scaling_list_present_flag, kSeqScalingLists);
+        parse_scaling_matrix(bsr, sps, kSeqScalingLists);
     return SVCP_OK;
 }
 

@@ -18,14 +18,14 @@ constexpr uint8_t kPpsNut = 34;
 constexpr AnnexBFormat kAnnexB = {2, TrailingZeroBytes::kKept};
 
 // nal_unit_type: bits 6..1 of the first nal_unit_header() byte.
-NalKind nal_kind(uint8_t first_header_byte) {
+constexpr auto nal_kind = [](uint8_t first_header_byte) {
     switch ((first_header_byte >> 1) & 0x3F) {
     case kVpsNut: return NalKind::kOther;
     case kSpsNut: return NalKind::kSps;
     case kPpsNut: return NalKind::kPps;
     default: return NalKind::kPassedOver;
     }
-}
+};
 
 }  // namespace
 
