@@ -13,9 +13,8 @@
 // - ZeroPastEndReader (MPEG-4 Part 2): 0, with the reader marked truncated,
 //   so the all-ones value never becomes a syntax element; the parse looks at
 //   the mark.
-// All of it is forced inline, so that a read costs what the bare read and the
-// cast cost and the compiler's inlining budget for the reads themselves is
-// spent as before.
+// All of it is forced inline: a read costs what the bare read and the cast
+// cost.
 #ifndef SVCP_BITSTREAM_SYNTAX_READ_H
 #define SVCP_BITSTREAM_SYNTAX_READ_H
 
