@@ -2,13 +2,15 @@
 // frame_size(), read MSB first over the caller's bytes.
 #include <cstring>
 
-#include "bitstream/cached_read.h"
 #include "bitstream/plain_reader.h"
+#include "bitstream/syntax_read.h"
 #include "scmn.h"
 #include "svcp.h"
 #include "video/common/signed_size.h"
 
 namespace vp9 {
+
+using syntax::u;
 
 namespace {
 
@@ -28,7 +30,7 @@ int parse_color_config(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
         uint32_t ten_or_twelve_bit = read_u(bsr, 1);
         ctx->bit_depth = ten_or_twelve_bit == 1 ? kBitDepth12 : kBitDepth10;
     }
-    ctx->color_space = static_cast<uint8_t>(read_u(bsr, 3));
+    u(bsr, ctx->color_space, 3);
     if (ctx->color_space != kCsRgb) {
         read_u(bsr, 1);  // color_range
         if (ctx->profile == 1) {
@@ -70,7 +72,7 @@ int parse_uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     if (ctx->profile == kProfileRefused) return SVCP_VP9_UNUSABLE;
     uint32_t show_existing_frame = read_u(bsr, 1);
     if (show_existing_frame != 0) return SVCP_VP9_UNUSABLE;
-    ctx->frame_type = static_cast<uint8_t>(read_u(bsr, 1));
+    u(bsr, ctx->frame_type, 1);
     read_u(bsr, 1);  // show_frame
     read_u(bsr, 1);  // error_resilient_mode
     if (ctx->frame_type != kKeyFrame) return SVCP_VP9_UNUSABLE;
