@@ -1,7 +1,7 @@
 // Element reads for the parameter-set and header parses: each reads one
 // syntax element, cuts it to the width of the field that keeps it and stores
-// it; the bounded forms then test the stored value against the element's
-// legal range, so that a syntax line holds the element, its descriptor and
+// it, then tests the stored value against the element's legal range when
+// one is given, so that a syntax line holds the element, its descriptor and
 // its bounds:
 //
 //     if (!ue(bsr, pps->num_ref_idx_l0_default_active_minus1, 0, 31)) return SVCP_H264_ERROR;
@@ -51,47 +51,35 @@ SVCP_ELEMENT_READ constexpr bool in_range(Field value, int64_t lo, int64_t hi) {
     return static_cast<int64_t>(value) >= lo && static_cast<int64_t>(value) <= hi;
 }
 
+// Without bounds the test is always true and compiles away.
+constexpr int64_t kNoLowerBound = INT64_MIN;
+constexpr int64_t kNoUpperBound = INT64_MAX;
+
 // u(n)
 template <typename Reader, typename Field>
-SVCP_ELEMENT_READ void u(Reader&& r, Field& field, int n) {
+SVCP_ELEMENT_READ bool u(Reader&& r, Field& field, int n, int64_t lo = kNoLowerBound, int64_t hi = kNoUpperBound) {
     field = static_cast<Field>(read_element(r, n));
-}
-template <typename Reader, typename Field>
-SVCP_ELEMENT_READ bool u(Reader&& r, Field& field, int n, int64_t lo, int64_t hi) {
-    u(r, field, n);
     return in_range(field, lo, hi);
 }
 
 // u(1) through the reader's one-bit read.
 template <typename Field>
-SVCP_ELEMENT_READ void flag(_SCMN_BSR* bsr, Field& field) {
+SVCP_ELEMENT_READ bool flag(_SCMN_BSR* bsr, Field& field, int64_t lo = kNoLowerBound, int64_t hi = kNoUpperBound) {
     field = static_cast<Field>(read_u1(bsr));
-}
-template <typename Field>
-SVCP_ELEMENT_READ bool flag(_SCMN_BSR* bsr, Field& field, int64_t lo, int64_t hi) {
-    flag(bsr, field);
     return in_range(field, lo, hi);
 }
 
 // ue(v)
 template <typename Field>
-SVCP_ELEMENT_READ void ue(_SCMN_BSR* bsr, Field& field) {
+SVCP_ELEMENT_READ bool ue(_SCMN_BSR* bsr, Field& field, int64_t lo = kNoLowerBound, int64_t hi = kNoUpperBound) {
     field = static_cast<Field>(read_ue(bsr));
-}
-template <typename Field>
-SVCP_ELEMENT_READ bool ue(_SCMN_BSR* bsr, Field& field, int64_t lo, int64_t hi) {
-    ue(bsr, field);
     return in_range(field, lo, hi);
 }
 
 // se(v)
 template <typename Field>
-SVCP_ELEMENT_READ void se(_SCMN_BSR* bsr, Field& field) {
+SVCP_ELEMENT_READ bool se(_SCMN_BSR* bsr, Field& field, int64_t lo = kNoLowerBound, int64_t hi = kNoUpperBound) {
     field = static_cast<Field>(read_se(bsr));
-}
-template <typename Field>
-SVCP_ELEMENT_READ bool se(_SCMN_BSR* bsr, Field& field, int64_t lo, int64_t hi) {
-    se(bsr, field);
     return in_range(field, lo, hi);
 }
 
