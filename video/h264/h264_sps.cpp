@@ -7,11 +7,6 @@ namespace h264 {
 
 namespace {
 
-// profile_idc values the decoder takes.  The others (244, High 4:4:4
-// Predictive, among them) are refused here rather than by the capability
-// check because the outcome differs: the SPS is not accepted, the scan tries
-// a later one, and without one the request ends in SVCP_H264_ERROR, not in
-// the capability check's SVCP_REFUSED.
 constexpr uint8_t kAcceptedProfiles[] = {66, 77, 100, 110, 122, 144};
 // profile_idc values whose SPS carries chroma_format_idc through the scaling
 // matrices.
@@ -114,6 +109,7 @@ int parse_seq_parameter_set(_SCMN_BSR* bsr, _SVD_H264_SPS* sps) {
     // one read: a payload cut inside them gives the all-ones profile_idc.
     const uint32_t head = read_u(bsr, 24);
     sps->profile_idc = static_cast<uint8_t>(head >> 16);
+    // Refused here, not by the capability check: callers see 244 and the rest as SVCP_H264_ERROR, unlogged.
     if (!listed(kAcceptedProfiles, sps->profile_idc)) return SVCP_H264_ERROR;
     sps->constraint_set0_flag = static_cast<uint8_t>((head >> 15) & 1);
     sps->constraint_set1_flag = static_cast<uint8_t>((head >> 14) & 1);

@@ -65,10 +65,8 @@ int parse_uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     uint32_t profile_low_bit = read_u(bsr, 1);
     uint32_t profile_high_bit = read_u(bsr, 1);
     ctx->profile = static_cast<uint8_t>((profile_high_bit << 1) + profile_low_bit);
-    // Profile 3 is refused here, not by the capability check: its header
-    // codes a reserved_zero bit after the profile bits that the reads below
-    // do not expect, and the result (SVCP_VP9_UNUSABLE, reported as
-    // SVCP_VP9_ERROR) is not the capability check's SVCP_REFUSED.
+    // Refused here, not by the capability check: callers see profile 3 as SVCP_VP9_ERROR, not SVCP_REFUSED.
+    // Its header also codes a reserved_zero bit after the profile bits that the reads below do not expect.
     if (ctx->profile == kProfileRefused) return SVCP_VP9_UNUSABLE;
     uint32_t show_existing_frame = read_u(bsr, 1);
     if (show_existing_frame != 0) return SVCP_VP9_UNUSABLE;
