@@ -27,7 +27,7 @@ import termios
 import threading
 import fcntl
 
-from probe_cli_test import as_unprivileged
+from probe_cli_test import as_unprivileged, shared_folder
 
 failures = []
 
@@ -98,7 +98,16 @@ def check_walk(opts):
         if word not in text:
             fail('walk: the summary does not say %r:\n%s' % (word, text))
 
-    # A folder nobody may read: listed as unreadable, exit status 2, the rest probed.
+    # A folder nobody may read: listed as unreadable, exit status 2, the rest
+    # probed.  As root the tree is walked as nobody, who may not enter a
+    # private checkout: then it goes to a folder anyone may enter.
+    if os.geteuid() == 0:
+        shared = shared_folder()
+        if shared is None:
+            print('skip the unreadable folder: no temporary folder that nobody may enter')
+            return
+        shutil.copytree(top, os.path.join(shared, 'walk'), symlinks=True)
+        tree = os.path.join(shared, 'walk', 'tree')
     locked = os.path.join(tree, 'locked')
     put(locked, b'c.ts', sample(opts, 'h264_main_320x240.ts'))
     os.chmod(locked, 0)
