@@ -1,6 +1,7 @@
 // seq_parameter_set_data() (7.3.2.1.1) with vui_parameters() (E.1.1) and
 // hrd_parameters() (E.1.2).  Every value is cut to the width of its field and
 // the range test looks at the stored value.  Parsing stops after the VUI.
+#include "frontend/listed.h"
 #include "video/h264/h264_parse.h"
 
 namespace h264 {
@@ -14,13 +15,6 @@ constexpr uint8_t kChromaFormatProfiles[] = {100, 110, 122, 144};
 
 constexpr uint32_t kExtendedSar = 255;
 constexpr int kSeqScalingLists = 8;
-
-template <size_t N>
-bool listed(const uint8_t (&list)[N], uint8_t value) {
-    for (uint8_t v : list)
-        if (v == value) return true;
-    return false;
-}
 
 int parse_hrd_parameters(_SCMN_BSR* bsr) {
     // 0..31 in H.264; a larger value would drive the loop from the stream.
