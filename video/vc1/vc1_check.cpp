@@ -4,6 +4,7 @@
 // no bit reader.
 #include <cstring>
 
+#include "bitstream/little_endian.h"
 #include "bitstream/start_code_at.h"
 #include "svcp.h"
 #include "video/common/video_tables.h"
@@ -22,10 +23,6 @@ constexpr unsigned char kSequenceHeaderStartCode = 0x0F;
 
 bool sequence_start_code_at(const unsigned char* d) {
     return start_code_prefix_at(d) && d[3] == kSequenceHeaderStartCode;
-}
-
-uint32_t le32(const unsigned char* d) {
-    return d[0] | (uint32_t{d[1]} << 8) | (uint32_t{d[2]} << 16) | (uint32_t{d[3]} << 24);
 }
 
 // Advanced-profile sequence_header() from its start code at s; avail bytes
@@ -67,8 +64,8 @@ int parse_simple_main_sequence_layer(const unsigned char* d, unsigned int size, 
     if (d[8] > 0x4F) return SVCP_WMV_ERROR;          // PROFILE above main
     if ((d[11] & 0x01) == 0) return SVCP_WMV_ERROR;  // reserved bit must be 1
     ctx->profile = d[8] >> 4;
-    ctx->height = le32(d + 12);
-    ctx->width = le32(d + 16);
+    ctx->height = le32_at(d + 12);
+    ctx->width = le32_at(d + 16);
     return SVCP_OK;
 }
 

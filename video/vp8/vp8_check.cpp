@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bitstream/cached_read.h"
+#include "bitstream/little_endian.h"
 #include "bitstream/plain_reader.h"
 #include "scmn.h"
 #include "svcp.h"
@@ -18,10 +19,6 @@ constexpr unsigned char kStartCode[3] = {0x9D, 0x01, 0x2A};
 // The top two bits of each size field are the upscaling code, which the
 // decoder's output size does not depend on.
 constexpr uint32_t kSizeMask = 0x3FFF;
-
-uint32_t le16(const unsigned char* d) {
-    return d[0] | (uint32_t{d[1]} << 8);
-}
 
 // Reads the ten bytes the caller has already vetted.  The frame tag is read
 // MSB first, so byte 0 stands in bits 23..16 of the value.
@@ -54,8 +51,7 @@ int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx) {
     if (data[0] & 0x1) return SVCP_NO_HEADER;  // key_frame is 0 for an intra frame
     if (std::memcmp(data + 3, vp8::kStartCode, sizeof vp8::kStartCode) != 0) return SVCP_NO_HEADER;
     // One dimension of 0 is let through; both means no picture at all.
-    if ((vp8::le16(data + 6) & vp8::kSizeMask) == 0 && (vp8::le16(data + 8) & vp8::kSizeMask) == 0)
-        return SVCP_NO_HEADER;
+    if ((le16_at(data + 6) & vp8::kSizeMask) == 0 && (le16_at(data + 8) & vp8::kSizeMask) == 0) return SVCP_NO_HEADER;
 
     _SCMN_BSR bsr;
     open_plain_reader(&bsr, data, size);
