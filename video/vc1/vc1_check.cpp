@@ -13,7 +13,9 @@ namespace vc1 {
 
 namespace {
 
-constexpr unsigned int kMinAdvancedSize = 15;
+// The advanced-profile sequence header through ASPECT_RATIO (its byte 13),
+// behind the leading byte it may have.
+constexpr unsigned int kMinSize = 15;
 constexpr unsigned int kSimpleMainSize = 20;
 constexpr int kAdvancedProfile = 12;
 constexpr int kAspectRatioExplicit = 15;
@@ -76,7 +78,7 @@ int parse_simple_main_sequence_layer(const unsigned char* d, unsigned int size, 
 int svd_wmv9_check(unsigned char* data, unsigned int size, _SVD_WMV_CTX* ctx) {
     // Bytes 0..11 are written on every path that succeeds; the rest is cleared.
     std::memset(&ctx->interlace, 0, sizeof *ctx - offsetof(_SVD_WMV_CTX, interlace));
-    if (size < vc1::kMinAdvancedSize) return SVCP_NO_HEADER;
+    if (size < vc1::kMinSize) return SVCP_NO_HEADER;
 
     // Extradata of an advanced-profile track may carry one leading byte.
     unsigned int h = vc1::sequence_start_code_at(data + 1) ? 1 : 0;

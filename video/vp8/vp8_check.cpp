@@ -14,7 +14,7 @@ namespace vp8 {
 
 namespace {
 
-constexpr int32_t kKeyFrameHeaderBytes = 10;
+constexpr int32_t kMinSize = 10;  // the key frame header: frame tag, start code, sizes
 constexpr unsigned char kStartCode[3] = {0x9D, 0x01, 0x2A};
 // The top two bits of each size field are the upscaling code, which the
 // decoder's output size does not depend on.
@@ -47,7 +47,7 @@ int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx) {
     if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_VP8_NO_INPUT;
     std::memset(ctx, 0, sizeof *ctx);
 
-    if (signed_size_below(size, vp8::kKeyFrameHeaderBytes)) return SVCP_NO_HEADER;
+    if (signed_size_below(size, vp8::kMinSize)) return SVCP_NO_HEADER;
     if (data[0] & 0x1) return SVCP_NO_HEADER;  // key_frame is 0 for an intra frame
     if (std::memcmp(data + 3, vp8::kStartCode, sizeof vp8::kStartCode) != 0) return SVCP_NO_HEADER;
     // One dimension of 0 is let through; both means no picture at all.

@@ -14,7 +14,7 @@ using syntax::u;
 
 namespace {
 
-constexpr int32_t kMinHeaderBytes = 3;
+constexpr int32_t kMinSize = 3;
 constexpr uint32_t kFrameMarker = 2;
 constexpr uint8_t kProfileRefused = 3;
 constexpr uint8_t kKeyFrame = 0;
@@ -91,7 +91,7 @@ int parse_uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
 int svd_vp9_check(unsigned char* data, unsigned int size, _SVD_VP9_CTX* ctx) {
     if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_SIZE_MISMATCH;
     std::memset(ctx, 0, sizeof *ctx);
-    if (signed_size_below(size, vp9::kMinHeaderBytes)) return SVCP_VP9_TOO_SHORT;
+    if (signed_size_below(size, vp9::kMinSize)) return SVCP_VP9_TOO_SHORT;
 
     _SCMN_BSR bsr;
     open_plain_reader(&bsr, data, size);
