@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 
 #include "html_page_assets.h"
@@ -42,11 +43,11 @@ const ClassName& class_of(FileClass c) {
 }
 
 // The table sorts a verdict column problems first.
-int verdict_rank(const std::string& key) {
-    static const char* const kOrder[] = {"not-playable", "error", "unreadable", "not-checked", "playable"};
-    for (int i = 0; i < 5; ++i)
-        if (key == kOrder[i]) return i;
-    return 5;
+size_t verdict_rank(const std::string& key) {
+    static const ClassName* const kOrder[] = {&kNotPlayable, &kError, &kUnreadable, &kNotChecked, &kPlayable};
+    size_t i = 0;
+    while (i < std::size(kOrder) && key != kOrder[i]->key) ++i;
+    return i;
 }
 
 // The size the table shows: the library's, or libavformat's where the
@@ -69,11 +70,16 @@ void picture_of(const StreamReport& s, PageRow& row) {
 std::string nonce() {
     unsigned char bytes[16] = {};
     if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        // No kernel randomness: the clock and the process still make a
+        // nonce no name chosen beforehand can hold.
         timespec t{};
         clock_gettime(CLOCK_REALTIME, &t);
-        uint64_t seed = static_cast<uint64_t>(t.tv_nsec) ^ (static_cast<uint64_t>(t.tv_sec) << 20) ^
-                        static_cast<uint64_t>(getpid());
-        for (unsigned char& b : bytes) b = static_cast<unsigned char>(seed = seed * 6364136223846793005ull + 1, seed >> 56);
+        uint64_t x = static_cast<uint64_t>(t.tv_nsec) ^ static_cast<uint64_t>(t.tv_sec) << 30 ^
+                     static_cast<uint64_t>(getpid()) << 12;
+        for (unsigned char& b : bytes) {
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+            b = static_cast<unsigned char>(x >> 56);
+        }
     }
     std::string o;
     char hex[3];
@@ -235,7 +241,6 @@ void add_to_report(HtmlReport& report, const FileReport& file) {
     std::vector<TableRow> rows = table_rows(file);
     if (!file.readable) {
         PageRow r;
-        r.file = file.path;
         r.cells = rows[0].cells;
         r.verdict = kUnreadable.key;
         r.why = file.problem;
@@ -245,7 +250,6 @@ void add_to_report(HtmlReport& report, const FileReport& file) {
     for (size_t i = 0; i < file.streams.size() && i < rows.size(); ++i) {
         const StreamReport& s = file.streams[i];
         PageRow r;
-        r.file = file.path;
         r.cells = std::move(rows[i].cells);
         r.notes = std::move(rows[i].notes);
         r.verdict = class_of(s.verdict).key;

@@ -18,7 +18,6 @@ namespace probe {
 
 // One row of the page: a stream, or a file that could not be read.
 struct PageRow {
-    std::string file;
     std::vector<std::string> cells;  // the table's cells, as the terminal shows them
     std::vector<std::string> notes;  // "log: ...", "remedy: ..."
     std::string verdict;             // "playable", "not-playable", "not-checked", "error", "unreadable"
