@@ -82,6 +82,9 @@ ff -f lavfi -i testsrc2=size=160x120:rate=25 $(audio 44100) -t 0.12 -c:v libx264
    -c:a libmp3lame -b:a 32k "${plain[@]}" h264_mp3_160x120.mp4
 ff $(audio 44100) -c:a libmp3lame -b:a 32k "${plain[@]}" mp3_44100_mono.mp3
 
+# AAC Main, which the audio header check rejects (it plays LC, SBR and PS).
+ff $(audio 44100) -ac 1 -c:a aac -profile:a aac_main -b:a 32k "${plain[@]}" aac_main_44100_mono.m4a
+
 # AAC layouts: 7.1 (channelConfiguration 7) in M4A and in ADTS, six
 # channels in a program_config_element (channelConfiguration 0), and LATM
 # (LOAS) in MPEG-TS as broadcast recordings carry it.

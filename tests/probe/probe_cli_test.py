@@ -143,6 +143,9 @@ def compared_pairs(s, st):
         return [('codec', s['codec'], st['codec_name'])]
     if s['shown_from_libavformat']:
         lav = s['libavformat']
+        if s['type'] == 'audio':  # the record still holds the object type it refused
+            return [('sample_rate', lav['sample_rate'], int(st['sample_rate'])),
+                    ('channels', lav['channels'], st['channels']), ('format', s['format'], profile)]
         return [('width', lav['width'], st['width']), ('height', lav['height'], st['height']),
                 ('profile_name', lav['profile_name'], st.get('profile'))]
     if s['type'] == 'audio':
@@ -223,6 +226,8 @@ def check_verdicts(opts):
         ('samples/h263p_176x144.mov', 0):
             'not playable: H.263+ (extended picture type, PLUSPTYPE) is rejected by the header check',
         ('samples/raw/aac_main_44100_stereo.mp4a', 0):
+            'not playable: audio object type 1 (AAC Main) is rejected by the header check',
+        ('samples/aac_main_44100_mono.m4a', 0):
             'not playable: audio object type 1 (AAC Main) is rejected by the header check',
         ('samples/aac_cover_art_44100_mono.m4a', 1): 'not checked (png, cover art)',
         ('samples/h264_mp3_160x120.mp4', 1): 'not checked (mp3)',

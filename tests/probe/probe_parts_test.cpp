@@ -462,6 +462,7 @@ TEST(Names, TakeFfmpegCodecNamesInAnyCaseForType) {
                  {"H265", "hvc1"}, {"Aac", "mp4a"},  {"wma2", "WMA2"},  {"h263", "s263"}};
     for (const Case& c : cases) EXPECT_EQ(probe::fourcc_for_type(c.type), fourcc(c.fourcc)) << c.type;
     EXPECT_EQ(probe::fourcc_for_type("mp3"), 0u);
+    EXPECT_EQ(probe::fourcc_for_type("aac_latm"), 0u);  // a StreamMuxConfig is not what the library reads
 }
 
 TEST(Names, NameTheCodecOfARawFileAsFfmpegDoes) {
@@ -492,6 +493,20 @@ TEST(Remedy, IsGivenOnlyForMediaWithAMendableReason) {
     EXPECT_EQ(probe::remedy_command("dir/-a'b.mkv", s),
               "ffmpeg -i file:'dir/-a'\\''b.mkv' -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
               "-filter:1 'yadif' file:'dir/-a'\\''b.playable.mkv'");
+    // Interlaced and too large: one command mends both.
+    s.video.width = 7680;
+    s.video.height = 4320;
+    EXPECT_NE(probe::remedy_command("a.ts", s).find(
+                  "-filter:1 'yadif,scale=w=4096:h=2160:force_original_aspect_ratio=decrease:force_divisible_by=2'"),
+              std::string::npos);
+    // VC-1 has no encoder at hand: H.264 in Matroska.
+    s.track.fourcc = fourcc("WVC1");
+    s.media_type = SVCP_MT_VC1;
+    s.video.width = 1920;
+    s.video.height = 1080;
+    EXPECT_EQ(probe::remedy_command("a.wmv", s),
+              "ffmpeg -i file:'a.wmv' -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
+              "-filter:1 'yadif' file:'a.playable.mkv'");
     s.track.raw = true;
     EXPECT_EQ(probe::remedy_command("x.avc1", s), "");
     s.track.raw = false;

@@ -51,6 +51,16 @@ constexpr CodecFourcc kTypeAliases[] = {
     {"wma2", "WMA2"}, {"wma3", "WMAP"}, {"atrac", "atrc"}, {"ra", "cook"},
 };
 
+// Codecs whose stream is not the configuration the library reads: no --type.
+// (LATM carries the AudioSpecificConfig inside a StreamMuxConfig.)
+constexpr const char* kNoRawType[] = {"aac_latm"};
+
+bool raw_type(const char* codec) {
+    for (const char* c : kNoRawType)
+        if (std::string(c) == codec) return false;
+    return true;
+}
+
 // The FourCCs of the table that name H.263 within the MPEG-4 Part 2 media type.
 constexpr const char* kH263Fourccs[] = {"H263", "h263", "s263", "S263"};
 
@@ -169,13 +179,15 @@ uint32_t default_fourcc_for_codec(const std::string& codec) { return find_fourcc
 
 uint32_t fourcc_for_type(const std::string& type) {
     std::string name = lower(type);
+    if (!raw_type(name.c_str())) return 0;
     uint32_t f = find_fourcc(kCodecFourccs, name);
     return f ? f : find_fourcc(kTypeAliases, name);
 }
 
 std::string type_names() {
     std::string s;
-    for (const CodecFourcc& c : kCodecFourccs) s += (s.empty() ? "" : ", ") + std::string(c.codec);
+    for (const CodecFourcc& c : kCodecFourccs)
+        if (raw_type(c.codec)) s += (s.empty() ? "" : ", ") + std::string(c.codec);
     for (const CodecFourcc& c : kTypeAliases) s += ", " + std::string(c.codec);
     return s;
 }

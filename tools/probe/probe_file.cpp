@@ -23,8 +23,8 @@ namespace {
 // mistake, not a configuration.
 constexpr long kMaxRawBytes = 64L << 20;
 
-// What libavformat's content probe sees of a file, as its own first probe
-// round does: a container is known by its opening bytes.
+// The most of a file libavformat's own probe reads before it settles on a
+// format: a container is known by its opening bytes.
 constexpr size_t kContentProbeBytes = 1 << 20;
 
 struct FileCloser {

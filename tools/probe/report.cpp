@@ -34,7 +34,7 @@ std::string json_count(long n) { return n < 0 ? "null" : std::to_string(n); }
 // The library's record holds nothing for a stream its header check rejected:
 // libavformat's size and profile stand in, marked as such.
 bool shows_libavformat(const StreamReport& s) {
-    return s.refused_by == Refuser::HeaderCheck && s.track.container.present && !s.audio;
+    return s.refused_by == Refuser::HeaderCheck && s.track.container.present;
 }
 
 std::string audio_size_text(const StreamReport& s) {
@@ -78,8 +78,17 @@ std::vector<std::string> table_row(const FileReport& f, const StreamReport& s) {
     std::string fourcc = s.track.fourcc ? fourcc_shown(s.track.fourcc) : "-";
     if (shows_libavformat(s)) {
         const ContainerFacts& c = s.track.container;
-        std::string size = c.width && c.height ? std::to_string(c.width) + "x" + std::to_string(c.height) + kFromLibavformat : "-";
         std::string profile = c.profile_name.empty() ? "-" : c.profile_name + kFromLibavformat;
+        if (s.audio) {
+            std::string size = c.sample_rate ? std::to_string(c.sample_rate) + " Hz, " + std::to_string(c.channels) +
+                                                   " ch" + kFromLibavformat
+                                             : "-";
+            // The AAC reader records the object type it refused.
+            std::string format = audio_format_name(s.media_type, s.sound.format);
+            if (s.sound.format && !format.empty()) profile = with_number(format, s.sound.format);
+            return {where, s.track.codec, fourcc, size, profile, "-", "-", "-", verdict_text(s)};
+        }
+        std::string size = c.width && c.height ? std::to_string(c.width) + "x" + std::to_string(c.height) + kFromLibavformat : "-";
         return {where, s.track.codec, fourcc, size, profile, "-", "-", c.interlaced ? "yes" : "-", verdict_text(s)};
     }
     // An error or a rejected header leaves the output record cleared: nothing in it to show.
