@@ -204,6 +204,8 @@ def check_report(opts):
     if len(dom.by_id('stream-table').find('button')) != 9:
         fail('the table\'s columns have no sort buttons')
 
+    check_sorting(opts, page)
+
     shot = os.path.join(opts.scratch, 'report', 'report.png')
     browse(opts, page, '--screenshot=' + shot)
     data = open(shot, 'rb').read() if os.path.exists(shot) else b''
@@ -213,6 +215,28 @@ def check_report(opts):
         width, height = struct.unpack('>II', data[16:24])
         if (width, height) != (1280, 2400) or len(data) < 20000:
             fail('the screenshot is %dx%d, %d bytes: not the page' % (width, height, len(data)))
+
+
+def check_sorting(opts, page):
+    """Clicks on the table's titles, by a script of the page's own nonce: the
+    verdict column puts problems first, a second click on SIZE the largest."""
+    text = open(page, encoding='utf-8').read()
+    nonce = text.split("script-src 'nonce-")[1].split("'")[0]
+    clicks = ('<script nonce="%s">const b = c => document.querySelector(`button[data-column="${c}"]`);'
+              'b(8).click(); document.body.dataset.byVerdict = Array.from('
+              'document.querySelectorAll("#stream-table tbody tr"), r => r.className).join(" ");'
+              'b(3).click(); b(3).click();</script></body>' % nonce)
+    clicked = page.replace('.html', '-clicked.html')
+    open(clicked, 'w', encoding='utf-8').write(text.replace('</body>', clicks))
+    dom = parse_dom(browse(opts, clicked, '--dump-dom'))
+    rank = ['v-not-playable', 'v-error', 'v-unreadable', 'v-not-checked', 'v-playable']
+    classes = dom.find('body')[0].attrs.get('data-by-verdict', '').split()
+    if not classes or [rank.index(c) for c in classes] != sorted(rank.index(c) for c in classes):
+        fail('sorted by verdict, the rows are %r' % classes)
+    rows = dom.by_id('stream-table').find('tbody')[0].find('tr')
+    th = dom.by_id('stream-table').find('th')[3]
+    if th.attrs.get('aria-sort') != 'descending' or '7680x4320' not in rows[0].find('td')[3].text():
+        fail('sorted by size, largest first: %s first, %r' % (rows[0].find('td')[3].text(), th.attrs))
 
 
 # Names whose markup would run a script, add an element or set an attribute

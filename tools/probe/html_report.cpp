@@ -102,14 +102,19 @@ std::string count_tile(const char* id, const ClassName& c, size_t n) {
 
 std::string headline(const Summary& s) {
     size_t bad = s.of(Verdict::NotPlayable), checked = s.of(Verdict::Playable) + bad + s.of(Verdict::Error);
+    size_t playable = s.of(Verdict::Playable);
+    std::string of_checked = element("strong", "id=\"headline-checked\"", std::to_string(checked)) +
+                             " checked stream" + (checked == 1 ? "" : "s");
     std::string words;
-    if (bad)
-        words = element("strong", "id=\"headline-not-playable\"", std::to_string(bad)) + " of " +
-                element("strong", "id=\"headline-checked\"", std::to_string(checked)) + " checked stream" +
-                (checked == 1 ? "" : "s") + " will not play";
+    if (checked == 0)
+        words = "No stream of a codec the library checks";
+    else if (bad)
+        words = element("strong", "id=\"headline-not-playable\"", std::to_string(bad)) + " of " + of_checked +
+                " will not play";
+    else if (playable < checked)
+        words = element("strong", "", std::to_string(playable)) + " of " + of_checked + " will play";
     else
-        words = "All " + element("strong", "id=\"headline-checked\"", std::to_string(checked)) +
-                " checked stream" + (checked == 1 ? "" : "s") + " will play";
+        words = "All " + of_checked + " will play";
     std::string after;
     auto part = [&after](size_t n, const char* one, const char* many) {
         if (n) after += (after.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? one : many);
