@@ -288,7 +288,8 @@ def check_names(opts):
         fail('names: a name\'s script ran: the title is %r' % [t.text() for t in title])
     ours = {'html', 'head', 'meta', 'title', 'style', 'body', 'header', 'h1', 'h2', 'h3', 'p', 'main', 'section',
             'div', 'span', 'strong', 'code', 'pre', 'article', 'ol', 'ul', 'li', 'table', 'thead', 'tbody', 'tr',
-            'th', 'td', 'button', 'script', 'svg', 'rect', 'text', 'line', 'circle', '#document'}
+            'th', 'td', 'button', 'script', 'svg', 'rect', 'text', 'line', 'circle', 'details', 'summary',
+            '#document'}
     strays = sorted({n.tag for n in dom.walk()} - ours)
     if strays:
         fail('names: elements that came from names: %s' % strays)

@@ -158,20 +158,26 @@ std::string not_playable_section(const HtmlReport& report, const Summary& s) {
     std::string groups;
     for (const auto& [reason, n] : by_count(s.not_playable)) {
         const std::vector<const PageRow*>& rows = by_reason[reason];
-        std::string items;
-        for (const PageRow* r : rows) {
+        // A long group shows its first streams; the rest open on a click.
+        constexpr size_t kShown = 10;
+        std::string items, more;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const PageRow* r = rows[i];
             const char* none = r->raw ? "a raw configuration: no media to re-encode" : "no re-encode mends this";
             std::string remedy = r->remedy.empty()
                                      ? element("p", "class=\"no-remedy\"", none)
                                      : element("pre", "class=\"remedy\"", element("code", "", html_text(r->remedy)));
-            items += element("li", "", stream_name(*r) + remedy);
+            (i < kShown ? items : more) += element("li", "", stream_name(*r) + remedy);
         }
+        if (!more.empty())
+            more = element("details", "", element("summary", "", std::to_string(rows.size() - kShown) + " more") +
+                                              element("ol", "start=\"" + std::to_string(kShown + 1) + "\"", more));
         std::string by = rows.empty() || rows[0]->refused_by.empty() ? "" : "refused by the " + rows[0]->refused_by;
         groups += element(
             "article", "class=\"reason\"",
             element("h3", "", element("span", "class=\"count\"", std::to_string(n)) + " " +
                                   element("span", "class=\"why\"", html_text(reason))) +
-                (by.empty() ? "" : element("p", "class=\"by\"", html_text(by))) + element("ol", "", items));
+                (by.empty() ? "" : element("p", "class=\"by\"", html_text(by))) + element("ol", "", items) + more);
     }
     return element("section", "id=\"not-playable\"", element("h2", "", "Why streams will not play") + groups);
 }
