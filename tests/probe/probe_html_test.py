@@ -8,7 +8,7 @@
   names   names holding markup and script, ESC sequences, CR and newline,
           invalid UTF-8, a 300-byte name, '..' through a symbolic link, line
           separators: each shows as its text, no element or handler comes
-          from one, and no script of theirs ran
+          from one, and no script of theirs ran; the link is listed
   write   the file: refused before the audit when it cannot be written, an
           old report replaced whole (its mode kept, a link followed), --html
           without --recursive a usage error
@@ -315,6 +315,10 @@ def check_names(opts):
         fail('names: the page\'s data is not JSON of its streams (%s)' % e)
     if b'\xe2\x80\xa8' in raw.split(b'id="page-data"')[1].split(b'</script>')[0]:
         fail('names: a raw U+2028 in the page\'s data')
+    links = dom.by_id('links')
+    want_link = 'followed: ' + os.path.join(tree, 'up') + ' -> ../outside'
+    if links is None or [li.text() for li in links.find('li')] != [want_link]:
+        fail('names: the followed link is not listed: %r' % (links and links.text()))
     if summary['files'] != len(files):
         fail('names: summary %r' % summary)
 

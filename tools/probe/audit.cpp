@@ -173,6 +173,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     std::vector<TableRow> table_batch = {table_header()};  // cells only: a report's bytes go with it
     HtmlReport page;
     page.folders = paths;
+    page.walk = notes;
     for (size_t i = 0; i < entries.size(); ++i) {
         FileReport r;
         {

@@ -192,12 +192,20 @@ std::string listing(const char* id, const std::string& title, const std::vector<
     return element("section", "id=\"" + std::string(id) + "\"", element("h2", "", title) + element("ul", "", items));
 }
 
-std::string other_sections(const Summary& s) {
-    std::vector<std::pair<std::string, size_t>> unreadable;
-    for (const std::string& u : s.unreadable) unreadable.emplace_back(u, 0);
+std::vector<std::pair<std::string, size_t>> uncounted(const std::vector<std::string>& names, const std::string& head) {
+    std::vector<std::pair<std::string, size_t>> o;
+    for (const std::string& n : names) o.emplace_back(head + n, 0);
+    return o;
+}
+
+std::string other_sections(const Summary& s, const WalkNotes& w) {
+    std::vector<std::pair<std::string, size_t>> links = uncounted(w.followed, "followed: ");
+    for (const auto& more : {uncounted(w.loops, "a loop, not followed: "), uncounted(w.repeats, "to a folder walked already: ")})
+        links.insert(links.end(), more.begin(), more.end());
     return listing("errors", "Errors of the probe, by cause", by_count(s.errors)) +
-           listing("unreadable", "Unreadable files", unreadable) +
-           listing("not-checked", "Not checked, by codec", by_count(s.not_checked));
+           listing("unreadable", "Unreadable files and folders", uncounted(s.unreadable, "")) +
+           listing("not-checked", "Not checked, by codec", by_count(s.not_checked)) +
+           listing("links", "Symbolic links to folders", links);
 }
 
 std::string table(const HtmlReport& report) {
@@ -292,7 +300,7 @@ std::string html_page(const HtmlReport& report, const Summary& summary) {
            element("header", "", element("h1", "", "svcp-probe audit") +
                                      element("p", "class=\"folders\"", "Walked: " + folders)) +
            "\n<main>\n" + headline(summary) + "\n" + counts(summary) + "\n" + not_playable_section(report, summary) +
-           "\n" + other_sections(summary) + "\n" +
+           "\n" + other_sections(summary, report.walk) + "\n" +
            element("section", "id=\"charts\"",
                    element("h2", "", "Codecs, profiles and picture sizes") +
                        element("div", "class=\"legend\" id=\"legend\"", "") +

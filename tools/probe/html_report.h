@@ -13,6 +13,7 @@
 
 #include "probe.h"
 #include "summary.h"
+#include "walk.h"
 
 namespace probe {
 
@@ -33,6 +34,7 @@ struct PageRow {
 struct HtmlReport {
     std::vector<std::string> folders;  // as given on the command line
     std::vector<PageRow> rows;
+    WalkNotes walk;                    // the symbolic links to folders met
 };
 
 // Called for each file as it is done, while its configuration bytes are
