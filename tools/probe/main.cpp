@@ -54,9 +54,9 @@ void usage() {
         "  -h, --help         this text\n"
         "  --version          the probe's and the library's versions\n"
         "\n"
-        "Exit status: 0 every stream playable, 1 a stream refused or failed,\n"
-        "2 a file or folder could not be read, a configuration could not be\n"
-        "written, or bad usage.\n",
+        "Exit status: 0 every checked stream playable, 1 a stream not playable\n"
+        "or an error, 2 a file or folder could not be read, a configuration or\n"
+        "the report could not be written, or bad usage.\n",
         probe::type_names().c_str());
 }
 
