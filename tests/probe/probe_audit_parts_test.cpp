@@ -1,5 +1,6 @@
 // The audit's own parts: how outside names are shown, written into JSON and
-// turned into file names, the progress line's fit, and the CPU quota.
+// web pages and turned into file names, the progress line's fit, and the
+// CPU quota.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +47,28 @@ TEST(JsonString, ReplacesBytesThatAreNotUtf8AndEscapesControls) {
     for (const Case& c : cases) EXPECT_EQ(probe::json_string(c.in), c.json) << c.in;
     EXPECT_FALSE(probe::is_utf8("caf\xe9"));
     EXPECT_TRUE(probe::is_utf8("caf\xc3\xa9"));
+}
+
+TEST(HtmlText, ShowsMarkupAsTextAndBadBytesAsReplacementCharacters) {
+    struct Case {
+        const char* in;
+        const char* html;
+    } cases[] = {
+        {"<img src=x onerror=alert(1)>.mp4", "&lt;img src=x onerror=alert(1)&gt;.mp4"},
+        {"\"><script>alert(1)</script>.mkv", "&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;.mkv"},
+        {"' onmouseover='x", "&#39; onmouseover=&#39;x"},
+        {"&amp; stays text", "&amp;amp; stays text"},
+        {"\x1b[31mred\r\n", "\\x1b[31mred\\r\\n"},  // the terminal's escapes, visible
+        {"caf\xe9 \x9b", "caf\xef\xbf\xbd \xef\xbf\xbd"},  // not UTF-8: U+FFFD
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(probe::html_text(c.in), c.html) << c.in;
+}
+
+TEST(ScriptData, NoNameClosesTheScriptElementOrItsLine) {
+    std::string json = probe::json_string("</script><!--\xe2\x80\xa8&\xe2\x80\xa9>");
+    EXPECT_EQ(probe::script_data(json), "\"\\u003c/script\\u003e\\u003c!--\\u2028\\u0026\\u2029\\u003e\"");
+    EXPECT_EQ(probe::script_data("{\"a\":[1,\"\xe2\x80\xa0\"]}"), "{\"a\":[1,\"\xe2\x80\xa0\"]}");  // U+2020 kept
 }
 
 TEST(DisplayWidth, CountsWideCharactersTwiceAndCombiningMarksNot) {

@@ -18,6 +18,7 @@ import argparse
 import json
 import os
 import pty
+import re
 import select
 import shutil
 import subprocess
@@ -334,6 +335,20 @@ def check_terminal(opts):
         return
     if len(parsed) != 301:
         fail('one terminal: %d records, expected 301' % len(parsed))
+    # The table a terminal gets at the end holds the cells a pipe gets as
+    # they come, those read from the configuration bytes too.
+    few = fresh(os.path.join(opts.scratch, 'terminal_cells'))
+    for name in ('h264_baseline_level1b_128x96.mp4', 'h263_176x144.3gp'):
+        put(few, name.encode(), sample(opts, name))
+
+    def cells(text):
+        lines = [line.split('\r')[-1].strip() for line in text.replace('\r\n', '\n').split('\n')]
+        return [re.split(r'\s{2,}', line) for line in lines if line.startswith(few)]
+    piped = cells(run(opts, ['-r', few]).stdout.decode())
+    _, _, term = on_terminal(opts, ['-r', few], 200, stdout_too=True)
+    shown = cells(term.decode())
+    if shown != piped or not any('1b (11)' in row for row in shown) or not any('QCIF' in row for row in shown):
+        fail('the table on a terminal %r differs from the piped one %r' % (shown, piped))
 
 
 def check_options(opts):

@@ -13,66 +13,21 @@
 
 #include "cpu_budget.h"
 #include "dump_config.h"
+#include "html_report.h"
 #include "probe_file.h"
 #include "progress.h"
+#include "replace_file.h"
 #include "report.h"
+#include "summary.h"
 #include "walk.h"
 
 namespace probe {
 namespace {
 
-// The class of a whole file: its worst stream, where not checked is better
-// than none checked only in that it is no failure.
-enum class FileClass { Playable, NotPlayable, NotChecked, Error, Unreadable };
-
-struct Summary {
-    std::map<FileClass, size_t> files_by_class;
-    std::map<Verdict, size_t> streams_by_verdict;
-    size_t files = 0, streams = 0;
-    std::map<std::string, size_t> not_playable;  // by reason
-    std::map<std::string, size_t> not_checked;   // by codec
-    std::map<std::string, size_t> errors;        // by cause
-    std::vector<std::string> unreadable;         // "path: problem"
-
-    void add(const FileReport& f) {
-        ++files;
-        if (!f.readable) {
-            ++files_by_class[FileClass::Unreadable];
-            unreadable.push_back(f.path + ": " + f.problem);
-            return;
-        }
-        bool any_checked = false, refused = false, failed = false;
-        for (const StreamReport& s : f.streams) {
-            ++streams;
-            ++streams_by_verdict[s.verdict];
-            switch (s.verdict) {
-            case Verdict::Playable: any_checked = true; break;
-            case Verdict::NotPlayable:
-                any_checked = refused = true;
-                ++not_playable[s.why];
-                break;
-            case Verdict::NotChecked: ++not_checked[s.why]; break;
-            case Verdict::Error: any_checked = failed = true; ++errors[s.why]; break;
-            }
-        }
-        ++files_by_class[failed ? FileClass::Error : refused ? FileClass::NotPlayable
-                                                    : any_checked ? FileClass::Playable : FileClass::NotChecked];
-    }
-    size_t of(FileClass c) const { return files_by_class.count(c) ? files_by_class.at(c) : 0; }
-    size_t of(Verdict v) const { return streams_by_verdict.count(v) ? streams_by_verdict.at(v) : 0; }
-};
-
 std::string counts_json(const std::map<std::string, size_t>& m) {
     std::string o = "{";
     for (const auto& [key, n] : m) o += (o.size() > 1 ? "," : "") + json_string(key) + ":" + std::to_string(n);
     return o + "}";
-}
-
-// Largest group first, then by name, so the order never depends on the walk.
-std::vector<std::pair<std::string, size_t>> by_count(const std::map<std::string, size_t>& m) {
-    std::vector<std::pair<std::string, size_t>> v(m.begin(), m.end());
-    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    return v;
 }
 
 void print_summary(const Summary& s, const std::string& walk, bool json, std::ostream& os) {
@@ -149,6 +104,12 @@ std::string walk_summary(const WalkNotes& w, unsigned jobs, bool json) {
 }  // namespace
 
 int run_audit(const std::vector<std::string>& paths, const AuditOptions& options, std::ostream& os) {
+    bool html = !options.html_path.empty();
+    std::string html_problem;
+    if (html && !can_replace_file(options.html_path, html_problem)) {  // before a long walk, not after
+        std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(html_problem).c_str());
+        return 2;
+    }
     WalkNotes notes;
     std::vector<WalkEntry> entries = walk_paths(paths, notes);
     std::vector<FileReport> results(entries.size());
@@ -209,7 +170,10 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     }
     Summary summary;
     bool dumping = !options.dump_dir.empty(), dump_failed = false;
-    std::vector<FileReport> table_batch;
+    std::vector<TableRow> table_batch = {table_header()};  // cells only: a report's bytes go with it
+    HtmlReport page;
+    page.folders = paths;
+    page.walk = notes;
     for (size_t i = 0; i < entries.size(); ++i) {
         FileReport r;
         {
@@ -232,6 +196,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
             }
         }
         summary.add(r);
+        if (html) add_to_report(page, r);
         if (options.json) {
             emit(file_json(r) + "\n");
         } else if (stream_table) {
@@ -239,14 +204,17 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
             for (const TableRow& row : table_rows(r)) write_table_row(table, row, rows);
             emit(rows.str());
         } else {
-            for (StreamReport& st : r.streams) std::vector<uint8_t>().swap(st.track.bytes);  // not shown
-            table_batch.push_back(std::move(r));
+            for (TableRow& row : table_rows(r)) table_batch.push_back(std::move(row));
         }
     }
     for (std::thread& t : workers) t.join();
     clear_progress(progress);
-    if (!options.json && !stream_table) print_table(table_batch, os);
+    if (!options.json && !stream_table) write_table(table_batch, os);
     print_summary(summary, walk_summary(notes, jobs, options.json), options.json, os);
+    if (html && !replace_file(options.html_path, html_page(page, summary), html_problem)) {
+        std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(html_problem).c_str());
+        return 2;
+    }
 
     if (summary.of(FileClass::Unreadable) || dump_failed) return 2;
     return summary.of(Verdict::NotPlayable) || summary.of(Verdict::Error) ? 1 : 0;

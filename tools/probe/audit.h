@@ -19,6 +19,7 @@ struct AuditOptions {
     bool progress = false;      // progress bar on stderr
     bool stdout_is_terminal = false;  // the table at the end, fitted, and not mixed with the progress bar
     std::string dump_dir;
+    std::string html_path;      // the HTML report, when asked for
 };
 
 // Returns the exit status of all files.

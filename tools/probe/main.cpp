@@ -48,14 +48,15 @@ void usage() {
         "  --fourcc FOURCC    read each FILE as one raw configuration of this FourCC\n"
         "  --type NAME        the same, by codec name: %s\n"
         "  -r, --recursive    walk folders (and links to folders) and probe every file\n"
+        "  --html FILE        with --recursive: also write the audit as a web page to FILE\n"
         "  -j, --jobs N       threads of the walk (default: the CPUs this process may use)\n"
         "  --caps             the capability-query answers for every FourCC\n"
         "  -h, --help         this text\n"
         "  --version          the probe's and the library's versions\n"
         "\n"
-        "Exit status: 0 every stream playable, 1 a stream refused or failed,\n"
-        "2 a file or folder could not be read, a configuration could not be\n"
-        "written, or bad usage.\n",
+        "Exit status: 0 every checked stream playable, 1 a stream not playable\n"
+        "or an error, 2 a file or folder could not be read, a configuration or\n"
+        "the report could not be written, or bad usage.\n",
         probe::type_names().c_str());
 }
 
@@ -86,6 +87,7 @@ struct Options {
     unsigned jobs = 0;
     uint32_t fourcc = 0;
     std::string dump_dir;
+    std::string html_path;
     std::vector<std::string> paths;
 };
 
@@ -95,7 +97,7 @@ bool usage_error(const std::string& what) {
     return false;
 }
 
-enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion };
+enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion, kHtml };
 
 bool parse(int argc, char** argv, Options& o) {
     static const option kOptions[] = {
@@ -104,6 +106,7 @@ bool parse(int argc, char** argv, Options& o) {
         {"recursive", no_argument, nullptr, 'r'},
         {"jobs", required_argument, nullptr, 'j'},
         {"dump-config", required_argument, nullptr, kDumpConfig},
+        {"html", required_argument, nullptr, kHtml},
         {"fourcc", required_argument, nullptr, kFourcc},
         {"type", required_argument, nullptr, kType},
         {"help", no_argument, nullptr, 'h'},
@@ -122,6 +125,10 @@ bool parse(int argc, char** argv, Options& o) {
         case kDumpConfig:
             if (v.empty()) return usage_error("--dump-config needs a folder");
             o.dump_dir = v;
+            break;
+        case kHtml:
+            if (v.empty()) return usage_error("--html needs a file name");
+            o.html_path = v;
             break;
         case 'j': {
             char* end = nullptr;
@@ -148,6 +155,7 @@ bool parse(int argc, char** argv, Options& o) {
     }
     for (int i = optind; i < argc; ++i) o.paths.push_back(argv[i]);
     if (!o.caps && o.paths.empty()) return usage_error("no file given");
+    if (!o.html_path.empty() && !o.recursive) return usage_error("--html writes the report of an audit: add --recursive");
     return true;
 }
 
@@ -182,6 +190,7 @@ int main(int argc, char** argv) {
         a.progress = isatty(STDERR_FILENO) != 0;
         a.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
         a.dump_dir = o.dump_dir;
+        a.html_path = o.html_path;
         return probe::run_audit(o.paths, a, std::cout);
     }
 

@@ -64,19 +64,21 @@ bool in(const Range (&ranges)[N], uint32_t cp) {
     return false;
 }
 
-enum class Form { Terminal, Json };
+enum class Form { Terminal, Json, Page };
 
-// The two forms differ in what becomes of a byte that is not UTF-8 (its
-// value, or U+FFFD) and of a control (its bytes, or its \u code point).
+// The forms differ in what becomes of a byte that is not UTF-8 (its value,
+// or U+FFFD) and of a control (its bytes, or its \u code point); the page
+// shows U+FFFD and the terminal's escapes.
 std::string escaped(const std::string& s, Form form) {
     bool json = form == Form::Json;
+    bool replace = form != Form::Terminal;
     std::string o;
     uint32_t cp;
     for (size_t i = 0, n; i < s.size(); i += n) {
         n = utf8_sequence(s, i, cp);
         if (n == 0) {
             n = 1;
-            o += json ? "\xEF\xBF\xBD" : hex_escape("\\x%02x", static_cast<uint8_t>(s[i]));  // U+FFFD
+            o += replace ? "\xEF\xBF\xBD" : hex_escape("\\x%02x", static_cast<uint8_t>(s[i]));  // U+FFFD
         } else if (cp == '\\') {
             o += "\\\\";
         } else if (cp == '"' && json) {
@@ -123,6 +125,42 @@ size_t display_width(const std::string& s) {
 }
 
 std::string json_string(const std::string& s) { return "\"" + escaped(s, Form::Json) + "\""; }
+
+std::string page_text(const std::string& s) { return escaped(s, Form::Page); }
+
+std::string markup_text(const std::string& s) {
+    std::string o;
+    for (char c : s) {
+        switch (c) {
+        case '<': o += "&lt;"; break;
+        case '>': o += "&gt;"; break;
+        case '&': o += "&amp;"; break;
+        case '"': o += "&quot;"; break;
+        case '\'': o += "&#39;"; break;
+        default: o += c;
+        }
+    }
+    return o;
+}
+
+std::string html_text(const std::string& s) { return markup_text(page_text(s)); }
+
+std::string script_data(const std::string& json) {
+    static const char kLineSeparator[] = "\xE2\x80\xA8", kParagraphSeparator[] = "\xE2\x80\xA9";
+    std::string o;
+    for (size_t i = 0; i < json.size(); ++i) {
+        char c = json[i];
+        if (c == '<' || c == '>' || c == '&') {
+            o += hex_escape("\\u%04x", static_cast<uint8_t>(c));
+        } else if (json.compare(i, 3, kLineSeparator) == 0 || json.compare(i, 3, kParagraphSeparator) == 0) {
+            o += json[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            o += c;
+        }
+    }
+    return o;
+}
 
 std::string safe_segment(const std::string& segment, size_t max_bytes) {
     std::string o = segment;

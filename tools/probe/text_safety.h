@@ -25,6 +25,23 @@ size_t display_width(const std::string& s);
 // (C0, DEL, C1) \u escapes.
 std::string json_string(const std::string& s);
 
+// For a web page: as terminal_text, but bytes that are not UTF-8 become
+// U+FFFD, as a browser would show them.
+std::string page_text(const std::string& s);
+
+// Text of an HTML element or a quoted attribute value: <, >, &, " and '
+// as character references.
+std::string markup_text(const std::string& s);
+
+// A name or a reason as HTML text: page_text, then markup_text.
+std::string html_text(const std::string& s);
+
+// JSON made safe inside a <script type="application/json"> element: <, >
+// and & as \u escapes (no "</script>" or "<!--" can close it), U+2028 and
+// U+2029 as well.  Valid wherever they stand, since JSON has them only
+// inside strings.
+std::string script_data(const std::string& json);
+
 // One path segment fit for a file name: letters, digits, '-', '_' and '.'
 // kept, anything else '_', never "." or "..", and at most max_bytes long
 // (a longer one keeps its head and ends in '~' and a hash of the whole,

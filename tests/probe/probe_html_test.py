@@ -1,0 +1,396 @@
+#!/usr/bin/env python3
+"""svcp-probe --html, one check per run, the page loaded in headless Chromium:
+
+  report  the bundled samples: the page's DOM holds the summary's counts, the
+          not-playable reasons with their streams and remedies, a table row
+          per stream, the charts; it names no outside source; a screenshot
+          is a PNG of the page
+  names   names holding markup and script, ESC sequences, CR and newline,
+          invalid UTF-8, a 300-byte name, '..' through a symbolic link, line
+          separators: each shows as its text, no element or handler comes
+          from one, and no script of theirs ran; the link is listed
+  write   the file: refused before the audit when it cannot be written, an
+          old report replaced whole (its mode kept, a link followed), --html
+          without --recursive a usage error
+
+Chromium is found on PATH or in $CHROMIUM; without it 'report' and 'names'
+are skipped (exit 77).
+"""
+import argparse
+import html.parser
+import json
+import os
+import shutil
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+
+from probe_audit_test import EMPTY, HOSTILE, fresh, hostile_tree, put, sample
+from probe_cli_test import as_unprivileged
+
+SKIP = 77
+failures = []
+
+
+def fail(msg):
+    failures.append(msg)
+    print('FAIL: ' + msg)
+
+
+def run(opts, args):
+    p = subprocess.run([opts.probe] + args, capture_output=True)
+    err = p.stderr.decode('utf-8', 'replace')
+    if p.returncode < 0 or 'Sanitizer' in err or 'runtime error' in err:
+        fail('crashed (%d) on %s:\n%s' % (p.returncode, args, err[-2000:]))
+    return p
+
+
+def chromium():
+    return os.environ.get('CHROMIUM') or shutil.which('chromium') or shutil.which('chromium-browser')
+
+
+def browse(opts, page, *what):
+    """Chromium's --dump-dom (or --screenshot=...) of the page, headless and offline."""
+    profile = tempfile.mkdtemp(prefix='chromium-', dir=opts.scratch)
+    cmd = [opts.chromium, '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--user-data-dir=' + profile, '--window-size=1280,2400']
+    if hasattr(os, 'geteuid') and os.geteuid() == 0:
+        cmd.append('--no-sandbox')  # Chromium will not start as root without it
+    p = subprocess.run(cmd + list(what) + ['file://' + os.path.abspath(page)], capture_output=True, timeout=180)
+    shutil.rmtree(profile, ignore_errors=True)
+    if p.returncode != 0:
+        fail('chromium %s: exit %d\n%s' % (what, p.returncode, p.stderr.decode('utf-8', 'replace')[-2000:]))
+    return p.stdout.decode('utf-8', 'replace')
+
+
+class Node:
+    def __init__(self, tag, attrs, parent):
+        self.tag, self.attrs, self.parent, self.children = tag, dict(attrs), parent, []
+
+    def text(self):
+        return ''.join(c if isinstance(c, str) else c.text() for c in self.children)
+
+    def walk(self):
+        yield self
+        for c in self.children:
+            if isinstance(c, Node):
+                yield from c.walk()
+
+    def find(self, tag=None, **attrs):
+        return [n for n in self.walk() if (tag is None or n.tag == tag) and
+                all(n.attrs.get(k.replace('_', '-')) == v for k, v in attrs.items())]
+
+    def by_id(self, id_):
+        found = self.find(id=id_)
+        return found[0] if found else None
+
+
+class DomParser(html.parser.HTMLParser):
+    VOID = {'area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'source', 'track', 'wbr'}
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.root = self.at = Node('#document', [], None)
+
+    def handle_starttag(self, tag, attrs):
+        n = Node(tag, attrs, self.at)
+        self.at.children.append(n)
+        if tag not in self.VOID:
+            self.at = n
+
+    def handle_startendtag(self, tag, attrs):
+        self.at.children.append(Node(tag, attrs, self.at))
+
+    def handle_endtag(self, tag):
+        n = self.at
+        while n is not None and n.tag != tag:
+            n = n.parent
+        if n is not None and n.parent is not None:
+            self.at = n.parent
+
+    def handle_data(self, data):
+        self.at.children.append(data)
+
+
+def parse_dom(text):
+    p = DomParser()
+    p.feed(text)
+    p.close()
+    return p.root
+
+
+def audit(opts, folder, page):
+    """The audit's summary and files from --json, and the page from --html."""
+    p = run(opts, ['-r', '--json', '--html', page, folder])
+    lines = [json.loads(l) for l in p.stdout.decode('utf-8').split('\n') if l]  # not splitlines: U+2028
+    if not os.path.isfile(page):
+        fail('--html %s wrote no file: %s' % (page, p.stderr.decode('utf-8', 'replace')))
+    return lines[-1]['summary'], lines[:-1], p
+
+
+def number(dom, id_):
+    n = dom.by_id(id_)
+    return int(n.text()) if n is not None and n.text().strip().isdigit() else None
+
+
+def check_page_shape(dom, what):
+    """What every page has: the CSP that allows no outside source, nothing
+    loaded from anywhere, the charts drawn (so the page's own script ran)."""
+    csp = [m.attrs.get('content', '') for m in dom.find('meta') if m.attrs.get('http-equiv') == 'Content-Security-Policy']
+    if len(csp) != 1 or "default-src 'none'" not in csp[0] or 'unsafe-inline' in csp[0]:
+        fail('%s: Content-Security-Policy %r' % (what, csp))
+    for n in dom.walk():
+        for k, v in n.attrs.items():
+            if k in ('src', 'href', 'srcset', 'action', 'xlink:href') or k.startswith('on'):
+                fail('%s: <%s %s=%r> loads or runs something' % (what, n.tag, k, v))
+    scripts = dom.find('script')
+    if len(scripts) != 2 or scripts[0].attrs.get('type') != 'application/json' or 'nonce' not in scripts[1].attrs:
+        fail('%s: scripts %r, expected the data and the page\'s own' % (what, [s.attrs for s in scripts]))
+    for chart in ('chart-codecs', 'chart-profiles', 'chart-sizes'):
+        host = dom.by_id(chart)
+        if host is None or not host.find('svg'):
+            fail('%s: no chart drawn in #%s' % (what, chart))
+
+
+def check_report(opts):
+    page = os.path.join(fresh(os.path.join(opts.scratch, 'report')), 'report.html')
+    summary, files, p = audit(opts, os.path.join(opts.root, 'samples'), page)
+    dom = parse_dom(browse(opts, page, '--dump-dom'))
+    check_page_shape(dom, 'samples')
+    want = {'streams': summary['streams'], 'files': summary['files']}
+    for key in ('playable', 'not_playable', 'not_checked', 'error'):
+        want['streams-' + key.replace('_', '-')] = summary['streams_' + key]
+    for key in ('playable', 'not_playable', 'not_checked', 'error', 'unreadable'):
+        want['files-' + key.replace('_', '-')] = summary['files_' + key]
+    want['headline-not-playable'] = summary['streams_not_playable']
+    want['headline-checked'] = summary['streams_playable'] + summary['streams_not_playable'] + summary['streams_error']
+    shown = {k: number(dom, k) for k in want}
+    if shown != want:
+        fail('counts on the page %r, the summary says %r' % (shown, want))
+    print('page counts: %s' % ', '.join('%s %d' % kv for kv in sorted(want.items())))
+    if summary['streams_not_playable'] == 0:
+        fail('the samples hold not-playable streams; the summary has none')
+
+    # Each reason with its count, its streams and, where there is one, the remedy.
+    reasons = {}
+    for article in dom.find('article'):
+        why = [n.text() for n in article.find('span') if n.attrs.get('class') == 'why']
+        count = [n.text() for n in article.find('span') if n.attrs.get('class') == 'count']
+        streams = [li.find('code')[0].text() for li in article.find('li')]
+        remedies = [pre.text() for pre in article.find('pre')]
+        if why and count:
+            reasons[why[0]] = (int(count[0]), streams, remedies)
+    if {k: v[0] for k, v in reasons.items()} != summary['not_playable']:
+        fail('reasons on the page %r, the summary says %r' % ({k: v[0] for k, v in reasons.items()},
+                                                              summary['not_playable']))
+    for f in files:
+        for s in f.get('streams', []):
+            if s['verdict'] != 'not playable':
+                continue
+            name = f['file'] + ('' if s['libavformat'] is None else '#%d' % s['index'])  # None: a raw file
+            _, streams, remedies = reasons.get(s['reason'], (0, [], []))
+            if name not in streams:
+                fail('%s is not listed under %r: %r' % (name, s['reason'], streams))
+            if s['remedy'] and s['remedy'] not in remedies:
+                fail('the remedy of %s is not on the page: %r' % (name, s['remedy']))
+
+    rows = dom.by_id('stream-table').find('tbody')[0].find('tr')
+    want_rows = sum(len(f['streams']) if f['readable'] else 1 for f in files)
+    if len(rows) != want_rows:
+        fail('%d table rows, expected one per stream and unreadable file (%d)' % (len(rows), want_rows))
+    if len(dom.by_id('stream-table').find('button')) != 9:
+        fail('the table\'s columns have no sort buttons')
+
+    check_sorting(opts, page)
+
+    shot = os.path.join(opts.scratch, 'report', 'report.png')
+    browse(opts, page, '--screenshot=' + shot)
+    data = open(shot, 'rb').read() if os.path.exists(shot) else b''
+    if data[:8] != b'\x89PNG\r\n\x1a\n' or data[12:16] != b'IHDR':
+        fail('the screenshot is not a PNG (%d bytes)' % len(data))
+    else:
+        width, height = struct.unpack('>II', data[16:24])
+        if (width, height) != (1280, 2400) or len(data) < 20000:
+            fail('the screenshot is %dx%d, %d bytes: not the page' % (width, height, len(data)))
+
+
+def check_sorting(opts, page):
+    """Clicks on the table's titles, by a script of the page's own nonce: the
+    verdict column puts problems first, a second click on SIZE the largest."""
+    text = open(page, encoding='utf-8').read()
+    nonce = text.split("script-src 'nonce-")[1].split("'")[0]
+    clicks = ('<script nonce="%s">const b = c => document.querySelector(`button[data-column="${c}"]`);'
+              'b(8).click(); document.body.dataset.byVerdict = Array.from('
+              'document.querySelectorAll("#stream-table tbody tr"), r => r.className).join(" ");'
+              'b(3).click(); b(3).click();</script></body>' % nonce)
+    clicked = page.replace('.html', '-clicked.html')
+    open(clicked, 'w', encoding='utf-8').write(text.replace('</body>', clicks))
+    dom = parse_dom(browse(opts, clicked, '--dump-dom'))
+    rank = ['v-not-playable', 'v-error', 'v-unreadable', 'v-not-checked', 'v-playable']
+    classes = dom.find('body')[0].attrs.get('data-by-verdict', '').split()
+    if not classes or [rank.index(c) for c in classes] != sorted(rank.index(c) for c in classes):
+        fail('sorted by verdict, the rows are %r' % classes)
+    rows = dom.by_id('stream-table').find('tbody')[0].find('tr')
+    th = dom.by_id('stream-table').find('th')[3]
+    if th.attrs.get('aria-sort') != 'descending' or '7680x4320' not in rows[0].find('td')[3].text():
+        fail('sorted by size, largest first: %s first, %r' % (rows[0].find('td')[3].text(), th.attrs))
+
+
+# Names whose markup would run a script, add an element or set an attribute
+# if it reached the page as markup; the '/' ones make folders on the way.
+SCRIPTED = [b'<img src=x onerror=document.title=1>.ts',
+            b'<svg onload=document.body.append(document.createElement(`marquee`))>.ts',
+            b'"><script>document.title=2</script>.ts',
+            b"' onmouseover='document.title=3' x='.ts",
+            b'</code></td></tr></table><b id=pwned>bold</b>.ts',
+            b'</script><script>document.title=4</script>.ts',
+            b'line\xe2\x80\xa8separator\xe2\x80\xa9.ts',
+            b'&lt;entity&gt;&amp;.ts']
+
+
+def page_form(raw):
+    """A name as the page shows it: the terminal's escapes for controls and
+    the backslash, U+FFFD for bytes that are not UTF-8."""
+    out = ''
+    for ch in raw.decode('utf-8', 'surrogateescape'):
+        o = ord(ch)
+        if 0xDC80 <= o <= 0xDCFF:
+            out += '\ufffd'
+        elif ch == '\\':
+            out += '\\\\'
+        elif ch in '\n\r\t':
+            out += {'\n': '\\n', '\r': '\\r', '\t': '\\t'}[ch]
+        elif o < 0x20 or 0x7f <= o <= 0x9f:
+            out += ''.join('\\x%02x' % b for b in ch.encode())
+        else:
+            out += ch
+    return out
+
+
+def check_names(opts):
+    top, tree = hostile_tree(opts)
+    for name in SCRIPTED:
+        put(tree, name, sample(opts, 'h264_main_320x240.ts'))
+    page = os.path.join(top, 'report.html')
+    summary, files, p = audit(opts, tree, page)
+    raw = open(page, 'rb').read()
+    controls = sorted({'%#x' % b for b in raw if b < 0x20 and b not in b'\n'})
+    if controls:
+        fail('names: the page holds raw control bytes %s' % controls)
+    text = browse(opts, page, '--dump-dom')
+    dom = parse_dom(text)
+    check_page_shape(dom, 'names')
+    title = dom.find('head')[0].find('title')
+    if len(title) != 1 or not title[0].text().startswith('svcp-probe audit'):
+        fail('names: a name\'s script ran: the title is %r' % [t.text() for t in title])
+    ours = {'html', 'head', 'meta', 'title', 'style', 'body', 'header', 'h1', 'h2', 'h3', 'p', 'main', 'section',
+            'div', 'span', 'strong', 'code', 'pre', 'article', 'ol', 'ul', 'li', 'table', 'thead', 'tbody', 'tr',
+            'th', 'td', 'button', 'script', 'svg', 'rect', 'text', 'line', 'circle', 'details', 'summary',
+            '#document'}
+    strays = sorted({n.tag for n in dom.walk()} - ours)
+    if strays:
+        fail('names: elements that came from names: %s' % strays)
+    if dom.by_id('pwned') is not None:
+        fail('names: an element from a name is in the DOM')
+
+    stream_cells = [tr.find('td')[0].text() for tr in dom.by_id('stream-table').find('tbody')[0].find('tr')]
+    want = sum(len(f['streams']) if f['readable'] else 1 for f in files)
+    if len(stream_cells) != want:
+        fail('names: %d table rows, expected %d' % (len(stream_cells), want))
+    tree_b = os.fsencode(tree)
+    for name in HOSTILE + SCRIPTED + [EMPTY]:
+        path = tree_b + b'/' + name
+        shown = page_form(path) + ('' if name == EMPTY else '#0')
+        if shown not in stream_cells:
+            fail('names: %r is not shown as the text %r' % (name, shown))
+    data = dom.find('script', type='application/json')
+    try:
+        streams = [s['stream'] for s in json.loads(data[0].text())]
+        if sorted(streams) != sorted(stream_cells):
+            fail('names: the page\'s data holds other names than its table')
+    except (ValueError, IndexError, KeyError) as e:
+        fail('names: the page\'s data is not JSON of its streams (%s)' % e)
+    if b'\xe2\x80\xa8' in raw.split(b'id="page-data"')[1].split(b'</script>')[0]:
+        fail('names: a raw U+2028 in the page\'s data')
+    links = dom.by_id('links')
+    want_link = 'followed: ' + os.path.join(tree, 'up') + ' -> ../outside'
+    if links is None or [li.text() for li in links.find('li')] != [want_link]:
+        fail('names: the followed link is not listed: %r' % (links and links.text()))
+    if summary['files'] != len(files):
+        fail('names: summary %r' % summary)
+
+
+def check_write(opts):
+    folder = fresh(os.path.join(opts.scratch, 'write'))
+    media = os.path.join(folder, 'media')
+    put(media, b'a.ts', sample(opts, 'h264_main_320x240.ts'))
+
+    for target, why in [(os.path.join(folder, 'missing', 'r.html'), 'No such file or directory'),
+                        (media, 'it is a folder')]:
+        p = run(opts, ['-r', '--html', target, media])
+        err = p.stderr.decode('utf-8', 'replace')
+        if p.returncode != 2 or why not in err or p.stdout:
+            fail('--html %s: exit %d, stdout %r, stderr %r: not refused before the audit' %
+                 (target, p.returncode, p.stdout[:80], err))
+
+    report = os.path.join(folder, 'report.html')
+    open(report, 'w').write('the old report')
+    os.chmod(report, 0o640)
+    p = run(opts, ['-r', '--html', report, media])
+    page = open(report, encoding='utf-8').read()
+    if p.returncode != 0 or not page.startswith('<!DOCTYPE html>') or not page.rstrip().endswith('</html>'):
+        fail('an old report was not replaced by a whole page (exit %d)' % p.returncode)
+    if stat.S_IMODE(os.stat(report).st_mode) != 0o640:
+        fail('the old report\'s mode was not kept: %o' % stat.S_IMODE(os.stat(report).st_mode))
+    if sorted(os.listdir(folder)) != ['media', 'report.html']:
+        fail('temporary files left beside the report: %r' % os.listdir(folder))
+
+    link = os.path.join(folder, 'latest.html')
+    os.symlink('report.html', link)
+    open(report, 'w').write('the old report')
+    run(opts, ['-r', '--html', link, media])
+    if not os.path.islink(link) or not open(report).read().startswith('<!DOCTYPE html>'):
+        fail('--html through a symbolic link: the link was replaced or its file not written')
+
+    locked = fresh(os.path.join(folder, 'locked'))
+    os.chmod(locked, 0o555)
+    cmd = as_unprivileged([opts.probe, '-r', '--html', os.path.join(locked, 'r.html'), media])
+    if cmd is None:
+        print('skip the read-only folder: running as root without setpriv')
+    else:
+        os.chmod(folder, 0o755)
+        p = subprocess.run(cmd, capture_output=True)
+        if p.returncode != 2 or b'Permission denied' not in p.stderr or os.listdir(locked):
+            fail('--html in a read-only folder: exit %d, %r' % (p.returncode, p.stderr))
+    os.chmod(locked, 0o755)
+
+    p = run(opts, ['--html', report, os.path.join(media, 'a.ts')])
+    err = p.stderr.decode().splitlines()
+    if p.returncode != 2 or len(err) != 2 or '--recursive' not in err[0] or '--help' not in err[1]:
+        fail('--html without --recursive: exit %d, %r' % (p.returncode, err))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('check', choices=['report', 'names', 'write'])
+    ap.add_argument('--probe', required=True)
+    ap.add_argument('--root', required=True)
+    ap.add_argument('--scratch', required=True)
+    opts = ap.parse_args()
+    opts.probe = os.path.abspath(opts.probe)
+    opts.scratch = os.path.abspath(opts.scratch)
+    os.makedirs(opts.scratch, exist_ok=True)
+    opts.chromium = chromium()
+    if opts.check != 'write' and not opts.chromium:
+        print('skipped: no chromium on PATH or in $CHROMIUM (scripts/bootstrap installs Debian\'s)')
+        return SKIP
+    {'report': check_report, 'names': check_names, 'write': check_write}[opts.check](opts)
+    print('%d passed, %d failed' % (0 if failures else 1, 1 if failures else 0))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
