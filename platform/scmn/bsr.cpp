@@ -7,19 +7,58 @@
 
 namespace {
 
-// Bytes left to load.  Written without pointer subtraction past the range so
-// that an empty or null range is simply 0.
-uint32_t bytes_left(const _SCMN_BSR* bsr) {
-    if (bsr->cur == nullptr || bsr->end == nullptr) return 0;
-    uintptr_t cur = reinterpret_cast<uintptr_t>(bsr->cur);
-    uintptr_t end = reinterpret_cast<uintptr_t>(bsr->end);
-    return cur > end ? 0 : static_cast<uint32_t>(end - cur + 1);
+uint32_t load_be32(const unsigned char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    w = __builtin_bswap32(w);
+#endif
+    return w;
 }
 
-bool load(_SCMN_BSR* bsr) {
-    if (bsr->refill == nullptr) bsr->refill = scmn_bsr_flush;
+void exhaust(_SCMN_BSR* bsr) {
+    bsr->cache = 0;
+    bsr->cache_bits = 0;
+}
+
+// The default refill.  Compared as integers, so that a null or empty range
+// simply has nothing left and no pointer is formed outside it.
+__attribute__((always_inline)) inline int default_refill(_SCMN_BSR* bsr, int n) {
+    unsigned char* cur = bsr->cur;
+    const uintptr_t c = reinterpret_cast<uintptr_t>(cur);
+    const uintptr_t e = reinterpret_cast<uintptr_t>(bsr->end);
+    // Four bytes asked for and four left: one word load, the common case.
+    if (n >= 4 && c != 0 && c <= e && e - c >= 3) {
+        bsr->cache = load_be32(cur);
+        bsr->cache_bits = 32;
+        bsr->cur = cur + 4;
+        return 0;
+    }
+    const uintptr_t left = (c == 0 || c > e) ? 0 : e - c + 1;
+    const uint32_t k = n <= 0 ? 0 : (static_cast<uintptr_t>(n) < left ? static_cast<uint32_t>(n) : static_cast<uint32_t>(left));
+    if (k == 0) {
+        exhaust(bsr);
+        return -1;
+    }
+    uint32_t w = 0;
+    for (uint32_t i = 0; i < k; ++i) w = (w << 8) | cur[i];
+    bsr->cache = w << (32 - 8 * k);
+    bsr->cache_bits = static_cast<int32_t>(8 * k);
+    bsr->cur = cur + k;
+    return 0;
+}
+
+// Replaces the used-up cache through the hook.  The default hook's steps are
+// taken here without the indirect call.
+__attribute__((always_inline)) inline bool load(_SCMN_BSR* bsr) {
+    SCMN_BSR_REFILL hook = bsr->refill;
+    if (hook == scmn_bsr_flush) return default_refill(bsr, 4) == 0;
+    if (hook == nullptr) {
+        bsr->refill = scmn_bsr_flush;
+        return default_refill(bsr, 4) == 0;
+    }
     // A hook that reports success without bits is treated as exhausted.
-    return bsr->refill(bsr, 4) == 0 && bsr->cache_bits > 0;
+    return hook(bsr, 4) == 0 && bsr->cache_bits > 0;
 }
 
 void drop(_SCMN_BSR* bsr, int n) {
@@ -27,9 +66,45 @@ void drop(_SCMN_BSR* bsr, int n) {
     bsr->cache_bits -= n;
 }
 
-void exhaust(_SCMN_BSR* bsr) {
-    bsr->cache = 0;
-    bsr->cache_bits = 0;
+// Whether the default refill would load the next four bytes as one word.
+__attribute__((always_inline)) inline bool word_follows(const _SCMN_BSR* bsr) {
+    const uintptr_t c = reinterpret_cast<uintptr_t>(bsr->cur);
+    const uintptr_t e = reinterpret_cast<uintptr_t>(bsr->end);
+    return bsr->refill == scmn_bsr_flush && c != 0 && c <= e && e - c >= 3;
+}
+
+// A read of n (1..32) bits that the cache does not hold in full: the cached
+// bits are the top of the value, the rest comes from as many refills as it
+// takes.
+__attribute__((noinline)) uint32_t read_refilling(_SCMN_BSR* bsr, int n) {
+    uint32_t v = 0;
+    int need = n;
+    const int bits = bsr->cache_bits;
+    if (bits > 0) {
+        v = bsr->cache >> (32 - bits);
+        need -= bits;
+        drop(bsr, bits);
+    }
+    for (;;) {
+        if (!load(bsr)) {
+            exhaust(bsr);
+            return SCMN_BSR_NO_BITS;
+        }
+        const uint32_t cache = bsr->cache;
+        const int got = bsr->cache_bits;
+        if (need <= got) {
+            if (need == 32) {
+                drop(bsr, 32);
+                return cache;
+            }
+            bsr->cache = cache << need;
+            bsr->cache_bits = got - need;
+            return (v << need) | (cache >> (32 - need));
+        }
+        v = (v << got) | (cache >> (32 - got));
+        drop(bsr, got);
+        need -= got;
+    }
 }
 
 }  // namespace
@@ -46,28 +121,32 @@ int scmn_bsr_init(_SCMN_BSR* bsr, unsigned char* data, unsigned int size, SCMN_B
 }
 
 int scmn_bsr_flush(_SCMN_BSR* bsr, int n) {
-    uint32_t left = bytes_left(bsr);
-    if (n > 4) n = 4;
-    uint32_t k = n <= 0 ? 0 : (static_cast<uint32_t>(n) < left ? static_cast<uint32_t>(n) : left);
-    if (k == 0) {
-        exhaust(bsr);
-        return -1;
-    }
-    uint32_t w = 0;
-    for (uint32_t i = 0; i < k; ++i) w = (w << 8) | bsr->cur[i];
-    bsr->cache = w << (32 - 8 * k);
-    bsr->cache_bits = static_cast<int32_t>(8 * k);
-    bsr->cur += k;
-    return 0;
+    return default_refill(bsr, n);
 }
 
 uint32_t scmn_bsr_read(_SCMN_BSR* bsr, int n) {
-    // Most reads are served by the cache alone (n below 32 here).
-    if (n > 0 && n < bsr->cache_bits) {
-        uint32_t v = bsr->cache >> (32 - n);
-        bsr->cache <<= n;
-        bsr->cache_bits -= n;
-        return v;
+    const uint32_t cache = bsr->cache;
+    const int bits = bsr->cache_bits;
+    if (n > 0 && n <= bits) {
+        // Served by the cache alone; n is 32 only when all 32 bits are cached.
+        bsr->cache = n >= 32 ? 0 : cache << n;
+        bsr->cache_bits = bits - n;
+        return cache >> (32 - n);
+    }
+    if (n > 0 && n <= 32 && bits >= 0 && word_follows(bsr)) {
+        // The value is the cached bits followed by the top of the next word,
+        // which the default refill would load whole.
+        const uint32_t w = load_be32(bsr->cur);
+        const int need = n - bits;
+        bsr->cur += 4;
+        bsr->cache_bits = 32 - need;
+        if (need == 32) {
+            bsr->cache = 0;
+            return w;
+        }
+        bsr->cache = w << need;
+        const uint32_t top = bits > 0 ? (cache >> (32 - bits)) << need : 0;
+        return top | (w >> (32 - need));
     }
     if (n <= 0) return SCMN_BSR_NO_BITS;
     if (n > 32) {
@@ -75,19 +154,7 @@ uint32_t scmn_bsr_read(_SCMN_BSR* bsr, int n) {
         scmn_bsr_skip(bsr, n);
         return SCMN_BSR_NO_BITS;
     }
-    uint32_t v = 0;
-    while (n > 0) {
-        if (bsr->cache_bits <= 0 && !load(bsr)) {
-            exhaust(bsr);
-            return SCMN_BSR_NO_BITS;
-        }
-        int take = n < bsr->cache_bits ? n : bsr->cache_bits;
-        uint32_t bits = bsr->cache >> (32 - take);
-        v = take >= 32 ? bits : (v << take) | bits;
-        drop(bsr, take);
-        n -= take;
-    }
-    return v;
+    return read_refilling(bsr, n);
 }
 
 uint32_t scmn_bsr_read1(_SCMN_BSR* bsr) {
@@ -101,8 +168,18 @@ uint32_t scmn_bsr_read1(_SCMN_BSR* bsr) {
 }
 
 int scmn_bsr_skip(_SCMN_BSR* bsr, int n) {
-    if (n > 0 && n < bsr->cache_bits) {
+    const int bits = bsr->cache_bits;
+    if (n > 0 && n < bits) {
         drop(bsr, n);
+        return 0;
+    }
+    if (n > bits && bits >= 0 && n - bits <= 32 && word_follows(bsr)) {
+        // What the cache lacks comes from the next word, loaded whole.
+        const int need = n - bits;
+        const uint32_t w = load_be32(bsr->cur);
+        bsr->cur += 4;
+        bsr->cache = need >= 32 ? 0 : w << need;
+        bsr->cache_bits = 32 - need;
         return 0;
     }
     while (n > 0) {
