@@ -66,11 +66,25 @@ void drop(_SCMN_BSR* bsr, int n) {
     bsr->cache_bits -= n;
 }
 
-// Whether the default refill would load the next four bytes as one word.
-__attribute__((always_inline)) inline bool word_follows(const _SCMN_BSR* bsr) {
-    const uintptr_t c = reinterpret_cast<uintptr_t>(bsr->cur);
+// What the default refill would load next, without loading it: up to four
+// bytes left-aligned in w, and how many bits they are (0 when none is left).
+__attribute__((always_inline)) inline int next_load(const _SCMN_BSR* bsr, uint32_t& w) {
+    const unsigned char* cur = bsr->cur;
+    const uintptr_t c = reinterpret_cast<uintptr_t>(cur);
     const uintptr_t e = reinterpret_cast<uintptr_t>(bsr->end);
-    return bsr->refill == scmn_bsr_flush && c != 0 && c <= e && e - c >= 3;
+    if (c == 0 || c > e) {
+        w = 0;
+        return 0;
+    }
+    const uintptr_t more = e - c;  // bytes after cur
+    if (more >= 3) {
+        w = load_be32(cur);
+        return 32;
+    }
+    w = uint32_t{cur[0]} << 24;
+    if (more >= 1) w |= uint32_t{cur[1]} << 16;
+    if (more >= 2) w |= uint32_t{cur[2]} << 8;
+    return 8 * static_cast<int>(more + 1);
 }
 
 // A read of n (1..32) bits that the cache does not hold in full: the cached
@@ -133,13 +147,19 @@ uint32_t scmn_bsr_read(_SCMN_BSR* bsr, int n) {
         bsr->cache_bits = bits - n;
         return cache >> (32 - n);
     }
-    if (n > 0 && n <= 32 && bits >= 0 && word_follows(bsr)) {
-        // The value is the cached bits followed by the top of the next word,
-        // which the default refill would load whole.
-        const uint32_t w = load_be32(bsr->cur);
+    if (n > 0 && n <= 32 && bits >= 0 && bsr->refill == scmn_bsr_flush) {
+        // The value is the cached bits followed by the top of what the
+        // default refill loads next, taken here without the call.
+        uint32_t w;
+        const int got = next_load(bsr, w);
         const int need = n - bits;
-        bsr->cur += 4;
-        bsr->cache_bits = 32 - need;
+        bsr->cur += got / 8;
+        if (need > got) {
+            // The bits are not there: what is left is consumed.
+            exhaust(bsr);
+            return SCMN_BSR_NO_BITS;
+        }
+        bsr->cache_bits = got - need;
         if (need == 32) {
             bsr->cache = 0;
             return w;
@@ -173,13 +193,18 @@ int scmn_bsr_skip(_SCMN_BSR* bsr, int n) {
         drop(bsr, n);
         return 0;
     }
-    if (n > bits && bits >= 0 && n - bits <= 32 && word_follows(bsr)) {
-        // What the cache lacks comes from the next word, loaded whole.
+    if (n > bits && bits >= 0 && n - bits <= 32 && bsr->refill == scmn_bsr_flush) {
+        // What the cache lacks comes from what the default refill loads next.
+        uint32_t w;
+        const int got = next_load(bsr, w);
         const int need = n - bits;
-        const uint32_t w = load_be32(bsr->cur);
-        bsr->cur += 4;
+        bsr->cur += got / 8;
+        if (need > got) {
+            exhaust(bsr);
+            return -1;
+        }
         bsr->cache = need >= 32 ? 0 : w << need;
-        bsr->cache_bits = 32 - need;
+        bsr->cache_bits = got - need;
         return 0;
     }
     while (n > 0) {
