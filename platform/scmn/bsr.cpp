@@ -148,8 +148,9 @@ uint32_t scmn_bsr_read(_SCMN_BSR* bsr, int n) {
         return cache >> (32 - n);
     }
     if (n > 0 && n <= 32 && bits >= 0 && bsr->refill == scmn_bsr_flush) {
-        // The value is the cached bits followed by the top of what the
-        // default refill loads next, taken here without the call.
+        // The value is the cached bits followed by what the default refill
+        // loads next, taken here without the call.  Bits past cache_bits are
+        // 0, so the two join by an OR in 64 bits.
         uint32_t w;
         const int got = next_load(bsr, w);
         const int need = n - bits;
@@ -159,14 +160,10 @@ uint32_t scmn_bsr_read(_SCMN_BSR* bsr, int n) {
             exhaust(bsr);
             return SCMN_BSR_NO_BITS;
         }
+        const uint64_t joined = (uint64_t{cache} << 32) | (uint64_t{w} << (32 - bits));
+        bsr->cache = static_cast<uint32_t>((joined << n) >> 32);
         bsr->cache_bits = got - need;
-        if (need == 32) {
-            bsr->cache = 0;
-            return w;
-        }
-        bsr->cache = w << need;
-        const uint32_t top = bits > 0 ? (cache >> (32 - bits)) << need : 0;
-        return top | (w >> (32 - need));
+        return static_cast<uint32_t>(joined >> (64 - n));
     }
     if (n <= 0) return SCMN_BSR_NO_BITS;
     if (n > 32) {
