@@ -4,12 +4,13 @@
 
 namespace {
 
-// The first bytes of a search are tested a word at a time: configuration
-// buffers are a few dozen bytes with start codes a few bytes apart, where a
-// memchr call costs more than the search.  Past them the search is a loop
-// of memchr calls, which goes back to the word test for a stretch after two
-// 01 bytes in a row found right where memchr began (dense 01 bytes, as in
-// runs of short NAL units: 00 00 01 01 ...).
+// A search begins byte by byte, where the next start code of a run of short
+// NAL units (00 00 01 01 ...) stands; then tests a word at a time, since
+// configuration buffers are a few dozen bytes with start codes a few bytes
+// apart, where a memchr call costs more than the search.  Past that it is a
+// loop of memchr calls, which goes back to the byte test for a stretch after
+// two 01 bytes in a row found right where memchr began (dense 01 bytes).
+constexpr uint64_t kFirstByteProbe = 6;
 constexpr uint64_t kFirstProbeBytes = 64;
 constexpr uint64_t kProbeBytes = 64;
 constexpr uint64_t kDenseGap = 8;
@@ -32,12 +33,31 @@ bool zeros_before(const unsigned char* data, uint64_t h) {
     return data[h - 1] == 0 && data[h - 2] == 0;
 }
 
-// Tests the positions i < end where the 01 of 00 00 01 could stand: a word
-// with no 01 byte is passed whole, and an 01 that ends no prefix rules out
-// the two positions after it too (each would need it to be 00).  Returns the
-// prefix position, or kNotFound with i at the next position still to test.
-// Inlined at both call sites: a call per probe would cost what it saves.
-__attribute__((always_inline)) inline uint64_t probe(const unsigned char* data, uint64_t& i, uint64_t end) {
+// Tests the positions i < end where the 01 of 00 00 01 could stand, skipping
+// those that the byte at i rules out.  Returns the prefix position, or
+// kNotFound with i at the next position still to test.
+// Inlined at every call site: a call per probe would cost what it saves.
+__attribute__((always_inline)) inline uint64_t probe_bytes(const unsigned char* data, uint64_t& i, uint64_t end) {
+    while (i < end) {
+        const unsigned char b = data[i];
+        if (b == 0) {
+            ++i;  // the 01 may follow at i + 1 or i + 2
+        } else if (b != 1) {
+            i += 3;  // no prefix ends at i, i + 1 or i + 2: each needs a 00 or 01 here
+        } else if (zeros_before(data, i)) {
+            return i - 2;
+        } else {
+            i += 3;  // this 01 is no zero, so neither of the next two ends a prefix
+        }
+    }
+    return kNotFound;
+}
+
+// The same a word at a time: a word with no 01 byte is passed whole, and an
+// 01 that ends no prefix rules out the two positions after it too (each
+// would need it to be 00).  Less than a word before end is left to
+// probe_bytes.
+__attribute__((always_inline)) inline uint64_t probe_words(const unsigned char* data, uint64_t& i, uint64_t end) {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     while (i + sizeof(Word) <= end) {
         Word w;
@@ -52,19 +72,7 @@ __attribute__((always_inline)) inline uint64_t probe(const unsigned char* data, 
         i = h + 3;
     }
 #endif
-    while (i < end) {
-        const unsigned char b = data[i];
-        if (b == 0) {
-            ++i;  // the 01 may follow at i + 1 or i + 2
-        } else if (b != 1) {
-            i += 3;  // no prefix ends at i, i + 1 or i + 2: each needs a 00 or 01 here
-        } else if (zeros_before(data, i)) {
-            return i - 2;
-        } else {
-            i += 3;  // this 01 is no zero, so neither of the next two ends a prefix
-        }
-    }
-    return kNotFound;
+    return probe_bytes(data, i, end);
 }
 
 uint64_t min(uint64_t a, uint64_t b) { return a < b ? a : b; }
@@ -82,7 +90,7 @@ __attribute__((noinline)) uint32_t find_far(const unsigned char* data, uint64_t 
         i = h + 3;
         if (close_hits >= 2) {
             close_hits = 0;
-            const uint64_t q = probe(data, i, min(stop, i + kProbeBytes));
+            const uint64_t q = probe_bytes(data, i, min(stop, i + kProbeBytes));
             if (q != kNotFound) return static_cast<uint32_t>(q);
         }
     }
@@ -98,7 +106,9 @@ uint32_t find_start_code(const unsigned char* data, uint32_t from, uint32_t last
     if (data[from] == 0 && data[from + 1] == 0 && data[from + 2] == 1) return from;
     uint64_t i = uint64_t{from} + 2;
     const uint64_t stop = uint64_t{last} + 3;
-    const uint64_t q = probe(data, i, min(stop, i + kFirstProbeBytes));
+    uint64_t q = probe_bytes(data, i, min(stop, i + kFirstByteProbe));
+    if (q != kNotFound) return static_cast<uint32_t>(q);
+    q = probe_words(data, i, min(stop, uint64_t{from} + 2 + kFirstProbeBytes));
     if (q != kNotFound) return static_cast<uint32_t>(q);
     return i < stop ? find_far(data, i, stop) : kNoStartCode;
 }
