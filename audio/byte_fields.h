@@ -1,20 +1,12 @@
-// Field reads over a configuration whose length the caller has already
-// tested: little-endian words (WAVEFORMATEX, RealAudio) and MSB-first bit
-// fields (AudioSpecificConfig).
+// MSB-first bit fields of the AudioSpecificConfig, over a configuration whose
+// length the caller has already tested.
 #ifndef SVCP_AUDIO_BYTE_FIELDS_H
 #define SVCP_AUDIO_BYTE_FIELDS_H
 
 #include <stdint.h>
 
-inline uint32_t le16_at(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
-
-inline uint32_t le32_at(const unsigned char* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
 // count bits starting at bit first (bit 0 is the top bit of p[0]), lying in
-// at most four bytes.
-// Touches only the bytes that hold those bits.
+// at most four bytes.  Touches only the bytes that hold those bits.
 inline uint32_t msb_bits(const unsigned char* p, unsigned first, unsigned count) {
     const unsigned last_byte = (first + count - 1) / 8;
     uint32_t v = 0;

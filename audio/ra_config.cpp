@@ -1,5 +1,5 @@
 // RealAudio: the sampling rate word of the codec configuration.
-#include "audio/byte_fields.h"
+#include "bitstream/little_endian.h"
 #include "svcp.h"
 
 namespace android {

@@ -28,11 +28,6 @@ Bytes read_file(const std::string& path) {
 
 namespace {
 
-constexpr uint32_t fourcc(const char (&s)[5]) {
-    return uint32_t{uint8_t(s[0])} << 24 | uint32_t{uint8_t(s[1])} << 16 | uint32_t{uint8_t(s[2])} << 8 |
-           uint32_t{uint8_t(s[3])};
-}
-
 // Exactly the input's size on the heap, as every caller hands it over.
 std::shared_ptr<const Bytes> shared_input(Bytes b) {
     b.shrink_to_fit();
@@ -96,8 +91,9 @@ Case checker_case_for(Codec codec, const std::string& group, const std::string& 
     case Codec::Mpeg4: return checker_case<_SVD_SMP4VD_CTX, mp4v_check_unsigned>(group, subject, input);
     case Codec::Vc1: return checker_case<_SVD_WMV_CTX, svd_wmv9_check>(group, subject, input);
     case Codec::Vp8: return checker_case<_SVD_VP8_CTX, svd_vp8_check>(group, subject, input);
-    default: return checker_case<_SVD_VP9_CTX, svd_vp9_check>(group, subject, input);
+    case Codec::Vp9: return checker_case<_SVD_VP9_CTX, svd_vp9_check>(group, subject, input);
     }
+    std::abort();  // every codec has its case above; -Wswitch names a missing one
 }
 
 namespace {
@@ -128,7 +124,7 @@ struct AudioState {
 Answer run_audio(AudioState* s) {
     s->in.data = mutable_data(*s->input);
     s->in.size = static_cast<uint32_t>(s->input->size());
-    s->in.fourcc = fourcc("mp4a");
+    s->in.fourcc = svcp_fourcc("mp4a");
     int r = saud_config_parser(&s->in, &s->out);
     return {r, s->out.sample_rate, s->out.channels};
 }
@@ -140,7 +136,7 @@ struct QueryState {
 
 Answer run_query(QueryState* s) {
     s->answer_size = sizeof s->answer;
-    int r = svid_get_mm_spec(SVCP_QUERY_MAX_RESOLUTION, fourcc("avc1"), s->answer, &s->answer_size);
+    int r = svid_get_mm_spec(SVCP_QUERY_MAX_RESOLUTION, svcp_fourcc("avc1"), s->answer, &s->answer_size);
     return {r, s->answer[0], s->answer[1]};
 }
 
@@ -153,19 +149,19 @@ struct Config {
 };
 
 const Config kConfigs[] = {
-    {Codec::H264, "h264/x264_high_1920x1080", "tests/data/h264/high_1920x1080.264", fourcc("avc1"),
+    {Codec::H264, "h264/x264_high_1920x1080", "tests/data/h264/high_1920x1080.264", svcp_fourcc("avc1"),
      sizeof(_SVD_H264_CTX)},
-    {Codec::H264, "h264/x264_baseline_1280x720", "tests/data/h264/baseline_1280x720.264", fourcc("avc1"),
+    {Codec::H264, "h264/x264_baseline_1280x720", "tests/data/h264/baseline_1280x720.264", svcp_fourcc("avc1"),
      sizeof(_SVD_H264_CTX)},
-    {Codec::Hevc, "hevc/x265_main_1920x1080", "tests/data/hevc/main_1920x1080.bin", fourcc("hvc1"),
+    {Codec::Hevc, "hevc/x265_main_1920x1080", "tests/data/hevc/main_1920x1080.bin", svcp_fourcc("hvc1"),
      sizeof(_SVD_HEVC_CTX)},
-    {Codec::Mpeg4, "mpeg4/simple_640x480", "tests/data/mp4v/simple_640x480.bin", fourcc("mp4v"),
+    {Codec::Mpeg4, "mpeg4/simple_640x480", "tests/data/mp4v/simple_640x480.bin", svcp_fourcc("mp4v"),
      sizeof(_SVD_SMP4VD_CTX)},
-    {Codec::Vc1, "vc1/advanced_1920x1080", "samples/raw/vc1_advanced_1920x1080.WVC1", fourcc("WVC1"),
+    {Codec::Vc1, "vc1/advanced_1920x1080", "samples/raw/vc1_advanced_1920x1080.WVC1", svcp_fourcc("WVC1"),
      sizeof(_SVD_WMV_CTX)},
-    {Codec::Vp8, "vp8/libvpx_keyframe_1920x1080", "tests/data/vp8/keyframe_1920x1080.bin", fourcc("VP80"),
+    {Codec::Vp8, "vp8/libvpx_keyframe_1920x1080", "tests/data/vp8/keyframe_1920x1080.bin", svcp_fourcc("VP80"),
      sizeof(_SVD_VP8_CTX)},
-    {Codec::Vp9, "vp9/libvpx_profile0_1920x1080", "tests/data/vp9/profile0_8bit_1920x1080.bin", fourcc("VP90"),
+    {Codec::Vp9, "vp9/libvpx_profile0_1920x1080", "tests/data/vp9/profile0_8bit_1920x1080.bin", svcp_fourcc("VP90"),
      sizeof(_SVD_VP9_CTX)},
 };
 
@@ -222,7 +218,8 @@ Bytes sps_with_slice_group_pps() {
     const uint32_t map_units = 80 * 45;  // PicSizeInMapUnits of 1280x720 frames
     svcp_test::BitWriter w;
     w.ue(0).ue(0).flag(false).flag(false);  // pic/seq_parameter_set_id, entropy_coding_mode_flag, bottom_field_...
-    w.ue(1).ue(6).ue(map_units - 1);        // num_slice_groups_minus1, slice_group_map_type, pic_size_in_map_units_minus1
+    // num_slice_groups_minus1, slice_group_map_type, pic_size_in_map_units_minus1
+    w.ue(1).ue(6).ue(map_units - 1);
     for (uint32_t i = 0; i < map_units; ++i) w.u(1, i & 1);  // slice_group_id[i]
     w.ue(0).ue(0).flag(false).u(2, 0);      // num_ref_idx_l0/l1_default_active_minus1, weighted_pred/bipred
     w.se(0).se(0).se(0);                    // pic_init_qp/qs_minus26, chroma_qp_index_offset
@@ -239,7 +236,7 @@ void add_allocation_cases(std::vector<Case>& all, const std::string& filter) {
     if (sg.empty())
         made.push_back(unavailable_case("h264/slice_group_map_type_6", "svcp", "fixture missing: baseline_1280x720"));
     else
-        made.push_back(entry_case("h264/slice_group_map_type_6", shared_input(std::move(sg)), fourcc("avc1"), 2));
+        made.push_back(entry_case("h264/slice_group_map_type_6", shared_input(std::move(sg)), svcp_fourcc("avc1"), 2));
 
     Bytes aac = read_file("tests/data/audio/aac_lc_44100_stereo.bin");
     if (aac.empty()) {

@@ -2,27 +2,32 @@
 // caller's record, then refuses what this chipset's decoder cannot play.
 #include <android/log.h>
 
-#include "frontend/media_type.h"
+#include "capability/capability_rules.h"
+#include "frontend/codec_table.h"
+#include "frontend/listed.h"
 #include "svcp.h"
 
 namespace {
 
-constexpr char kTag[] = "MM_SPEC_CHK";
-
-bool h264_profile_supported(uint32_t profile_idc) {
-    // Baseline, Main and High only.
-    static constexpr uint32_t kProfiles[] = {66, 77, 100};
-    for (uint32_t p : kProfiles)
-        if (p == profile_idc) return true;
-    return false;
-}
+// Baseline, Main and High.
+constexpr uint32_t kH264Profiles[] = {66, 77, 100};
+// general_profile_idc of Main, Main 10 and Main Still Picture (A.3.2 to A.3.4).
+constexpr uint32_t kHevcProfiles[] = {1, 2, 3};
 
 int refuse(const char* fmt, int value) {
-    __android_log_print(ANDROID_LOG_INFO, kTag, fmt, value);
+    __android_log_print(ANDROID_LOG_INFO, SVCP_SPEC_LOG_TAG, fmt, value);
     return SVCP_SPEC_REFUSED;
 }
 
-int check_mp4v(const _SVD_SMP4VD_CTX& c, android::SVidConfigParserOut* out) {
+template <typename Ctx>
+const Ctx& context(const void* ctx) {
+    return *static_cast<const Ctx*>(ctx);
+}
+
+}  // namespace
+
+void copy_mp4v_facts(const void* ctx, android::SVidConfigParserOut* out) {
+    const auto& c = context<_SVD_SMP4VD_CTX>(ctx);
     out->width = static_cast<uint32_t>(c.width);
     out->height = static_cast<uint32_t>(c.height);
     out->profile = c.profile;
@@ -30,96 +35,106 @@ int check_mp4v(const _SVD_SMP4VD_CTX& c, android::SVidConfigParserOut* out) {
     out->sar = c.sar;
     out->data_partitioned = c.data_partitioned;
     out->interlaced = c.interlaced;
+}
+
+int refuse_mp4v(const void* ctx) {
+    const auto& c = context<_SVD_SMP4VD_CTX>(ctx);
     if (c.interlaced != 0) {
-        __android_log_print(ANDROID_LOG_INFO, kTag, "MPEG4: interlace is not supported.");
+        __android_log_print(ANDROID_LOG_INFO, SVCP_SPEC_LOG_TAG, "MPEG4: interlace is not supported.");
         return SVCP_SPEC_REFUSED;
     }
-    // sprite_enable 2 is GMC; without warping points it decodes as P-VOPs.
-    if (c.sprite_enable == 2 && c.no_of_sprite_warping_points != 0)
+    // Without warping points GMC decodes as plain P-VOPs.
+    if (c.sprite_enable == SVCP_SPRITE_GMC && c.no_of_sprite_warping_points != 0)
         return refuse("MPEG4: GMC with %d warping points is not supported in this chipset.",
                       c.no_of_sprite_warping_points);
     return SVCP_OK;
 }
 
-int check_h264(const _SVD_H264_CTX& c, android::SVidConfigParserOut* out) {
+void copy_h264_facts(const void* ctx, android::SVidConfigParserOut* out) {
+    const auto& c = context<_SVD_H264_CTX>(ctx);
     out->width = c.width;
     out->height = c.height;
     out->profile = c.sps.profile_idc;
     out->level = c.sps.level_idc;
     out->sar = c.sar;
     out->interlaced = c.sps.frame_mbs_only_flag == 0 ? 1 : 0;
-    if (!h264_profile_supported(c.sps.profile_idc))
+}
+
+int refuse_h264(const void* ctx) {
+    const auto& c = context<_SVD_H264_CTX>(ctx);
+    if (!listed(kH264Profiles, uint32_t{c.sps.profile_idc}))
         return refuse("H264: not supported profile=%d", c.sps.profile_idc);
     if (c.sps.frame_mbs_only_flag == 0) {
-        __android_log_print(ANDROID_LOG_INFO, kTag, "H264: interlace is not supported");
+        __android_log_print(ANDROID_LOG_INFO, SVCP_SPEC_LOG_TAG, "H264: interlace is not supported");
         return SVCP_SPEC_REFUSED;
     }
     return SVCP_OK;
 }
 
-int check_wmv(const _SVD_WMV_CTX& c, android::SVidConfigParserOut* out) {
+void copy_wmv_facts(const void* ctx, android::SVidConfigParserOut* out) {
+    const auto& c = context<_SVD_WMV_CTX>(ctx);
     out->width = c.width;
     out->height = c.height;
     out->profile = c.profile;
     out->level = 0;
     out->sar = c.sar;
     out->interlaced = c.interlace != 0 ? 1 : 0;
-    if (c.interlace != 0) {
-        __android_log_print(ANDROID_LOG_INFO, kTag, "VC1: interlace is not supported in this chipset");
+}
+
+int refuse_wmv(const void* ctx) {
+    if (context<_SVD_WMV_CTX>(ctx).interlace != 0) {
+        __android_log_print(ANDROID_LOG_INFO, SVCP_SPEC_LOG_TAG, "VC1: interlace is not supported in this chipset");
         return SVCP_SPEC_REFUSED;
     }
     return SVCP_OK;
 }
 
-int check_vp8(const _SVD_VP8_CTX& c, android::SVidConfigParserOut* out) {
+void copy_vp8_facts(const void* ctx, android::SVidConfigParserOut* out) {
+    const auto& c = context<_SVD_VP8_CTX>(ctx);
     out->width = c.width;
     out->height = c.height;
     out->profile = c.version;
     out->level = 0;
-    return SVCP_OK;
 }
 
-int check_hevc(const _SVD_HEVC_CTX& c, android::SVidConfigParserOut* out) {
+void copy_hevc_facts(const void* ctx, android::SVidConfigParserOut* out) {
+    const auto& c = context<_SVD_HEVC_CTX>(ctx);
     out->width = c.width;
     out->height = c.height;
     out->profile = c.general_profile_idc;
     out->level = c.general_level_idc;
     out->sar = c.sar;
-    // Main, Main 10 and Main Still Picture.
-    if (c.general_profile_idc < 1 || c.general_profile_idc > 3)
+}
+
+int refuse_hevc(const void* ctx) {
+    const auto& c = context<_SVD_HEVC_CTX>(ctx);
+    if (!listed(kHevcProfiles, uint32_t{c.general_profile_idc}))
         return refuse("HEVC: not supported profile=%d", c.general_profile_idc);
     return SVCP_OK;
 }
 
-int check_vp9(const _SVD_VP9_CTX& c, android::SVidConfigParserOut* out) {
+void copy_vp9_facts(const void* ctx, android::SVidConfigParserOut* out) {
+    const auto& c = context<_SVD_VP9_CTX>(ctx);
     out->width = c.width;
     out->height = c.height;
     out->profile = c.profile;
-    out->level = c.bit_depth;
-    return SVCP_OK;
+    out->level = c.bit_depth;  // the bit-depth code: 0, 1 or 2
 }
 
-}  // namespace
+int refuse_nothing(const void*) { return SVCP_OK; }
 
 namespace android {
 
 int spec_vid_check_spec(int media_type, SVidConfigParserOut* out) {
-    const void* ctx = out->ctx;
-    switch (media_type) {
-    case SVCP_MT_MPEG4: return check_mp4v(*static_cast<const _SVD_SMP4VD_CTX*>(ctx), out);
-    case SVCP_MT_H264: return check_h264(*static_cast<const _SVD_H264_CTX*>(ctx), out);
-    case SVCP_MT_VC1:
-    case SVCP_MT_WMV3: return check_wmv(*static_cast<const _SVD_WMV_CTX*>(ctx), out);
-    case SVCP_MT_VP8: return check_vp8(*static_cast<const _SVD_VP8_CTX*>(ctx), out);
-    case SVCP_MT_HEVC: return check_hevc(*static_cast<const _SVD_HEVC_CTX*>(ctx), out);
-    case SVCP_MT_VP9: return check_vp9(*static_cast<const _SVD_VP9_CTX*>(ctx), out);
-    default: return SVCP_MEDIA_TYPE_UNSUPPORTED;
-    }
+    const VideoCodec* codec = find_video_codec(media_type);
+    if (codec == nullptr) return SVCP_MEDIA_TYPE_UNSUPPORTED;
+    codec->copy_facts(out->ctx, out);
+    return codec->refuse(out->ctx);
 }
 
 int spec_vid_check_mediatype_a(int media_type) {
-    if (is_video_media_type(media_type)) return SVCP_OK;
-    __android_log_print(ANDROID_LOG_WARN, kTag, "not supported media type a(%d)", media_type);
+    if (find_video_codec(media_type) != nullptr) return SVCP_OK;
+    __android_log_print(ANDROID_LOG_WARN, SVCP_SPEC_LOG_TAG, "not supported media type a(%d)", media_type);
     return SVCP_MEDIA_TYPE_UNSUPPORTED;
 }
 

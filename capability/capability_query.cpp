@@ -4,11 +4,10 @@
 
 #include <cstring>
 
+#include "frontend/listed.h"
 #include "svcp.h"
 
 namespace {
-
-constexpr char kTag[] = "MM_SPEC_CHK";
 
 // Media types the queries refuse; every other code, named or not, is served.
 constexpr int kRefusedMediaTypes[] = {0, 100, 101, 108, 109, 111, 112, 299};
@@ -21,15 +20,9 @@ constexpr int kUnsupportedCodecs[] = {108};
 constexpr int kUltraHdMediaTypes[] = {SVCP_MT_H264, SVCP_MT_VP8, SVCP_MT_HEVC, SVCP_MT_VP9};
 constexpr uint32_t kUltraHdMax[] = {4096, 2160, 2160, 4096};
 constexpr uint32_t kFullHdMax[] = {1920, 1088, 1088, 1920};
+static_assert(sizeof kUltraHdMax == SVCP_MAX_RESOLUTION_ANSWER_SIZE && sizeof kFullHdMax == sizeof kUltraHdMax);
 
 constexpr int kDetailedCodecs[] = {SVCP_MT_HEVC};
-
-template <size_t N>
-bool listed(const int (&list)[N], int media_type) {
-    for (int m : list)
-        if (m == media_type) return true;
-    return false;
-}
 
 // The answer buffer carries no alignment promise.
 template <size_t N>
@@ -67,12 +60,13 @@ namespace android {
 
 int spec_vid_check_mediatype_b(int media_type) {
     if (!listed(kRefusedMediaTypes, media_type)) return SVCP_OK;
-    __android_log_print(ANDROID_LOG_WARN, kTag, "not supported media type b(%d)", media_type);
+    __android_log_print(ANDROID_LOG_WARN, SVCP_SPEC_LOG_TAG, "not supported media type b(%d)", media_type);
     return SVCP_MEDIA_TYPE_UNSUPPORTED;
 }
 
 int spec_vid_get_support_codec(int media_type, void* answer_buffer, int* answer_size) {
-    const uint32_t words[] = {listed(kUnsupportedCodecs, media_type) ? 0u : 1u};
+    const uint32_t words[] = {listed(kUnsupportedCodecs, media_type) ? SVCP_CODEC_UNSUPPORTED : SVCP_CODEC_SUPPORTED};
+    static_assert(sizeof words == SVCP_SUPPORT_CODEC_ANSWER_SIZE);
     return answer(answer_buffer, answer_size, words);
 }
 
@@ -82,6 +76,7 @@ int spec_vid_get_max_resolution(int media_type, void* answer_buffer, int* answer
 
 int spec_vid_get_codec_details(int media_type, void* answer_buffer, int* answer_size) {
     const uint32_t words[] = {listed(kDetailedCodecs, media_type) ? 1u : 0u};
+    static_assert(sizeof words == SVCP_CODEC_DETAILS_ANSWER_SIZE);
     return answer(answer_buffer, answer_size, words);
 }
 

@@ -2,19 +2,19 @@
 // the capability check, and the context released on every path.
 #include <cstring>
 
-#include "frontend/media_type.h"
+#include "frontend/codec_table.h"
 #include "svcp.h"
 
 extern "C" int svid_config_parser(SConfigParserIn* in, android::SVidConfigParserOut* out) {
     std::memset(out, 0, sizeof *out);
     out->ctx = nullptr;
-    out->fourcc_flag = in->fourcc & 0x80000000u;
-    in->fourcc &= 0x7FFFFFFFu;
+    out->fourcc_flag = in->fourcc & SVCP_FOURCC_FLAG;
+    in->fourcc &= ~SVCP_FOURCC_FLAG;
 
     int media_type = chk_fcc2mt(in->fourcc);
     // Tested before the data: a media type of no concern yields 0 even
     // without data.
-    if (!is_video_media_type(media_type)) return SVCP_OK;
+    if (find_video_codec(media_type) == nullptr) return SVCP_OK;
     if (in->data == nullptr || in->size == 0) return SVCP_NO_HEADER;
 
     out->ctx = chk_alloc_ctx(media_type);

@@ -21,6 +21,6 @@ int priority_for(int level) {
 void svcp_log(int level, const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    __android_log_vprint(priority_for(level), "SVCP", format, ap);
+    __android_log_vprint(priority_for(level), SVCP_LOG_TAG, format, ap);
     va_end(ap);
 }

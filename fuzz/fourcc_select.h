@@ -8,24 +8,22 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace svcp_fuzz {
+#include "svcp.h"
 
-constexpr uint32_t fcc(const char (&s)[5]) {
-    return uint32_t{static_cast<uint8_t>(s[0])} << 24 | uint32_t{static_cast<uint8_t>(s[1])} << 16 |
-           uint32_t{static_cast<uint8_t>(s[2])} << 8 | uint32_t{static_cast<uint8_t>(s[3])};
-}
+namespace svcp_fuzz {
 
 // Index = selector byte & 0x7F, modulo the table size; the order is fixed,
 // since the committed corpora encode it.
 constexpr uint32_t kFourccs[] = {
-    fcc("avc1"), fcc("hvc1"), fcc("mp4v"), fcc("WVC1"), fcc("WMV3"), fcc("VP80"), fcc("VP90"),
-    fcc("H263"), fcc("mp4a"), fcc("AAC "), fcc("WMA1"), fcc("WMA2"), fcc("WMAP"), fcc("cook"),
-    fcc("atrc"), fcc("MJPG"), 0u,
+    svcp_fourcc("avc1"), svcp_fourcc("hvc1"), svcp_fourcc("mp4v"), svcp_fourcc("WVC1"), svcp_fourcc("WMV3"),
+    svcp_fourcc("VP80"), svcp_fourcc("VP90"), svcp_fourcc("H263"), svcp_fourcc("mp4a"), svcp_fourcc("AAC "),
+    svcp_fourcc("WMA1"), svcp_fourcc("WMA2"), svcp_fourcc("WMAP"), svcp_fourcc("cook"), svcp_fourcc("atrc"),
+    svcp_fourcc("MJPG"), 0u,
 };
 constexpr size_t kFourccCount = sizeof kFourccs / sizeof kFourccs[0];
 
 inline uint32_t select_fourcc(uint8_t selector) {
-    return kFourccs[(selector & 0x7Fu) % kFourccCount] | (selector & 0x80u ? 0x80000000u : 0u);
+    return kFourccs[(selector & 0x7Fu) % kFourccCount] | (selector & 0x80u ? uint32_t{SVCP_FOURCC_FLAG} : 0u);
 }
 
 }  // namespace svcp_fuzz

@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
+
+#include "documented_results.h"
 
 namespace svcp_fuzz {
 
@@ -27,9 +28,8 @@ private:
     std::unique_ptr<uint8_t[]> bytes_;
 };
 
-inline void expect_result(const char* function, int result, std::initializer_list<int> documented) {
-    for (int r : documented)
-        if (r == result) return;
+inline void expect_result(const char* function, int result, const svcp_test::ResultSet& documented) {
+    if (svcp_test::in_set(documented, result)) return;
     std::fprintf(stderr, "%s returned %d, which it is not documented to return\n", function, result);
     std::abort();
 }
@@ -70,6 +70,18 @@ private:
     Ctx* zeros_;
     Ctx* ones_;
 };
+
+// The checker on the input in both contexts: its result, which must be in
+// its documented set and the same in both.
+template <typename Ctx, typename Size>
+int check_in_both(const char* name, int (*checker)(unsigned char*, Size, Ctx*), ExactCopy& input,
+                  TwoContexts<Ctx>& ctx, const svcp_test::ResultSet& documented) {
+    const int result = checker(input.data(), static_cast<Size>(input.size()), ctx.zeros());
+    expect_result(name, result, documented);
+    expect(checker(input.data(), static_cast<Size>(input.size()), ctx.ones()) == result,
+           "result independent of what the context held");
+    return result;
+}
 
 }  // namespace svcp_fuzz
 

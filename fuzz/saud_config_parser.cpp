@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     android::SAudConfigParserOut out;
     std::memset(&out, 0xA5, sizeof out);
     int result = saud_config_parser(&in, &out);
-    svcp_fuzz::expect_result("saud_config_parser", result,
-                             {SVCP_OK, SVCP_AUD_UNSUPPORTED, SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA});
+    svcp_fuzz::expect_result("saud_config_parser", result, svcp_test::kAudioResults);
     svcp_fuzz::expect(in.fourcc == fourcc && in.size == config.size(), "input record untouched");
     for (uint32_t r : out.reserved) svcp_fuzz::expect(r == 0, "reserved words 0");
     return 0;

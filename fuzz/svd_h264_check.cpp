@@ -6,10 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::ExactCopy input(data, size);
     svcp_fuzz::TwoContexts<_SVD_H264_CTX> ctx;
-    int result = svd_h264_check(input.data(), input.size(), ctx.zeros());
-    svcp_fuzz::expect_result("svd_h264_check", result, {SVCP_OK, SVCP_NO_HEADER, SVCP_H264_ERROR});
-    svcp_fuzz::expect(svd_h264_check(input.data(), input.size(), ctx.ones()) == result,
-                      "result independent of what the context held");
+    svcp_fuzz::check_in_both("svd_h264_check", svd_h264_check, input, ctx, svcp_test::kH264CheckResults);
     // The whole context is cleared at entry.
     ctx.expect_same_bytes(0, sizeof(_SVD_H264_CTX), "context holds only what the parse wrote");
     // The slice-group id array lives only while a PPS is parsed.

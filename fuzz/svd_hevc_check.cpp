@@ -6,10 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::ExactCopy input(data, size);
     svcp_fuzz::TwoContexts<_SVD_HEVC_CTX> ctx;
-    int result = svd_hevc_check(input.data(), input.size(), ctx.zeros());
-    svcp_fuzz::expect_result("svd_hevc_check", result, {SVCP_OK, SVCP_NO_HEADER, SVCP_HEVC_ERROR});
-    svcp_fuzz::expect(svd_hevc_check(input.data(), input.size(), ctx.ones()) == result,
-                      "result independent of what the context held");
+    svcp_fuzz::check_in_both("svd_hevc_check", svd_hevc_check, input, ctx, svcp_test::kHevcCheckResults);
     ctx.expect_same_bytes(0, sizeof(_SVD_HEVC_CTX), "context holds only what the parse wrote");
     svcp_fuzz::expect(ctx.zeros()->sar == 0, "HEVC sar is 0");
     return 0;

@@ -6,11 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::ExactCopy input(data, size);
     svcp_fuzz::TwoContexts<_SVD_VP9_CTX> ctx;
-    int result = svd_vp9_check(input.data(), input.size(), ctx.zeros());
-    svcp_fuzz::expect_result("svd_vp9_check", result,
-                             {SVCP_OK, SVCP_VP9_TOO_SHORT, SVCP_SIZE_MISMATCH, SVCP_VP9_UNUSABLE});
-    svcp_fuzz::expect(svd_vp9_check(input.data(), input.size(), ctx.ones()) == result,
-                      "result independent of what the context held");
+    const int result = svcp_fuzz::check_in_both("svd_vp9_check", svd_vp9_check,
+                                                input, ctx, svcp_test::kVp9CheckResults);
     if (result != SVCP_SIZE_MISMATCH)
         ctx.expect_same_bytes(0, sizeof(_SVD_VP9_CTX), "context holds only what the check wrote");
     if (result == SVCP_OK)

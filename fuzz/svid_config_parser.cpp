@@ -13,13 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     android::SVidConfigParserOut out;
     std::memset(&out, 0xA5, sizeof out);
     int result = svid_config_parser(&in, &out);
-    svcp_fuzz::expect_result("svid_config_parser", result,
-                             {SVCP_OK, SVCP_VP8_NO_INPUT, SVCP_NO_HEADER, SVCP_NO_CONTEXT, SVCP_H264_ERROR,
-                              SVCP_MP4V_ERROR, SVCP_WMV_ERROR, SVCP_REFUSED, SVCP_VP8_ERROR, SVCP_HEVC_ERROR,
-                              SVCP_VP9_ERROR});
+    svcp_fuzz::expect_result("svid_config_parser", result, svcp_test::kVideoEntryResults);
     svcp_fuzz::expect(out.ctx == nullptr, "out->ctx null on return");
-    svcp_fuzz::expect(out.fourcc_flag == (fourcc & 0x80000000u), "fourcc_flag is bit 31");
-    svcp_fuzz::expect((in.fourcc & 0x80000000u) == 0, "bit 31 cleared in the caller's record");
+    svcp_fuzz::expect(out.fourcc_flag == (fourcc & SVCP_FOURCC_FLAG), "fourcc_flag is bit 31");
+    svcp_fuzz::expect((in.fourcc & SVCP_FOURCC_FLAG) == 0, "bit 31 cleared in the caller's record");
     for (uint32_t r : out.reserved) svcp_fuzz::expect(r == 0, "reserved words 0");
     if (result != SVCP_OK && result != SVCP_REFUSED)
         svcp_fuzz::expect(out.width == 0 && out.height == 0 && out.profile == 0 && out.level == 0 &&

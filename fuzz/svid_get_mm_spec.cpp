@@ -2,22 +2,15 @@
 // little-endian 32-bit word (fuzz/corpus/svid_get_mm_spec/README.md).  The
 // answer buffer is a block of exactly the stated size (0 to 64 bytes), so a
 // write past what the caller offered is caught.
+#include "bitstream/little_endian.h"
 #include "fuzz_input.h"
 #include "svcp.h"
 
-namespace {
-
-uint32_t le32(const uint8_t* p) {
-    return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 12) return 0;
-    int query = static_cast<int>(le32(data));
-    unsigned int fourcc = le32(data + 4);
-    int answer_size = static_cast<int>(le32(data + 8));
+    int query = static_cast<int>(le32_at(data));
+    unsigned int fourcc = le32_at(data + 4);
+    int answer_size = static_cast<int>(le32_at(data + 8));
     size_t block = answer_size < 0 ? 0 : answer_size > 64 ? 64 : static_cast<size_t>(answer_size);
 
     uint8_t pattern[64];
@@ -25,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::ExactCopy answer(pattern, block);
     int size_word = answer_size;
     int result = svid_get_mm_spec(query, fourcc, answer.data(), &size_word);
-    svcp_fuzz::expect_result("svid_get_mm_spec", result,
-                             {SVCP_OK, SVCP_SPEC_REFUSED, SVCP_MEDIA_TYPE_UNSUPPORTED, SVCP_SIZE_MISMATCH});
+    svcp_fuzz::expect_result("svid_get_mm_spec", result, svcp_test::kQueryResults);
     svcp_fuzz::expect(size_word == answer_size, "answer size word never written");
     if (result != SVCP_OK)
         svcp_fuzz::expect(block == 0 || std::memcmp(answer.data(), pattern, block) == 0,

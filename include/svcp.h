@@ -65,12 +65,26 @@ enum : int {
     SVCP_MT_RA2 = 332,
 };
 
-/* Capability query codes of svid_get_mm_spec. */
+/* Capability query codes of svid_get_mm_spec, and the size in bytes of each
+ * answer (unsigned 32-bit words in native byte order). */
 enum : int {
-    SVCP_QUERY_SUPPORT_CODEC = 100,
-    SVCP_QUERY_MAX_RESOLUTION = 101,
-    SVCP_QUERY_CODEC_DETAILS = 102,
+    SVCP_QUERY_SUPPORT_CODEC = 100,   /* one word: SVCP_CODEC_SUPPORTED or 0 */
+    SVCP_QUERY_MAX_RESOLUTION = 101,  /* four words: width, height, height, width */
+    SVCP_QUERY_CODEC_DETAILS = 102,   /* one word: the codec-details flag, 0 or 1 */
+    SVCP_SUPPORT_CODEC_ANSWER_SIZE = 4,
+    SVCP_MAX_RESOLUTION_ANSWER_SIZE = 16,
+    SVCP_CODEC_DETAILS_ANSWER_SIZE = 4,
 };
+
+enum : uint32_t {
+    SVCP_CODEC_UNSUPPORTED = 0,
+    SVCP_CODEC_SUPPORTED = 1,
+};
+
+/* Tags of the library's log lines. */
+#define SVCP_LOG_TAG "SVCP"                /* svcp_log */
+#define SVCP_CODEC_LOG_TAG "MM_CODEC_CHK"  /* the dispatch's context guard */
+#define SVCP_SPEC_LOG_TAG "MM_SPEC_CHK"    /* capability check and queries */
 
 /* svcp_log levels. */
 enum : int {
@@ -88,6 +102,17 @@ struct SConfigParserIn {
     uint32_t size;
     uint32_t fourcc;       /* bit 31 is the caller's flag */
 };
+
+/* The caller's flag bit of SConfigParserIn.fourcc: the video entry point
+ * moves it into SVidConfigParserOut.fourcc_flag; no FourCC map sees it. */
+enum : uint32_t { SVCP_FOURCC_FLAG = 0x80000000u };
+
+/* A FourCC as the map takes it: the first character in the top byte
+ * (svcp_fourcc("avc1") is 0x61766331). */
+constexpr uint32_t svcp_fourcc(const char (&text)[5]) {
+    return uint32_t{static_cast<unsigned char>(text[0])} << 24 | uint32_t{static_cast<unsigned char>(text[1])} << 16 |
+           uint32_t{static_cast<unsigned char>(text[2])} << 8 | uint32_t{static_cast<unsigned char>(text[3])};
+}
 
 namespace android {
 
@@ -117,6 +142,13 @@ struct SAudConfigParserOut {
 /* Check contexts                                                            */
 /* ------------------------------------------------------------------------ */
 
+/* sprite_enable of the video object layer (ISO/IEC 14496-2 Table 6-15). */
+enum : uint8_t {
+    SVCP_SPRITE_NONE = 0,
+    SVCP_SPRITE_STATIC = 1,
+    SVCP_SPRITE_GMC = 2,                 /* global motion compensation */
+};
+
 /* MPEG-4 Part 2 / H.263 short video header (ISO/IEC 14496-2). */
 struct _SVD_SMP4VD_CTX {
     int32_t width;                       /* -1 until a header gives it */
@@ -141,7 +173,7 @@ struct _SVD_SMP4VD_CTX {
     uint16_t vop_time_increment_resolution;
     uint16_t video_object_layer_width;
     uint16_t video_object_layer_height;
-    uint8_t sprite_enable;
+    uint8_t sprite_enable;               /* SVCP_SPRITE_* */
     uint8_t quant_type;
     uint8_t quarter_sample;
     uint8_t complexity_estimation_disable;
@@ -446,13 +478,28 @@ struct _SVD_VP9_CTX {
 /* Exported functions                                                        */
 /* ------------------------------------------------------------------------ */
 
+/* Beside each function: every result code it can return (its documented
+ * set).  No function returns a code outside its set, whatever the input. */
+
 extern "C" {
+/* SVCP_OK (also for a FourCC outside the video set), SVCP_VP8_NO_INPUT,
+ * SVCP_NO_HEADER, SVCP_NO_CONTEXT, SVCP_H264_ERROR, SVCP_MP4V_ERROR,
+ * SVCP_WMV_ERROR, SVCP_REFUSED, SVCP_VP8_ERROR, SVCP_HEVC_ERROR,
+ * SVCP_VP9_ERROR. */
 SVCP_API int svid_config_parser(SConfigParserIn* in, android::SVidConfigParserOut* out);
+/* As codec_vid_check_codec. */
 SVCP_API int svid_check_codec(unsigned char* data, unsigned int size, int media_type, void* ctx);
+/* A context of the media type's record, or null outside the video set. */
 SVCP_API void* chk_alloc_ctx(int media_type);
+/* Always 0. */
 SVCP_API int chk_free_ctx(void* ctx);
+/* The media type; SVCP_MT_NONE for a FourCC the map does not hold. */
 SVCP_API int chk_fcc2mt(unsigned int fourcc);
+/* SVCP_OK, SVCP_SPEC_REFUSED (unknown query code), SVCP_MEDIA_TYPE_UNSUPPORTED,
+ * SVCP_SIZE_MISMATCH. */
 SVCP_API int svid_get_mm_spec(int query, unsigned int fourcc, void* answer, int* answer_size);
+/* SVCP_OK (also for a FourCC outside the audio set), SVCP_AUD_UNSUPPORTED,
+ * SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA. */
 SVCP_API int saud_config_parser(SConfigParserIn* in, android::SAudConfigParserOut* out);
 
 /* ISO/IEC 14496-2 default quantiser matrices, raster order. */
@@ -463,23 +510,37 @@ SVCP_API extern const uint16_t smp4v_tbl_default_w_matrix_for_nonintra[64];
 SVCP_API void svcp_log(int level, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
+/* SVCP_OK, SVCP_NO_HEADER, SVCP_H264_ERROR. */
 SVCP_API int svd_h264_check(unsigned char* data, unsigned int size, _SVD_H264_CTX* ctx);
+/* SVCP_OK, SVCP_NO_HEADER, SVCP_HEVC_ERROR. */
 SVCP_API int svd_hevc_check(unsigned char* data, unsigned int size, _SVD_HEVC_CTX* ctx);
+/* SVCP_OK, SVCP_NO_HEADER, SVCP_MP4V_UNSUPPORTED, SVCP_MP4V_MALFORMED. */
 SVCP_API int svd_mp4v_check(unsigned char* data, int size, _SVD_SMP4VD_CTX* ctx);
+/* SVCP_OK, SVCP_NO_HEADER, SVCP_WMV_ERROR. */
 SVCP_API int svd_wmv9_check(unsigned char* data, unsigned int size, _SVD_WMV_CTX* ctx);
+/* SVCP_OK, SVCP_VP8_NO_INPUT, SVCP_NO_HEADER. */
 SVCP_API int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx);
+/* SVCP_OK, SVCP_VP9_TOO_SHORT, SVCP_SIZE_MISMATCH (no input), SVCP_VP9_UNUSABLE. */
 SVCP_API int svd_vp9_check(unsigned char* data, unsigned int size, _SVD_VP9_CTX* ctx);
 
 namespace android {
+/* SVCP_OK (also for a media type outside the video set), SVCP_VP8_NO_INPUT,
+ * SVCP_NO_HEADER, SVCP_NO_CONTEXT, SVCP_H264_ERROR, SVCP_MP4V_ERROR,
+ * SVCP_WMV_ERROR, SVCP_VP8_ERROR, SVCP_HEVC_ERROR, SVCP_VP9_ERROR. */
 SVCP_API int codec_vid_check_codec(unsigned char* data, unsigned int size, int media_type, void* ctx);
+/* SVCP_OK, SVCP_SPEC_REFUSED, SVCP_MEDIA_TYPE_UNSUPPORTED. */
 SVCP_API int spec_vid_check_spec(int media_type, SVidConfigParserOut* out);
+/* SVCP_OK, SVCP_MEDIA_TYPE_UNSUPPORTED. */
 SVCP_API int spec_vid_check_mediatype_a(int media_type);
 SVCP_API int spec_vid_check_mediatype_b(int media_type);
+/* SVCP_OK, SVCP_SIZE_MISMATCH. */
 SVCP_API int spec_vid_get_support_codec(int media_type, void* answer, int* answer_size);
 SVCP_API int spec_vid_get_max_resolution(int media_type, void* answer, int* answer_size);
 SVCP_API int spec_vid_get_codec_details(int media_type, void* answer, int* answer_size);
+/* SVCP_OK, SVCP_AUD_UNSUPPORTED, SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA. */
 SVCP_API int get_aud_info_aac(unsigned char* data, unsigned int size, SAudConfigParserOut* out);
 SVCP_API int get_aud_info_wma(unsigned char* data, unsigned int size, SAudConfigParserOut* out);
+/* SVCP_OK, SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA. */
 SVCP_API int get_aud_info_ra(unsigned char* data, unsigned int size, SAudConfigParserOut* out);
 }  // namespace android
 

@@ -57,17 +57,29 @@ void expect_fields(const Fields& got, const Fields& want) {
 
 // AudioSpecificConfig with samplingFrequencyIndex 0..14.
 std::vector<uint8_t> asc(uint32_t audioObjectType, uint32_t samplingFrequencyIndex, uint32_t channelConfiguration) {
-    return BitWriter().u(5, audioObjectType).u(4, samplingFrequencyIndex).u(4, channelConfiguration).align_zero().data();
+    return BitWriter()
+        .u(5, audioObjectType)
+        .u(4, samplingFrequencyIndex)
+        .u(4, channelConfiguration)
+        .align_zero()
+        .data();
 }
 
 // AudioSpecificConfig with the escape index 0xf and samplingFrequency.
 std::vector<uint8_t> asc_explicit(uint32_t audioObjectType, uint32_t samplingFrequency, uint32_t channelConfiguration) {
-    return BitWriter().u(5, audioObjectType).u(4, 15).u(24, samplingFrequency).u(4, channelConfiguration).align_zero().data();
+    return BitWriter()
+        .u(5, audioObjectType)
+        .u(4, 15)
+        .u(24, samplingFrequency)
+        .u(4, channelConfiguration)
+        .align_zero()
+        .data();
 }
 
 // The opening fields of a WAVEFORMATEX, little-endian, with a zero cbSize.
 std::vector<uint8_t> waveformatex(uint16_t wFormatTag, uint16_t nChannels, uint32_t nSamplesPerSec) {
-    std::vector<uint8_t> b = {uint8_t(wFormatTag), uint8_t(wFormatTag >> 8), uint8_t(nChannels), uint8_t(nChannels >> 8)};
+    std::vector<uint8_t> b = {uint8_t(wFormatTag), uint8_t(wFormatTag >> 8), uint8_t(nChannels),
+                              uint8_t(nChannels >> 8)};
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(nSamplesPerSec >> (8 * i)));
     b.insert(b.end(), {0x40, 0x1F, 0, 0, 0x73, 0x01, 0x10, 0x00, 0, 0});
     return b;
@@ -123,7 +135,8 @@ TEST(AudioConfigWma, AcceptsFormatTags0x160To0x162) {
         expect_fields(parse("WMA2", waveformatex(c.tag, 1, 32000)), c.want);
     }
     // The whole 32-bit nSamplesPerSec and 16-bit nChannels are taken.
-    expect_fields(parse("WMA2", {0x62, 0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12}), {SVCP_OK, 0x162, 0x12345678, 0x1234});
+    expect_fields(parse("WMA2", {0x62, 0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12}),
+                  {SVCP_OK, 0x162, 0x12345678, 0x1234});
 }
 
 // Each reader tests its length where the bytes are needed and keeps what it
@@ -175,7 +188,7 @@ TEST(AudioConfigAac, PlaysObjectTypes2And5And29Only) {
     }
 }
 
-TEST(AudioConfigAac, SamplingFrequencyIndexTable) {
+TEST(AudioConfigAac, SamplingFrequencyIndexSelectsTheTableRate) {
     const uint32_t rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
                               16000, 12000, 11025, 8000,  7350,  0,     0};
     for (uint32_t index = 0; index < 15; ++index) {
@@ -186,7 +199,7 @@ TEST(AudioConfigAac, SamplingFrequencyIndexTable) {
         expect_fields(parse("mp4a", asc(5, 4, channelConfiguration)), {SVCP_OK, 5, 44100, channelConfiguration});
 }
 
-TEST(AudioConfigAac, ExplicitSamplingFrequency) {
+TEST(AudioConfigAac, EscapeIndexReadsThe24BitSamplingFrequency) {
     EXPECT_EQ(asc_explicit(2, 48000, 2), (std::vector<uint8_t>{0x17, 0x80, 0x5D, 0xC0, 0x10}));
     struct Case {
         uint32_t aot, frequency, channelConfiguration;

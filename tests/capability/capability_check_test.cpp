@@ -19,8 +19,10 @@ struct Outcome {
     std::vector<LogLine> log;
 };
 
+// spec_vid_check_spec on a context filled by hand, as its header checker
+// would have left it.
 template <typename Ctx>
-Outcome check(int media_type, const std::function<void(Ctx&)>& fill) {
+Outcome copy_and_refuse(int media_type, const std::function<void(Ctx&)>& fill) {
     Ctx ctx;
     std::memset(&ctx, 0, sizeof ctx);
     fill(ctx);
@@ -36,7 +38,7 @@ Outcome check(int media_type, const std::function<void(Ctx&)>& fill) {
 
 std::vector<LogLine> info(const std::string& text) { return {{4, "MM_SPEC_CHK", text}}; }
 
-TEST(CapabilityCheckH264, ProfilesAndInterlace) {
+TEST(CapabilityCheckH264, RefusesOtherProfilesThenInterlace) {
     struct Case {
         uint8_t profile_idc, frame_mbs_only_flag;
         int result;
@@ -52,7 +54,7 @@ TEST(CapabilityCheckH264, ProfilesAndInterlace) {
         {122, 0, SVCP_SPEC_REFUSED, "H264: not supported profile=122"},  // profile first, one line only
     };
     for (const Case& c : cases) {
-        Outcome o = check<_SVD_H264_CTX>(SVCP_MT_H264, [&](_SVD_H264_CTX& x) {
+        Outcome o = copy_and_refuse<_SVD_H264_CTX>(SVCP_MT_H264, [&](_SVD_H264_CTX& x) {
             x.sps.profile_idc = c.profile_idc;
             x.sps.level_idc = 31;
             x.sps.frame_mbs_only_flag = c.frame_mbs_only_flag;
@@ -86,7 +88,7 @@ TEST(CapabilityCheckMpeg4, InterlaceThenGlobalMotionCompensation) {
         {1, 2, 3, SVCP_SPEC_REFUSED, "MPEG4: interlace is not supported."},
     };
     for (const Case& c : cases) {
-        Outcome o = check<_SVD_SMP4VD_CTX>(SVCP_MT_MPEG4, [&](_SVD_SMP4VD_CTX& x) {
+        Outcome o = copy_and_refuse<_SVD_SMP4VD_CTX>(SVCP_MT_MPEG4, [&](_SVD_SMP4VD_CTX& x) {
             x.width = 640;
             x.height = 480;
             x.profile = x.level = 0xF5;
@@ -109,7 +111,7 @@ TEST(CapabilityCheckMpeg4, InterlaceThenGlobalMotionCompensation) {
 
 TEST(CapabilityCheckHevc, MainProfilesOnly) {
     for (int p : {0, 1, 2, 3, 4, 31}) {
-        Outcome o = check<_SVD_HEVC_CTX>(SVCP_MT_HEVC, [&](_SVD_HEVC_CTX& x) {
+        Outcome o = copy_and_refuse<_SVD_HEVC_CTX>(SVCP_MT_HEVC, [&](_SVD_HEVC_CTX& x) {
             x.general_profile_idc = static_cast<uint8_t>(p);
             x.general_level_idc = 120;
             x.width = 3840;
@@ -127,7 +129,7 @@ TEST(CapabilityCheckHevc, MainProfilesOnly) {
 
 TEST(CapabilityCheckVc1, InterlaceIsRefusedAndReported) {
     for (int mt : {SVCP_MT_VC1, SVCP_MT_WMV3}) {
-        Outcome o = check<_SVD_WMV_CTX>(mt, [](_SVD_WMV_CTX& x) {
+        Outcome o = copy_and_refuse<_SVD_WMV_CTX>(mt, [](_SVD_WMV_CTX& x) {
             x.width = 720;
             x.height = 576;
             x.profile = 12;
@@ -144,7 +146,7 @@ TEST(CapabilityCheckVc1, InterlaceIsRefusedAndReported) {
 }
 
 TEST(CapabilityCheckVpx, NeverRefusedAndCarryNoAspectRatio) {
-    Outcome vp8 = check<_SVD_VP8_CTX>(SVCP_MT_VP8, [](_SVD_VP8_CTX& x) {
+    Outcome vp8 = copy_and_refuse<_SVD_VP8_CTX>(SVCP_MT_VP8, [](_SVD_VP8_CTX& x) {
         x.width = 640;
         x.height = 480;
         x.version = 3;
@@ -154,7 +156,7 @@ TEST(CapabilityCheckVpx, NeverRefusedAndCarryNoAspectRatio) {
     EXPECT_EQ(vp8.out.level, 0u);
     EXPECT_EQ(vp8.out.sar, 0u);
 
-    Outcome vp9 = check<_SVD_VP9_CTX>(SVCP_MT_VP9, [](_SVD_VP9_CTX& x) {
+    Outcome vp9 = copy_and_refuse<_SVD_VP9_CTX>(SVCP_MT_VP9, [](_SVD_VP9_CTX& x) {
         x.width = 1920;
         x.height = 1080;
         x.profile = 2;

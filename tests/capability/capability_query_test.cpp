@@ -176,7 +176,7 @@ TEST(CapabilityQueryMediaType, RefusesOnlyTheListedCodes) {
 
 // The answer functions called directly with a media type: 108 is reachable
 // only this way, since the entry refuses it first.
-TEST(CapabilityAnswers, TablesByMediaType) {
+TEST(CapabilityAnswers, EachMediaTypeGetsItsTableAnswers) {
     struct Case {
         int media_type;
         uint32_t supported;

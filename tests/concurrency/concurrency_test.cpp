@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "checker_harness.h"
+#include "codec_list.h"
 #include "heap_buffer.h"
 #include "log_capture.h"
 #include "real_fixtures.h"
@@ -85,17 +86,15 @@ TEST(Concurrency, EntryPointsOnManyThreadsAnswerAsOnOne) {
 
     // Every fixture under every FourCC family, so each thread runs every
     // checker, refusals with their log lines included; plus the queries.
-    const unsigned int video[] = {fourcc("avc1"), fourcc("hvc1"), fourcc("mp4v"), fourcc("WVC1"),
-                                  fourcc("WMV3"), fourcc("VP80"), fourcc("VP90")};
-    const unsigned int audio[] = {fourcc("mp4a"), fourcc("WMA2"), fourcc("cook")};
     std::vector<Request> requests;
     for (auto& f : fixtures) {
-        for (unsigned int v : video) requests.push_back({Entry::video, v | 0x80000000u, &f, 0, 0});
-        for (unsigned int a : audio) requests.push_back({Entry::audio, a, &f, 0, 0});
+        for (const auto& v : svcp_test::kVideoCodecRows)
+            requests.push_back({Entry::video, fourcc(v.fourcc) | SVCP_FOURCC_FLAG, &f, 0, 0});
+        for (const auto& a : svcp_test::kAudioCodecRows) requests.push_back({Entry::audio, fourcc(a.fourcc), &f, 0, 0});
     }
-    for (int query : {100, 101, 102, 103})
-        for (unsigned int v : video)
-            for (int size : {4, 16}) requests.push_back({Entry::query, v, nullptr, query, size});
+    for (int query : {100, 101, 102, 103})  // the three query codes and an unknown one
+        for (const auto& v : svcp_test::kVideoCodecRows)
+            for (int size : {4, 16}) requests.push_back({Entry::query, fourcc(v.fourcc), nullptr, query, size});
 
     std::vector<Answer> expected;
     for (const Request& q : requests) expected.push_back(run(q));

@@ -2,6 +2,8 @@
 // context's life, the flag bit, the dispatch's result codes and svcp_log.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstring>
 
 #include "checker_harness.h"
@@ -120,9 +122,19 @@ TEST(Dispatch, NullContextIsRefusedAndOnlyTheGuardLogs) {
 }
 
 TEST(Contexts, AllocatedToTheRecordOfEachVideoMediaType) {
-    for (int mt : {102, 104, 107, 118, 119, 120, 121}) {
-        void* ctx = chk_alloc_ctx(mt);
-        EXPECT_NE(ctx, nullptr) << mt;
+    struct Case {
+        int media_type;
+        size_t record_size;
+    } cases[] = {
+        {102, sizeof(_SVD_SMP4VD_CTX)}, {104, sizeof(_SVD_H264_CTX)}, {107, sizeof(_SVD_WMV_CTX)},
+        {118, sizeof(_SVD_WMV_CTX)},    {119, sizeof(_SVD_VP8_CTX)},  {120, sizeof(_SVD_HEVC_CTX)},
+        {121, sizeof(_SVD_VP9_CTX)},
+    };
+    for (const Case& c : cases) {
+        void* ctx = chk_alloc_ctx(c.media_type);
+        ASSERT_NE(ctx, nullptr) << c.media_type;
+        // At least the record (exactly it under AddressSanitizer).
+        EXPECT_GE(malloc_usable_size(ctx), c.record_size) << c.media_type;
         EXPECT_EQ(chk_free_ctx(ctx), 0);
     }
     for (int mt : {0, 103, 108, 306}) EXPECT_EQ(chk_alloc_ctx(mt), nullptr) << mt;

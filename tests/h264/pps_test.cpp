@@ -24,14 +24,38 @@ TEST(H264Pps, RangeTestsRejectAtTheBound) {
     const RangeCase cases[] = {
         {"seq_parameter_set_id 31 (not matched to the SPS)", [](PpsSyntax& p) { p.seq_parameter_set_id = 31; }, true},
         {"seq_parameter_set_id 32", [](PpsSyntax& p) { p.seq_parameter_set_id = 32; }, false},
-        {"num_slice_groups_minus1 7", [](PpsSyntax& p) { p.num_slice_groups_minus1 = 7; p.slice_group_map_type = 1; }, true},
-        {"num_slice_groups_minus1 8", [](PpsSyntax& p) { p.num_slice_groups_minus1 = 8; p.slice_group_map_type = 1; }, false},
-        {"slice_group_map_type 7", [](PpsSyntax& p) { p.num_slice_groups_minus1 = 1; p.slice_group_map_type = 7; }, false},
-        {"num_ref_idx_l0_default_active_minus1 31", [](PpsSyntax& p) { p.num_ref_idx_l0_default_active_minus1 = 31; }, true},
-        {"num_ref_idx_l0_default_active_minus1 32", [](PpsSyntax& p) { p.num_ref_idx_l0_default_active_minus1 = 32; }, false},
-        {"num_ref_idx_l1_default_active_minus1 31", [](PpsSyntax& p) { p.num_ref_idx_l1_default_active_minus1 = 31; }, true},
-        {"num_ref_idx_l1_default_active_minus1 32", [](PpsSyntax& p) { p.num_ref_idx_l1_default_active_minus1 = 32; }, false},
-        {"weighted_bipred_idc 2", [](PpsSyntax& p) { p.weighted_pred_flag = true; p.weighted_bipred_idc = 2; }, true},
+        {"num_slice_groups_minus1 7",
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 7;
+             p.slice_group_map_type = 1;
+         },
+         true},
+        {"num_slice_groups_minus1 8",
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 8;
+             p.slice_group_map_type = 1;
+         },
+         false},
+        {"slice_group_map_type 7",
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 1;
+             p.slice_group_map_type = 7;
+         },
+         false},
+        {"num_ref_idx_l0_default_active_minus1 31", [](PpsSyntax& p) { p.num_ref_idx_l0_default_active_minus1 = 31; },
+         true},
+        {"num_ref_idx_l0_default_active_minus1 32", [](PpsSyntax& p) { p.num_ref_idx_l0_default_active_minus1 = 32; },
+         false},
+        {"num_ref_idx_l1_default_active_minus1 31", [](PpsSyntax& p) { p.num_ref_idx_l1_default_active_minus1 = 31; },
+         true},
+        {"num_ref_idx_l1_default_active_minus1 32", [](PpsSyntax& p) { p.num_ref_idx_l1_default_active_minus1 = 32; },
+         false},
+        {"weighted_bipred_idc 2",
+         [](PpsSyntax& p) {
+             p.weighted_pred_flag = true;
+             p.weighted_bipred_idc = 2;
+         },
+         true},
         {"weighted_bipred_idc 3", [](PpsSyntax& p) { p.weighted_bipred_idc = 3; }, false},
         {"pic_init_qp_minus26 -26", [](PpsSyntax& p) { p.pic_init_qp_minus26 = -26; }, true},
         {"pic_init_qp_minus26 25", [](PpsSyntax& p) { p.pic_init_qp_minus26 = 25; }, true},
@@ -45,7 +69,12 @@ TEST(H264Pps, RangeTestsRejectAtTheBound) {
         {"chroma_qp_index_offset -12", [](PpsSyntax& p) { p.chroma_qp_index_offset = -12; }, true},
         {"chroma_qp_index_offset 13", [](PpsSyntax& p) { p.chroma_qp_index_offset = 13; }, false},
         {"chroma_qp_index_offset -13", [](PpsSyntax& p) { p.chroma_qp_index_offset = -13; }, false},
-        {"second_chroma_qp_index_offset is not range-tested", [](PpsSyntax& p) { p.tail = true; p.second_chroma_qp_index_offset = 40; }, true},
+        {"second_chroma_qp_index_offset is not range-tested",
+         [](PpsSyntax& p) {
+             p.tail = true;
+             p.second_chroma_qp_index_offset = 40;
+         },
+         true},
     };
     for (const RangeCase& c : cases) {
         PpsSyntax pps;
@@ -56,7 +85,7 @@ TEST(H264Pps, RangeTestsRejectAtTheBound) {
     }
 }
 
-TEST(H264Pps, SliceGroupDataByMapType) {
+TEST(H264Pps, SliceGroupDataIsReadAsItsMapTypeCodesIt) {
     struct Case {
         const char* what;
         std::function<void(PpsSyntax&)> set;
@@ -65,34 +94,95 @@ TEST(H264Pps, SliceGroupDataByMapType) {
     };
     const Case cases[] = {
         {"type 0 run lengths",
-         [](PpsSyntax& p) { p.num_slice_groups_minus1 = 7; p.slice_group_map_type = 0; p.run_length_minus1 = {1, 2, 3, 4, 5, 6, 7, 300}; },
-         true, [](const _SVD_H264_PPS& p) { EXPECT_EQ(p.run_length_minus1[0], 1u); EXPECT_EQ(p.run_length_minus1[7], 300u); }},
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 7;
+             p.slice_group_map_type = 0;
+             p.run_length_minus1 = {1, 2, 3, 4, 5, 6, 7, 300};
+         },
+         true,
+         [](const _SVD_H264_PPS& p) {
+             EXPECT_EQ(p.run_length_minus1[0], 1u);
+             EXPECT_EQ(p.run_length_minus1[7], 300u);
+         }},
         {"type 2 rectangles",
-         [](PpsSyntax& p) { p.num_slice_groups_minus1 = 2; p.slice_group_map_type = 2; p.top_left = {0, 5}; p.bottom_right = {4, 5}; },
-         true, [](const _SVD_H264_PPS& p) { EXPECT_EQ(p.top_left[1], 5u); EXPECT_EQ(p.bottom_right[0], 4u); }},
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 2;
+             p.slice_group_map_type = 2;
+             p.top_left = {0, 5};
+             p.bottom_right = {4, 5};
+         },
+         true,
+         [](const _SVD_H264_PPS& p) {
+             EXPECT_EQ(p.top_left[1], 5u);
+             EXPECT_EQ(p.bottom_right[0], 4u);
+         }},
         {"type 2 bottom_right above top_left",
-         [](PpsSyntax& p) { p.num_slice_groups_minus1 = 1; p.slice_group_map_type = 2; p.top_left = {6}; p.bottom_right = {5}; },
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 1;
+             p.slice_group_map_type = 2;
+             p.top_left = {6};
+             p.bottom_right = {5};
+         },
          false, nullptr},
         {"type 4 change rate",
-         [](PpsSyntax& p) { p.num_slice_groups_minus1 = 1; p.slice_group_map_type = 4; p.slice_group_change_rate_minus1 = 99; },
-         true, [](const _SVD_H264_PPS& p) { EXPECT_EQ(p.slice_group_change_direction_flag, 1u); EXPECT_EQ(p.slice_group_change_rate_minus1, 99u); }},
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 1;
+             p.slice_group_map_type = 4;
+             p.slice_group_change_rate_minus1 = 99;
+         },
+         true,
+         [](const _SVD_H264_PPS& p) {
+             EXPECT_EQ(p.slice_group_change_direction_flag, 1u);
+             EXPECT_EQ(p.slice_group_change_rate_minus1, 99u);
+         }},
         {"type 6 ids within both bounds",
-         [](PpsSyntax& p) { p.num_slice_groups_minus1 = 2; p.slice_group_map_type = 6; p.pic_size_in_map_units_minus1 = 5; p.slice_group_id = {0, 1, 2, 2, 1, 0}; },
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 2;
+             p.slice_group_map_type = 6;
+             p.pic_size_in_map_units_minus1 = 5;
+             p.slice_group_id = {0, 1, 2, 2, 1, 0};
+         },
          true, [](const _SVD_H264_PPS& p) { EXPECT_EQ(p.pic_size_in_map_units_minus1, 5u); }},
         {"type 6 id above num_slice_groups_minus1",
-         [](PpsSyntax& p) { p.num_slice_groups_minus1 = 2; p.slice_group_map_type = 6; p.pic_size_in_map_units_minus1 = 5; p.slice_group_id = {0, 1, 3, 0, 0, 0}; },
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 2;
+             p.slice_group_map_type = 6;
+             p.pic_size_in_map_units_minus1 = 5;
+             p.slice_group_id = {0, 1, 3, 0, 0, 0};
+         },
          false, nullptr},
         {"type 6 one map unit, id 0",
-         [](PpsSyntax& p) { p.num_slice_groups_minus1 = 1; p.slice_group_map_type = 6; p.pic_size_in_map_units_minus1 = 0; p.slice_group_id = {0}; },
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 1;
+             p.slice_group_map_type = 6;
+             p.pic_size_in_map_units_minus1 = 0;
+             p.slice_group_id = {0};
+         },
          true, nullptr},
         {"type 6 one map unit, id 1 above pic_size_in_map_units_minus1",
-         [](PpsSyntax& p) { p.num_slice_groups_minus1 = 1; p.slice_group_map_type = 6; p.pic_size_in_map_units_minus1 = 0; p.slice_group_id = {1}; },
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 1;
+             p.slice_group_map_type = 6;
+             p.pic_size_in_map_units_minus1 = 0;
+             p.slice_group_id = {1};
+         },
          false, nullptr},
         {"type 6 eight groups use 3-bit ids",
-         [](PpsSyntax& p) { p.num_slice_groups_minus1 = 7; p.slice_group_map_type = 6; p.pic_size_in_map_units_minus1 = 9; p.slice_group_id = {7, 6, 5, 4, 3, 2, 1, 0, 7, 7}; p.chroma_qp_index_offset = 5; },
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 7;
+             p.slice_group_map_type = 6;
+             p.pic_size_in_map_units_minus1 = 9;
+             p.slice_group_id = {7, 6, 5, 4, 3, 2, 1, 0, 7, 7};
+             p.chroma_qp_index_offset = 5;
+         },
          true, [](const _SVD_H264_PPS& p) { EXPECT_EQ(p.chroma_qp_index_offset, 5); }},
         {"type 6 ids run out with the payload",
-         [](PpsSyntax& p) { p.num_slice_groups_minus1 = 1; p.slice_group_map_type = 6; p.pic_size_in_map_units_minus1 = 8000; p.slice_group_id = {0, 1}; },
+         [](PpsSyntax& p) {
+             p.num_slice_groups_minus1 = 1;
+             p.slice_group_map_type = 6;
+             p.pic_size_in_map_units_minus1 = 8000;
+             p.slice_group_id = {0, 1};
+         },
          false, nullptr},
     };
     for (const Case& c : cases) {

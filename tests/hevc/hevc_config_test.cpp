@@ -9,7 +9,7 @@
 #include <string>
 
 #include "checker_harness.h"
-#include "hevc_check_util.h"
+#include "hevc_syntax.h"
 #include "log_capture.h"
 
 using namespace svcp_test;

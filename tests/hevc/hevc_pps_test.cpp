@@ -4,13 +4,14 @@
 
 #include <cstddef>
 
-#include "hevc_check_util.h"
+#include "hevc_syntax.h"
+
 
 using namespace svcp_test;
 
 namespace {
 
-const uint8_t* raw(const HevcChecked& c) { return reinterpret_cast<const uint8_t*>(c.ctx.get()); }
+const uint8_t* raw(const HevcChecked& c) { return reinterpret_cast<const uint8_t*>(&c.ctx); }
 
 // What follows the branch under test comes out right only when the branch
 // read exactly its own bits.
@@ -29,7 +30,7 @@ Pps with_tail() {
     return p;
 }
 
-TEST(HevcPps, LeadingElementsWithSignedValues) {
+TEST(HevcPps, LeadingElementsStoreTheirSignedValues) {
     Pps p = with_tail();
     p.pps_id = 63;
     p.sps_id = 15;
@@ -74,7 +75,7 @@ TEST(HevcPps, DiffCuQpDeltaDepthOnlyWithCuQpDelta) {
     expect_tail(c, "cu_qp_delta off");
 }
 
-TEST(HevcPps, Tiles) {
+TEST(HevcPps, TileSizesAreStoredOnlyWithExplicitSpacing) {
     Pps none = with_tail();
     HevcChecked c = hevc_check_sets(Sps{}, none);
     ASSERT_EQ(c.result, SVCP_OK);
@@ -131,7 +132,7 @@ TEST(HevcPps, TileCountAbove255DrivesTheLoopByItsStoredValue) {
     EXPECT_EQ(c->column_width_minus1[1], 0);
 }
 
-TEST(HevcPps, DeblockingFilterControl) {
+TEST(HevcPps, DeblockingControlStoresItsFlagsAndSignedOffsets) {
     struct Case {
         bool present, disabled;
         int beta, tc;
@@ -160,7 +161,7 @@ std::vector<ScalingList> predicted_lists() {
     return lists;
 }
 
-TEST(HevcPps, ScalingListsAllPredicted) {
+TEST(HevcPps, PredictedScalingListsStoreOnlyTheirMatrixIdDelta) {
     Pps p = with_tail();
     p.scaling_list_data_present_flag = true;
     p.scaling_lists = predicted_lists();
@@ -215,7 +216,7 @@ TEST(HevcPps, ScalingListsExplicitUpTo32x32) {
     expect_tail(c, "explicit");
 }
 
-TEST(HevcPps, ParsedWithoutAnySps) {
+TEST(HevcPps, PpsWithoutSpsIsStoredYetTheConfigurationFails) {
     // Nothing of the PPS depends on the SPS: its fields are there even though
     // the configuration as a whole is incomplete.
     Pps p = with_tail();

@@ -2,7 +2,8 @@
 // payload ends, empty payloads, and emulation prevention as the parses see it.
 #include <gtest/gtest.h>
 
-#include "hevc_check_util.h"
+#include "hevc_syntax.h"
+
 
 using namespace svcp_test;
 
@@ -28,7 +29,7 @@ TEST(HevcScan, FewerThanFiveBytesGiveNoHeaderAndAClearedContext) {
     for (size_t n = 0; n <= start.size(); ++n) {
         HevcChecked c = hevc_check(std::vector<uint8_t>(start.begin(), start.begin() + static_cast<long>(n)));
         EXPECT_EQ(c.result, SVCP_NO_HEADER) << n;
-        EXPECT_TRUE(all_zero(c.ctx.get(), sizeof *c.ctx)) << n;
+        EXPECT_TRUE(all_zero(&c.ctx, sizeof c.ctx)) << n;
     }
 }
 
@@ -70,7 +71,8 @@ TEST(HevcScan, NalUnitTypeIsBitsSixToOneOfTheFirstHeaderByte) {
 TEST(HevcScan, OnlyTheFirstSpsAndPpsAreParsed) {
     Pps second_pps;
     second_pps.pps_id = 7;
-    HevcChecked c = hevc_check(concat({sps(4, sps_of_width(640)), sps(4, sps_of_width(1280)), pps(), pps(4, second_pps)}));
+    HevcChecked c =
+        hevc_check(concat({sps(4, sps_of_width(640)), sps(4, sps_of_width(1280)), pps(), pps(4, second_pps)}));
     ASSERT_EQ(c.result, SVCP_OK);
     EXPECT_EQ(c->width, 640u);
     EXPECT_EQ(c->pps_pic_parameter_set_id, 0);
@@ -80,7 +82,8 @@ TEST(HevcScan, EmptyPayloadIsPassedOverAndTheNextParameterSetIsParsed) {
     // Behind an empty NAL unit the next start code begins at once; it is where
     // the scan resumes, whichever form it takes.
     for (int sc : {3, 4}) {
-        HevcChecked c = hevc_check(concat({empty_nal(kSpsNut, 3), sps(sc, sps_of_width(704)), empty_nal(kPpsNut, 3), pps(sc)}));
+        HevcChecked c =
+            hevc_check(concat({empty_nal(kSpsNut, 3), sps(sc, sps_of_width(704)), empty_nal(kPpsNut, 3), pps(sc)}));
         EXPECT_EQ(c.result, SVCP_OK) << sc;
         EXPECT_EQ(c->width, 704u) << sc;
     }
@@ -93,7 +96,7 @@ TEST(HevcScan, EmptyPayloadAtTheEndLeavesTheErrorPending) {
     // result is no longer "nothing found".
     HevcChecked c = hevc_check(concat({{0xAA, 0xBB}, empty_nal(kSpsNut, 3)}));
     EXPECT_EQ(c.result, SVCP_HEVC_ERROR);
-    EXPECT_TRUE(all_zero(c.ctx.get(), sizeof *c.ctx));
+    EXPECT_TRUE(all_zero(&c.ctx, sizeof c.ctx));
     // Zero bytes alone (trailing_zero_8bits) are no SPS either.
     c = hevc_check(concat({pps(), empty_nal(kSpsNut, 3), {0x00, 0x00}}));
     EXPECT_EQ(c.result, SVCP_HEVC_ERROR);

@@ -3,7 +3,8 @@
 
 #include <cstddef>
 
-#include "hevc_check_util.h"
+#include "hevc_syntax.h"
+
 
 using namespace svcp_test;
 
@@ -34,11 +35,11 @@ TEST(HevcSps, ProfileTierLevelFieldsLandAtTheirPositions) {
     EXPECT_EQ(c->general_frame_only_constraint_flag, 0);
     EXPECT_EQ(c->general_reserved_zero_44bits, 0xABCDE12345Full);
     EXPECT_EQ(c->general_level_idc, 186);
-    const uint8_t* raw = reinterpret_cast<const uint8_t*>(c.ctx.get());
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&c.ctx);
     EXPECT_TRUE(all_zero(raw + 201, 7));  // between the source flags and the 44 bits
 }
 
-TEST(HevcSps, SubLayerProfileAndLevelPresence) {
+TEST(HevcSps, SubLayerProfileAndLevelAreStoredOnlyWherePresent) {
     Sps s;
     s.max_sub_layers_minus1 = 4;
     s.reserved_zero_2bits = 2;
@@ -84,7 +85,7 @@ TEST(HevcSps, SubLayerProfileAndLevelPresence) {
     EXPECT_EQ(c->sps_max_dec_pic_buffering_minus1[4], 8);
 }
 
-TEST(HevcSps, SubLayerOrderingInfo) {
+TEST(HevcSps, OrderingInfoFillsOnlyTheSubLayersItIsCodedFor) {
     struct Case {
         uint32_t max_sub_layers_minus1;
         bool present;
@@ -105,7 +106,8 @@ TEST(HevcSps, SubLayerOrderingInfo) {
         ASSERT_EQ(c.result, SVCP_OK);
         EXPECT_EQ(c->sps_sub_layer_ordering_info_present_flag, k.present ? 1 : 0);
         for (int i = 0; i < 7; ++i) {
-            EXPECT_EQ(c->sps_max_dec_pic_buffering_minus1[i], k.dec_pic_buffering[i]) << k.max_sub_layers_minus1 << " " << i;
+            EXPECT_EQ(c->sps_max_dec_pic_buffering_minus1[i], k.dec_pic_buffering[i])
+                << k.max_sub_layers_minus1 << " " << i;
             EXPECT_EQ(c->sps_max_num_reorder_pics[i], k.dec_pic_buffering[i] ? k.dec_pic_buffering[i] - 2 : 0) << i;
             EXPECT_EQ(c->sps_max_latency_increase_plus1[i], k.latency[i]) << k.max_sub_layers_minus1 << " " << i;
         }
@@ -128,7 +130,7 @@ TEST(HevcSps, EighthSubLayerOrderingEntryIsReadAndDropped) {
         EXPECT_EQ(c->sps_max_latency_increase_plus1[6], present ? 1006u : 0u);
         EXPECT_EQ(c->reserved_zero_2bits[7], 0);
         // Nothing written past the last entry.
-        const uint8_t* raw = reinterpret_cast<const uint8_t*>(c.ctx.get());
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&c.ctx);
         EXPECT_TRUE(all_zero(raw + 72, 162 - 72));
         EXPECT_EQ(c->width, 1920u);
     }

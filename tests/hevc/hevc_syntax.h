@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bit_writer.h"
+#include "checker_harness.h"
 
 namespace svcp_test {
 
@@ -159,7 +160,18 @@ inline std::vector<uint8_t> hevc_nal(uint8_t type, const std::vector<uint8_t>& r
 
 // A video_parameter_set_rbsp() the checker passes over: only its bytes matter.
 inline std::vector<uint8_t> vps_rbsp() {
-    return {0x0C, 0x01, 0xFF, 0xFF, 0x01, 0x60, 0x00, 0x00, 0x00, 0x90, 0x00, 0x00, 0x00, 0x00, 0x00, 0x78, 0x95, 0x94, 0x09};
+    return {0x0C, 0x01, 0xFF, 0xFF, 0x01, 0x60, 0x00, 0x00, 0x00, 0x90,
+            0x00, 0x00, 0x00, 0x00, 0x00, 0x78, 0x95, 0x94, 0x09};
+}
+
+using HevcChecked = Checked<_SVD_HEVC_CTX>;
+
+inline HevcChecked hevc_check(const std::vector<uint8_t>& bytes) { return run_checker(svd_hevc_check, bytes); }
+
+// The SPS and PPS given, each behind a four-byte start code, after a VPS.
+inline HevcChecked hevc_check_sets(const Sps& sps, const Pps& pps = Pps{}) {
+    return hevc_check(
+        concat({hevc_nal(kVpsNut, vps_rbsp()), hevc_nal(kSpsNut, sps.rbsp()), hevc_nal(kPpsNut, pps.rbsp())}));
 }
 
 }  // namespace svcp_test

@@ -24,7 +24,7 @@ Checked check(const std::vector<uint8_t>& bytes, size_t size = SIZE_MAX) {
 
 Parsed parse(const std::vector<uint8_t>& bytes, uint32_t fcc) { return parse_video(fcc, bytes); }
 
-TEST(Mp4vEncoderOutput, HeaderFields) {
+TEST(Mp4vEncoderOutput, EncoderStreamsGiveTheirCodedHeaderFields) {
     struct Case {
         const char* file;
         int32_t width, height;
@@ -65,7 +65,7 @@ TEST(Mp4vEncoderOutput, HeaderFields) {
     }
 }
 
-TEST(Mp4vEncoderOutput, H263SourceFormats) {
+TEST(Mp4vEncoderOutput, H263SourceFormatGivesThePictureSize) {
     struct Case {
         const char* file;
         int32_t width, height;

@@ -282,7 +282,7 @@ TEST(Mp4vLayer, VopTimeIncrementBitsCoverResolutionMinusOne) {
     }
 }
 
-TEST(Mp4vLayer, PixelAspectRatio) {
+TEST(Mp4vLayer, AspectRatioInfoGivesTheTableRatioOrTheCodedParWidthAndHeight) {
     struct Case {
         uint32_t aspect_ratio_info, par_width, par_height, sar;
     } cases[] = {
@@ -302,7 +302,7 @@ TEST(Mp4vLayer, PixelAspectRatio) {
     }
 }
 
-TEST(Mp4vLayer, QuantiserMatrices) {
+TEST(Mp4vLayer, QuantiserMatricesAreReadOrDefaultedAndACutMatrixFails) {
     std::vector<uint8_t> full(64, 16);
     struct Case {
         const char* name;

@@ -8,15 +8,28 @@
                 a clear message, exit status 2, no crash
   audit         --recursive over samples plus bad files: summary counts,
                 JSON Lines, the same output whatever the thread count
+  verdicts      the bundled samples as a user audits them: oversize and
+                header-rejected streams not playable in words, cover art and
+                MP3 not checked, AAC channel counts, media named by a FourCC
+  remedies      every suggested ffmpeg command, run by a shell on a copy
+                with an awkward name, gives a playable stream
 
 `regenerate` rewrites expected_samples.json from the probe's output.
 """
 import argparse
+import atexit
+import functools
 import json
 import os
+import pwd
+import re
 import shutil
+import stat
+import struct
 import subprocess
 import sys
+import tempfile
+import zlib
 
 # Video keys compared with the expectation; config_bytes and the log as well.
 STREAM_KEYS = ['index', 'type', 'codec', 'fourcc', 'media_type', 'config_bytes', 'result', 'result_name',
@@ -24,6 +37,8 @@ STREAM_KEYS = ['index', 'type', 'codec', 'fourcc', 'media_type', 'config_bytes',
                'interlaced', 'data_partitioned', 'format', 'format_name', 'sample_rate', 'channels', 'log']
 
 failures = []
+# The exit status of a check that could not run in full (CTest's SKIP_RETURN_CODE).
+SKIPPED = 77
 
 
 def fail(msg):
@@ -109,40 +124,210 @@ def expected_from_ffprobe(st):
     return None, None
 
 
+# Where the probe and ffprobe differ by design, each with its reason; every
+# other value both report must agree.
+KNOWN_DIFFERENCES = [
+    'MPEG-4 Part 2: the record\'s level is profile_and_level_indication; ffprobe gives the level '
+    'number, compared through the Simple profile table',
+    'VP9: the record\'s level is the bit depth code; ffprobe gives no level',
+    'H.263: the record holds no profile or level; ffprobe gives none either',
+    'HE-AAC: the record\'s rate is the core rate; ffprobe gives the output rate, compared with '
+    'output_sample_rate',
+    'SAR: ffprobe shows 1:1 where the stream signals none (no VUI, VP8, VP9); the record has none',
+    'header-rejected streams: the record is empty; libavformat\'s fields stand in and are compared',
+]
+
+
+def ffprobe_streams(path, root):
+    out = subprocess.run(['ffprobe', '-v', 'error', '-show_streams', '-of', 'json', path],
+                         cwd=root, capture_output=True, text=True, check=True).stdout
+    return {s['index']: s for s in json.loads(out)['streams']}
+
+
+def compared_pairs(s, st):
+    """(key, probe value, ffprobe value) for one stream."""
+    profile, level = expected_from_ffprobe(st)
+    if s['verdict'] == 'not checked':
+        return [('codec', s['codec'], st['codec_name'])]
+    if s['shown_from_libavformat']:
+        lav = s['libavformat']
+        if s['type'] == 'audio':  # the record still holds the object type it refused
+            return [('sample_rate', lav['sample_rate'], int(st['sample_rate'])),
+                    ('channels', lav['channels'], st['channels']), ('format', s['format'], profile)]
+        return [('width', lav['width'], st['width']), ('height', lav['height'], st['height']),
+                ('profile_name', lav['profile_name'], st.get('profile'))]
+    if s['type'] == 'audio':
+        pairs = [('sample_rate', s['output_sample_rate'] or s['sample_rate'], int(st['sample_rate'])),
+                 ('channels', s['channels'], st['channels'])]
+        if s['codec'].startswith('wma'):
+            return pairs + [('format', s['format'], int(st['codec_tag'], 16))]
+        return pairs + [('format', s['format'], profile)]
+    sar = st.get('sample_aspect_ratio')
+    return [('width', s['width'], st['width']), ('height', s['height'], st['height']),
+            ('profile', s['profile'], profile), ('level', s['level'], level),
+            ('sar', s['sar'], sar if s['sar'] is not None and sar not in (None, 'N/A', '0:1') else None)]
+
+
 def check_ffprobe(opts):
     compared = 0
     for f in probe_json(opts):
-        if not f['readable'] or any(f['file'].startswith('samples/raw/') for _ in [0]):
+        if not f['readable'] or f['file'].startswith('samples/raw/'):
             continue
-        out = subprocess.run(['ffprobe', '-v', 'error', '-show_streams', '-of', 'json', f['file']],
-                             cwd=opts.root, capture_output=True, text=True, check=True).stdout
-        ff = {s['index']: s for s in json.loads(out)['streams']}
+        ff = ffprobe_streams(f['file'], opts.root)
         for s in f['streams']:
-            st = ff[s['index']]
             where = '%s#%d' % (f['file'], s['index'])
             if s['verdict'] == 'error':
                 fail('%s: %s' % (where, s['reason']))
                 continue
-            profile, level = expected_from_ffprobe(st)
-            if s['type'] == 'audio':
-                pairs = [('sample_rate', int(st['sample_rate'])), ('channels', st['channels'])]
-                if s['codec'].startswith('wma'):
-                    pairs.append(('format', int(st['codec_tag'], 16)))
-                else:
-                    pairs.append(('format', profile))
-            else:
-                sar = st.get('sample_aspect_ratio')
-                pairs = [('width', st['width']), ('height', st['height']), ('profile', profile), ('level', level),
-                         ('sar', sar if s['sar'] is not None and sar not in (None, 'N/A', '0:1') else None)]
-            for key, want in pairs:
+            for key, mine, want in compared_pairs(s, ff[s['index']]):
                 if want is None:
                     continue
                 compared += 1
-                if s[key] != want:
-                    fail('%s: %s is %r, ffprobe says %r' % (where, key, s[key], want))
-    if compared < 40:
+                if mine != want:
+                    fail('%s: %s is %r, ffprobe says %r' % (where, key, mine, want))
+    if compared < 80:
         fail('only %d values compared with ffprobe' % compared)
-    print('%d values agree with ffprobe' % compared)
+    print('%d values agree with ffprobe; by design apart:\n  %s' % (compared, '\n  '.join(KNOWN_DIFFERENCES)))
+
+
+def streams_by_file(files):
+    return {(f['file'], s['index']): s for f in files for s in f['streams']}
+
+
+def copy_samples(opts):
+    """samples/ without the scripts that made them (which are not media and
+    would make any audit exit 2), under the scratch folder."""
+    scratch = os.path.abspath(opts.scratch)
+    shutil.rmtree(scratch, ignore_errors=True)
+    shutil.copytree(os.path.join(opts.root, 'samples'), os.path.join(scratch, 'samples'),
+                    ignore=shutil.ignore_patterns('*.sh', '*.py'))
+    return scratch
+
+
+def check_verdicts(opts):
+    """The bundled samples as a user audits them: every verdict in words."""
+    scratch = copy_samples(opts)
+    p = run_probe(['--recursive', '--json', 'samples'], opts, cwd=scratch)
+    if p.returncode != 1:
+        fail('audit of samples: exit %d, expected 1 (not-playable samples)' % p.returncode)
+    lines = [json.loads(l) for l in p.stdout.splitlines()]
+    files = lines[:-1]
+    streams = streams_by_file(files)
+    for (name, index), s in streams.items():
+        where = '%s#%d' % (name, index)
+        if s['verdict'] == 'error' or not s['verdict_text'].startswith(s['verdict']):
+            fail('%s: %s' % (where, s['verdict_text']))
+        big = s.get('width') and s['largest_picture'] and \
+            s['width'] * s['height'] > int(s['largest_picture'].split('x')[0]) * int(s['largest_picture'].split('x')[1])
+        if big and (s['refused_by'] != 'largest picture' or 'is larger than the chipset' not in s['reason']):
+            fail('%s: oversize but %s' % (where, s['verdict_text']))
+        header = s['result'] not in (None, 0, -108)
+        if header and (s['verdict'] != 'not playable' or s['refused_by'] != 'header check' or 'SVCP_' in s['reason']):
+            fail('%s: header rejection reads %r' % (where, s['verdict_text']))
+    want = {
+        ('samples/h264_oversize_7680x4320.mp4', 0): "not playable: 7680x4320 is larger than the chipset's 4096x2160",
+        ('samples/vp9_oversize_5120x2880.webm', 0): "not playable: 5120x2880 is larger than the chipset's 4096x2160",
+        ('samples/h264_lossless_444_64x64.mp4', 0):
+            'not playable: H.264 profile 244 (High 4:4:4 Predictive) is rejected by the header check',
+        ('samples/vp9_profile3_64x64.webm', 0):
+            'not playable: VP9 profile 3 (10/12-bit 4:2:2/4:4:0/4:4:4) is rejected by the header check',
+        ('samples/h263p_176x144.mov', 0):
+            'not playable: H.263+ (extended picture type, PLUSPTYPE) is rejected by the header check',
+        ('samples/raw/aac_main_44100_stereo.mp4a', 0):
+            'not playable: audio object type 1 (AAC Main) is rejected by the header check',
+        ('samples/aac_main_44100_mono.m4a', 0):
+            'not playable: audio object type 1 (AAC Main) is rejected by the header check',
+        ('samples/aac_cover_art_44100_mono.m4a', 1): 'not checked (png, cover art)',
+        ('samples/h264_mp3_160x120.mp4', 1): 'not checked (mp3)',
+        ('samples/h264_mp3_160x120.mp4', 0): 'playable',
+        ('samples/mp3_44100_mono.mp3', 0): 'not checked (mp3)',
+        ('samples/mpeg4_avi_160x120.divx', 0): 'playable',
+        ('samples/hevc_annexb_160x120.h265', 0): 'playable',
+        ('samples/aac_latm_48000_stereo.ts', 0): 'playable',
+        ('samples/h264_baseline_level1b_128x96.mp4', 0): 'playable',
+        ('samples/mpeg4_gmc_160x120.avi', 0):
+            'not playable: MPEG4: GMC with 3 warping points is not supported in this chipset.',
+    }
+    if streams.get(('samples/h264_baseline_level1b_128x96.mp4', 0), {}).get('level_name') != '1b':
+        fail('level 1b not shown as 1b')
+    for key, text in want.items():
+        got = streams.get(key, {}).get('verdict_text')
+        if got != text:
+            fail('%s#%d: %r, expected %r' % (key[0], key[1], got, text))
+    # Probed as media, not read whole as a raw configuration.
+    for name in ('samples/mpeg4_avi_160x120.divx', 'samples/hevc_annexb_160x120.h265'):
+        if streams.get((name, 0), {}).get('libavformat') is None:
+            fail('%s: read as a raw configuration' % name)
+    channels = {'samples/aac_lc_7.1_48000.m4a': (8, 7), 'samples/aac_lc_7.1_48000.aac': (8, 7),
+                'samples/aac_pce_hexagonal_48000.m4a': (6, 0), 'samples/raw/ra_cook_44100.cook': (None, None),
+                'samples/raw/aac_he_v2_24000_48000_mono.mp4a': (1, 1)}
+    for name, (count, code) in channels.items():
+        s = streams.get((name, 0), {})
+        if (s.get('channels'), s.get('channel_configuration')) != (count, code):
+            fail('%s: channels %r, code %r, expected %r, %r' %
+                 (name, s.get('channels'), s.get('channel_configuration'), count, code))
+    for name in ('samples/raw/aac_he_24000_48000_stereo.mp4a', 'samples/raw/aac_he_v2_24000_48000_mono.mp4a',
+                 'samples/raw/aac_he_v2_compatible_24000_48000_mono.mp4a'):
+        s = streams.get((name, 0), {})
+        if (s.get('sample_rate'), s.get('output_sample_rate'), s.get('sbr_signalling')) != (24000, 48000, 'explicit'):
+            fail('%s: rates %r / %r' % (name, s.get('sample_rate'), s.get('output_sample_rate')))
+    # Not-checked streams alone never fail a file.
+    clean = [n for n in sorted({k[0] for k in streams})
+             if all(s['verdict'] in ('playable', 'not checked') for k, s in streams.items() if k[0] == n)]
+    p = run_probe(clean, opts, cwd=scratch)
+    if p.returncode != 0:
+        fail('playable and not-checked files: exit %d\n%s' % (p.returncode, p.stdout))
+    p = run_probe(['--recursive', 'samples'], opts, cwd=scratch)
+    for text in ('not checked (mp3)', "not playable: 7680x4320 is larger than the chipset's 4096x2160",
+                 '48000 Hz, 8 ch', '44100 Hz, -'):
+        if text not in p.stdout:
+            fail('table lacks %r' % text)
+
+
+def check_remedies(opts):
+    """Every suggested command, pasted into a shell, gives a playable stream."""
+    scratch = os.path.abspath(opts.scratch)
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    names = []
+    for f in probe_json(opts):
+        if any(s['remedy'] for s in f['streams']):
+            # A name a shell would otherwise read: quote, space, dollar, leading dash.
+            name = "-it's $(touch pwned) " + os.path.basename(f['file'])
+            shutil.copy(os.path.join(opts.root, f['file']), os.path.join(scratch, name))
+            names.append(name)
+    if len(names) < 8:
+        fail('only %d samples with a remedy' % len(names))
+    before = json.loads(run_probe(['--json', '--'] + names, opts, cwd=scratch).stdout)
+    for f in before:
+        for s in f['streams']:
+            if s['verdict'] != 'not playable':
+                continue
+            if not s['remedy']:
+                fail('%s#%d: no remedy for %r' % (f['file'], s['index'], s['reason']))
+                continue
+            r = subprocess.run(s['remedy'], shell=True, cwd=scratch, capture_output=True, text=True,
+                               stdin=subprocess.DEVNULL)
+            if r.returncode != 0:
+                fail('%s: %s\n%s' % (f['file'], s['remedy'], r.stderr[-1500:]))
+                continue
+            out = [n for n in os.listdir(scratch) if '.playable.' in n and n.startswith(os.path.splitext(f['file'])[0])]
+            after = json.loads(run_probe(['--json', '--'] + out, opts, cwd=scratch).stdout) if out else []
+            got = [x['verdict_text'] for g in after for x in g['streams'] if x['index'] == s['index']]
+            if got != ['playable']:
+                fail('%s: after %s: %r' % (f['file'], s['remedy'], got))
+            else:
+                print('mended %s (%s)' % (f['file'], s['reason']))
+    if os.path.exists(os.path.join(scratch, 'pwned')):
+        fail('a remedy let the shell run part of a file name')
+
+
+def tiny_png():
+    """A 1x1 grey PNG: libavformat opens a lone picture, but it is no media."""
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 0, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(b'\x00\x80')) + chunk(b'IEND', b''))
 
 
 def make_bad_files(scratch, root):
@@ -161,31 +346,103 @@ def make_bad_files(scratch, root):
     put('truncated.mp4', mp4[:len(mp4) // 3])
     put('notes.txt', b'not a media file, just words\n' * 20)
     put('random.bin', bytes((i * 7919 + 13) % 251 for i in range(4096)))
+    put('picture.png', tiny_png())
     bad[os.path.join(scratch, 'folder')] = None
     locked = put('locked.mkv', open(os.path.join(root, 'samples', 'hevc_main_320x240.mkv'), 'rb').read())
     os.chmod(locked, 0)
     return sorted(bad), locked
 
 
+def world_reachable(path):
+    """Whether any user may read path: o+r on it, o+x on every folder above it."""
+    path = os.path.realpath(path)
+    if not os.stat(path).st_mode & stat.S_IROTH:
+        return False
+    while path != '/':
+        path = os.path.dirname(path)
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return False
+    return True
+
+
+@functools.lru_cache(maxsize=None)
+def shared_folder():
+    """A fresh folder any user may enter, removed when the test ends; None
+    when no temporary folder allows that."""
+    for parent in (None, '/tmp', '/var/tmp'):
+        folder = tempfile.mkdtemp(prefix='svcp-probe-', dir=parent)
+        atexit.register(shutil.rmtree, folder, True)
+        os.chmod(folder, 0o755)
+        if world_reachable(folder):
+            return folder
+    return None
+
+
+@functools.lru_cache(maxsize=None)
+def unprivileged_runner(probe):
+    """Root reads any file, so a mode of 0 is felt only by an unprivileged
+    user, and nobody may not enter a private checkout (a home folder, a
+    mktemp -d folder): the probe and the libraries it loads from there run
+    from a copy in shared_folder().  Returns the command that runs the copy as
+    nobody, or the reason that cannot be done here."""
+    setpriv = shutil.which('setpriv')
+    if not setpriv:
+        return 'running as root without setpriv (util-linux): no way to drop to an unprivileged user'
+    try:
+        nobody = pwd.getpwnam('nobody')
+    except KeyError:
+        return 'running as root and there is no unprivileged user "nobody"'
+    folder = shared_folder()
+    if folder is None:
+        return 'no temporary folder that an unprivileged user may enter'
+    drop = [setpriv, '--reuid=%d' % nobody.pw_uid, '--regid=%d' % nobody.pw_gid, '--clear-groups']
+    p = subprocess.run(drop + ['true'], capture_output=True, text=True)
+    if p.returncode != 0:
+        return 'setpriv cannot drop to nobody here: ' + p.stderr.strip()
+    copy = os.path.join(folder, os.path.basename(probe))
+    shutil.copy(probe, copy)
+    os.chmod(copy, 0o755)
+    ldd = subprocess.run(['ldd', probe], capture_output=True, text=True, check=True).stdout
+    for name, path in re.findall(r'^\s*(\S+) => (/.*) \(0x[0-9a-f]+\)$', ldd, re.M):
+        if not world_reachable(path):
+            shutil.copy(path, os.path.join(folder, name))
+            os.chmod(os.path.join(folder, name), 0o644)
+    return drop + [shutil.which('env'), 'LD_LIBRARY_PATH=' + folder, copy]
+
+
 def as_unprivileged(cmd):
-    """Root reads any file: run the probe as nobody so a mode of 0 is felt."""
+    """cmd ([probe, args...]) run so that a mode of 0 is felt: as nobody when
+    running as root, None when that cannot be done.  The files it names must
+    be reachable by nobody (shared_folder() is)."""
     if os.geteuid() != 0:
         return cmd
-    setpriv = shutil.which('setpriv')
-    return [setpriv, '--reuid=65534', '--regid=65534', '--clear-groups'] + cmd if setpriv else None
+    runner = unprivileged_runner(os.path.abspath(cmd[0]))
+    return None if isinstance(runner, str) else runner + cmd[1:]
+
+
+def probe_locked(probe, locked):
+    """The command that probes the file of mode 0, or why it cannot run here."""
+    if os.geteuid() == 0:
+        runner = unprivileged_runner(probe)
+        if isinstance(runner, str):
+            return runner
+        locked = shutil.copy(locked, shared_folder())
+        os.chmod(locked, 0)
+    return as_unprivileged([probe, locked])
 
 
 def check_bad_files(opts):
     scratch = os.path.abspath(opts.scratch)
     bad, locked = make_bad_files(scratch, opts.root)
-    os.chmod(scratch, 0o755)
     for path in bad:
         cmd = [opts.probe, path]
         if path == locked:
-            cmd = as_unprivileged(cmd)
-            if cmd is None:
-                print('skip %s: running as root without setpriv' % path)
+            cmd = probe_locked(opts.probe, locked)
+            if isinstance(cmd, str):
+                opts.skipped = '%s (no read permission) not checked: %s' % (path, cmd)
+                print('SKIP: ' + opts.skipped)
                 continue
+            path = cmd[-1]
         for extra in ([], ['--json']):
             p = subprocess.run(cmd[:-1] + extra + cmd[-1:], capture_output=True, text=True)
             if p.returncode < 0 or 'Sanitizer' in p.stderr:
@@ -197,7 +454,8 @@ def check_bad_files(opts):
         print('%s -> %s' % (os.path.basename(path), p.stderr.strip()))
     reasons = {os.path.basename(p): subprocess.run([opts.probe, p], capture_output=True, text=True).stderr
                for p in bad if p != locked}
-    for name, word in [('empty.mp4', 'empty'), ('folder', 'directory'), ('notes.txt', 'no stream of a codec'), ('random.bin', 'not a media file')]:
+    for name, word in [('empty.mp4', 'empty'), ('folder', 'directory'), ('notes.txt', 'not media'),
+                       ('picture.png', 'not media'), ('random.bin', 'not a media file')]:
         if word not in reasons[name]:
             fail('%s: message %r does not say %r' % (name, reasons[name], word))
     # A readable file beside an unreadable one: both reported, the worse status wins.
@@ -216,7 +474,7 @@ def check_audit(opts):
     runs = {}
     for jobs in ('1', '3', '16'):
         p = run_probe(['--recursive', '--json', '-j', jobs, scratch], opts)
-        runs[jobs] = p.stdout
+        runs[jobs] = p.stdout.replace('"jobs":%s,' % jobs, '')
         if p.returncode != 2:
             fail('audit -j %s: exit %d, expected 2 (unreadable files)' % (jobs, p.returncode))
     if len(set(runs.values())) != 1:
@@ -225,22 +483,22 @@ def check_audit(opts):
     files, summary = lines[:-1], lines[-1]['summary']
     unreadable = [f for f in files if not f['readable']]
     streams = [s for f in files for s in f['streams']]
-    want_unreadable = 4  # empty, truncated, notes, random (the folder is walked)
+    want_unreadable = 5  # empty, truncated, notes, picture, random (the folder is walked)
     count = lambda v: sum(1 for s in streams if s['verdict'] == v)
     checks = [('files', len(files)), ('files_unreadable', want_unreadable), ('streams', len(streams)),
-              ('streams_playable', count('playable')), ('streams_refused', count('refused')),
-              ('streams_error', count('error'))]
+              ('streams_playable', count('playable')), ('streams_not_playable', count('not playable')),
+              ('streams_not_checked', count('not checked')), ('streams_error', count('error'))]
     if len(unreadable) != want_unreadable:
         fail('audit: %d unreadable files, expected %d' % (len(unreadable), want_unreadable))
     for key, want in checks:
         if summary[key] != want:
             fail('audit summary %s = %r, expected %r' % (key, summary[key], want))
-    refusals = {}
+    groups = {}
     for s in streams:
-        if s['verdict'] == 'refused':
-            refusals[s['reason']] = refusals.get(s['reason'], 0) + 1
-    if summary['refusals'] != refusals or not refusals:
-        fail('audit refusals %r, expected %r' % (summary['refusals'], refusals))
+        if s['verdict'] == 'not playable':
+            groups[s['reason']] = groups.get(s['reason'], 0) + 1
+    if summary['not_playable'] != groups or not groups:
+        fail('audit not-playable groups %r, expected %r' % (summary['not_playable'], groups))
     if [f['file'] for f in files] != sorted(f['file'] for f in files):
         fail('audit files are not in path order')
     n_samples = len(samples(opts.root))
@@ -248,9 +506,9 @@ def check_audit(opts):
         fail('audit saw %d files, expected %d' % (len(files), n_samples + want_unreadable))
     # The readable summary of the same walk.
     p = run_probe(['--recursive', scratch], opts)
-    head = 'files:   %d (playable %d, refused %d, failed %d, unreadable %d)' % (
-        summary['files'], summary['files_playable'], summary['files_refused'], summary['files_failed'],
-        summary['files_unreadable'])
+    head = 'files:   %d (playable %d, not playable %d, not checked %d, error %d, unreadable %d)' % (
+        summary['files'], summary['files_playable'], summary['files_not_playable'], summary['files_not_checked'],
+        summary['files_error'], summary['files_unreadable'])
     if head not in p.stdout or 'unreadable:' not in p.stdout:
         fail('audit text summary lacks %r:\n%s' % (head, p.stdout[-1500:]))
     print(p.stdout[p.stdout.index('files:'):])
@@ -258,15 +516,21 @@ def check_audit(opts):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument('check', choices=['expectations', 'ffprobe', 'bad_files', 'audit', 'regenerate'])
+    ap.add_argument('check', choices=['expectations', 'ffprobe', 'bad_files', 'audit', 'verdicts', 'remedies',
+                                      'regenerate'])
     ap.add_argument('--probe', required=True)
     ap.add_argument('--root', required=True)
     ap.add_argument('--expected', required=True)
     ap.add_argument('--scratch', default='probe-scratch')
     opts = ap.parse_args()
     opts.probe = os.path.abspath(opts.probe)
+    opts.skipped = None
     {'expectations': check_expectations, 'ffprobe': check_ffprobe, 'bad_files': check_bad_files,
-     'audit': check_audit, 'regenerate': regenerate}[opts.check](opts)
+     'audit': check_audit, 'verdicts': check_verdicts, 'remedies': check_remedies,
+     'regenerate': regenerate}[opts.check](opts)
+    if opts.skipped and not failures:
+        print('skipped: ' + opts.skipped)
+        return SKIPPED
     print('%d passed, %d failed' % (0 if failures else 1, 1 if failures else 0))
     return 1 if failures else 0
 

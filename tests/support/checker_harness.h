@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "heap_buffer.h"
@@ -15,15 +16,28 @@
 
 namespace svcp_test {
 
+// svcp_fourcc of the first four characters of s, for FourCCs held in tables.
 constexpr uint32_t fourcc(const char* s) {
-    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
-           uint32_t(uint8_t(s[3]));
+    const char text[5] = {s[0], s[1], s[2], s[3], '\0'};
+    return svcp_fourcc(text);
 }
 
+// A checker's result and the context it filled, which lives in a heap block
+// of exactly the context's size, so AddressSanitizer sees a write past it.
 template <typename Ctx>
 struct Checked {
-    int result;
-    Ctx ctx;
+    int result = 0;
+    std::unique_ptr<Ctx> owner{new Ctx};
+    Ctx& ctx = *owner;
+    const Ctx* operator->() const { return owner.get(); }
+
+    Checked() = default;
+    Checked(Checked&&) = default;
+    Checked& operator=(Checked&& o) {
+        result = o.result;
+        ctx = o.ctx;
+        return *this;
+    }
 };
 
 // The context starts as allocator garbage, as the front end hands it over.
@@ -35,6 +49,13 @@ Checked<Ctx> run_checker(int (*checker)(unsigned char*, Size, Ctx*), const std::
     std::memset(&c.ctx, 0xAB, sizeof c.ctx);
     c.result = checker(buf.data(), static_cast<Size>(buf.size()), &c.ctx);
     return c;
+}
+
+inline bool all_zero(const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i)
+        if (b[i] != 0) return false;
+    return true;
 }
 
 struct Parsed {

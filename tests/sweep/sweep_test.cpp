@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "bit_writer.h"
+#include "documented_results.h"
 #include "heap_buffer.h"
 #include "log_capture.h"
 #include "real_fixtures.h"
@@ -179,8 +180,7 @@ TEST(BadInputSweep, CapabilityQueriesWriteOnlyAnAnswerOfTheirSize) {
                 HeapBuffer answer(pattern);
                 int size_word = answer_size;
                 int r = svid_get_mm_spec(query, fourcc, answer.data(), &size_word);
-                EXPECT_TRUE(r == SVCP_OK || r == SVCP_SPEC_REFUSED || r == SVCP_MEDIA_TYPE_UNSUPPORTED ||
-                            r == SVCP_SIZE_MISMATCH)
+                EXPECT_TRUE(svcp_test::in_set(svcp_test::kQueryResults, r))
                     << "query " << query << " fourcc " << fourcc << " size " << answer_size << ": " << r;
                 EXPECT_EQ(size_word, answer_size);
                 if (r != SVCP_OK && block) {

@@ -60,7 +60,7 @@ TEST(Vc1Advanced, DisplayExtensionCodesSizeMinusOne) {
     EXPECT_EQ(c.ctx.height, 1080u);
 }
 
-TEST(Vc1Advanced, SampleAspectRatio) {
+TEST(Vc1Advanced, AspectRatioCodeGivesTheListRatioOrTheCodedSizes) {
     struct Case {
         bool flag;
         uint32_t aspect_ratio, horiz, vert;
@@ -115,7 +115,7 @@ TEST(Vc1Advanced, InterlaceIsReportedNotRefused) {
     EXPECT_EQ(c.ctx.interlace, 1u);
 }
 
-TEST(Vc1SimpleMain, SequenceLayerOfAnRcvFile) {
+TEST(Vc1SimpleMain, RcvSequenceLayerGivesProfileAndSize) {
     struct Case {
         uint8_t byte8, byte11;
         size_t size;

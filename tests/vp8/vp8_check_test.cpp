@@ -65,7 +65,7 @@ TEST(Vp8KeyFrame, ScaleBitsNeverReachTheContext) {
     EXPECT_EQ(c.ctx.height, 480u);
 }
 
-TEST(Vp8KeyFrame, FrameTagFieldsAndDimensions) {
+TEST(Vp8KeyFrame, KeyFrameTagAndSizesAreStoredAnythingElseIsNoHeader) {
     struct Case {
         const char* what;
         Vp8KeyFrame frame;

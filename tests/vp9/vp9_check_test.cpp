@@ -89,7 +89,7 @@ TEST(Vp9Header, Profile0KeyFrame1080p) {
 
 // Each row's frame size lands right only if the checker read exactly the
 // colour configuration bits that the profile and colour space code.
-TEST(Vp9Header, ColorConfigBitsPerProfile) {
+TEST(Vp9Header, ColorConfigReadsTheBitsEachProfileCodes) {
     struct Case {
         const char* what;
         Vp9Header header;
@@ -133,7 +133,7 @@ TEST(Vp9Header, ColorConfigBitsPerProfile) {
     }
 }
 
-TEST(Vp9Header, FrameSizeCodesMinusOne) {
+TEST(Vp9Header, FrameSizeIsTheCodedValuePlusOne) {
     struct Case {
         uint32_t width_minus_1, height_minus_1;
     } cases[] = {{0, 0}, {65535, 65535}, {0xAAAA, 0x5555}};

@@ -1,5 +1,5 @@
-// Library audits: every file under the given folders, probed on all cores,
-// streamed out in a fixed order, then a summary.
+// Library audits: every file under the given folders, probed on every CPU
+// this process may use, written out in the order of the walk, then a summary.
 #ifndef SVCP_TOOLS_AUDIT_H
 #define SVCP_TOOLS_AUDIT_H
 
@@ -14,15 +14,12 @@ namespace probe {
 
 struct AuditOptions {
     bool json = false;
-    unsigned jobs = 0;          // 0: one per core
+    unsigned jobs = 0;          // 0: one per CPU this process may use
     uint32_t forced_fourcc = 0;
     bool progress = false;      // progress bar on stderr
+    bool stdout_is_terminal = false;  // the table at the end, fitted, and not mixed with the progress bar
     std::string dump_dir;
 };
-
-// Files under each path (a plain file stands for itself), sorted by path
-// within each argument, so the order never depends on the walk.
-std::vector<std::string> collect_files(const std::vector<std::string>& paths, std::vector<FileReport>& unreadable);
 
 // Returns the exit status of all files.
 int run_audit(const std::vector<std::string>& paths, const AuditOptions& options, std::ostream& os);

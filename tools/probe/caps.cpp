@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "library_call.h"
 #include "log_capture.h"
 #include "names.h"
 #include "report.h"
@@ -62,10 +63,11 @@ void print_caps(bool json, std::ostream& os) {
                << (i + 1 < kTableFourccCount ? "," : "") << "\n";
             continue;
         }
+        // The largest picture means nothing for audio, whatever the query answers.
+        std::string largest = is_audio_media_type(media_type) ? "-" : answer_text(max_res);
         char row[160];
-        std::snprintf(row, sizeof row, "%-6s  %-10d  %-9s  %-27s  %s\n", kTableFourccs[i], media_type,
-                      answer_text(support).c_str(), answer_text(max_res).c_str(),
-                      answer_text(details).c_str());
+        std::snprintf(row, sizeof row, "%-6s  %-10d  %-9s  %-27s  %s\n", fourcc_shown(fourcc).c_str(), media_type,
+                      answer_text(support).c_str(), largest.c_str(), answer_text(details).c_str());
         os << row;
         for (const std::string& l : log) os << "    log: " << l << "\n";
     }

@@ -13,10 +13,6 @@ void put_le32(Bytes& b, uint32_t v) {
     put_le16(b, v >> 16);
 }
 
-// samplingFrequencyIndex 0..12; 13 and 14 are reserved, 15 is explicit.
-constexpr uint32_t kSamplingFrequencies[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                             22050, 16000, 12000, 11025, 8000,  7350};
-
 constexpr uint32_t kRcvKeyframeMarker = 0xC5u << 24;
 constexpr uint32_t kStructCSize = 4;
 constexpr uint32_t kStructBSize = 12;
@@ -66,10 +62,10 @@ Bytes realaudio_config(uint16_t channels, uint32_t sample_rate, const Bytes& ext
 Bytes audio_specific_config(unsigned audio_object_type, uint32_t sample_rate, unsigned channel_configuration) {
     if (audio_object_type == 0 || audio_object_type > 30 || channel_configuration > 15) return {};
     unsigned index = 0;
-    while (index < sizeof kSamplingFrequencies / sizeof kSamplingFrequencies[0] &&
-           kSamplingFrequencies[index] != sample_rate)
+    while (index < sizeof kAacSamplingFrequencies / sizeof kAacSamplingFrequencies[0] &&
+           kAacSamplingFrequencies[index] != sample_rate)
         ++index;
-    if (index == sizeof kSamplingFrequencies / sizeof kSamplingFrequencies[0]) return {};
+    if (index == sizeof kAacSamplingFrequencies / sizeof kAacSamplingFrequencies[0]) return {};
     unsigned bits = audio_object_type << 11 | index << 7 | channel_configuration << 3;
     return {static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)};
 }

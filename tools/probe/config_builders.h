@@ -40,6 +40,11 @@ Bytes realaudio_config(uint16_t channels, uint32_t sample_rate, const Bytes& ext
 // not fit its field.
 Bytes audio_specific_config(unsigned audio_object_type, uint32_t sample_rate, unsigned channel_configuration);
 
+// samplingFrequencyIndex 0..12 (ISO/IEC 14496-3 Table 1.18); 13 and 14 are
+// reserved, 15 is explicit.  The library's AAC reader holds the same table.
+inline constexpr uint32_t kAacSamplingFrequencies[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                                       22050, 16000, 12000, 11025, 8000,  7350};
+
 }  // namespace probe
 
 #endif

@@ -1,47 +1,120 @@
 #include "dump_config.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <vector>
 
 #include "names.h"
+#include "text_safety.h"
 
 namespace probe {
 namespace {
 
-// Only the file's own name goes into the output name, with anything but
-// letters, digits, '-', '_' and '.' replaced, so no input name can place a
-// file outside DIR.
-std::string safe_name(const std::string& path) {
-    std::string base = std::filesystem::path(path).filename().string();
-    for (char& c : base) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                  c == '_' || c == '.';
-        if (!ok) c = '_';
+// Tries of "name~2", "name~3", ... before giving up on a taken name.
+constexpr int kMaxTries = 10000;
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) close(fd);
     }
-    if (base.empty() || base == "." || base == "..") base = "_";
-    return base;
+};
+
+std::vector<std::string> segments(const std::string& path) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        std::string seg = path.substr(start, slash - start);
+        if (!seg.empty() && seg != ".") out.push_back(seg);
+        start = slash + 1;
+    }
+    return out;
+}
+
+std::string numbered(const std::string& segment, int n, size_t name_max, const std::string& suffix) {
+    std::string mark = n > 1 ? "~" + std::to_string(n) : "";
+    return safe_segment(segment, name_max - suffix.size() - mark.size()) + mark + suffix;
+}
+
+// The folder below `parent`, made if missing; a name taken by a file or a
+// link goes to the next "~N", so nothing is followed out of DIR.
+int enter_folder(int parent, const std::string& segment, size_t name_max, std::string& shown) {
+    for (int n = 1; n <= kMaxTries; ++n) {
+        std::string name = numbered(segment, n, name_max, "");
+        if (mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+        int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            shown += name + "/";
+            return fd;
+        }
+        if (errno != ENOTDIR && errno != ELOOP) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool write_all(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
 
-bool dump_configs(const FileReport& file, const std::string& dir, std::string& problem) {
+bool dump_configs(const FileReport& file, const std::string& below, const std::string& dir, std::string& problem) {
+    auto fail = [&](const std::string& what) {
+        problem = "cannot write " + what + ": " + std::strerror(errno);
+        return false;
+    };
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    Fd root;
+    root.fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root.fd < 0) return fail(dir);
+    long limit = fpathconf(root.fd, _PC_NAME_MAX);
+    size_t name_max = limit > 32 ? static_cast<size_t>(limit) : 255;
+
+    std::vector<std::string> parts = segments(below);
+    std::string base = parts.empty() ? "_" : parts.back();
+    if (!parts.empty()) parts.pop_back();
+    std::string shown = dir + "/";
+    Fd folder;
+    folder.fd = dup(root.fd);
+    for (const std::string& seg : parts) {
+        int fd = enter_folder(folder.fd, seg, name_max, shown);
+        if (fd < 0) return fail(shown + safe_segment(seg, name_max));
+        close(folder.fd);
+        folder.fd = fd;
+    }
     for (const StreamReport& s : file.streams) {
         if (s.track.bytes.empty() || s.track.fourcc == 0) continue;
         std::string fourcc = fourcc_text(s.track.fourcc);
         for (char& c : fourcc)
             if (c == ' ' || c == '.' || c == '/') c = '_';
-        std::string name = safe_name(file.path) + ".s" + std::to_string(s.track.index) + "." + fourcc;
-        std::string out_path = (std::filesystem::path(dir) / name).string();
-        std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(s.track.bytes.data()),
-                  static_cast<std::streamsize>(s.track.bytes.size()));
-        if (!out) {
-            problem = "cannot write " + out_path;
-            return false;
+        std::string suffix = ".s" + std::to_string(s.track.index) + "." + fourcc;
+        Fd out;
+        std::string name;
+        for (int n = 1; n <= kMaxTries && out.fd < 0; ++n) {
+            name = numbered(base, n, name_max, suffix);
+            out.fd = openat(folder.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (out.fd < 0 && errno != EEXIST) break;
         }
+        if (out.fd < 0 || !write_all(out.fd, s.track.bytes)) return fail(shown + name);
+        int closed = close(out.fd);
+        out.fd = -1;
+        if (closed != 0) return fail(shown + name);
     }
     return true;
 }

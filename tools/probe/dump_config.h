@@ -7,9 +7,13 @@
 
 namespace probe {
 
-// Writes each stream's configuration bytes to DIR/<file>.s<index>.<FOURCC>,
-// a name the raw mode reads back.  False, with `problem`, on a write error.
-bool dump_configs(const FileReport& file, const std::string& dir, std::string& problem);
+// Writes each stream's configuration bytes to DIR/<below>.s<index>.<FOURCC>,
+// a name the raw mode reads back.  `below` is the file's path below the
+// walked folder (its name, for a file given as such); every segment is made
+// safe, so whatever the names hold the files stay under DIR.  An existing
+// file is never replaced: the new one takes the next free "~N" name.
+// False, with `problem`, when a file cannot be written.
+bool dump_configs(const FileReport& file, const std::string& below, const std::string& dir, std::string& problem);
 
 }  // namespace probe
 

@@ -2,14 +2,45 @@
 
 #include <memory>
 
+#include "aac_config_reader.h"
 #include "log_capture.h"
 #include "names.h"
+#include "verdict.h"
 
 namespace probe {
 namespace {
 
-constexpr char kSpecTag[] = "MM_SPEC_CHK";
+constexpr char kSpecTag[] = SVCP_SPEC_LOG_TAG;
 constexpr int kRefusalPriority = 4;  // the capability check writes its refusals at info
+
+// The channel count the record stands for: AAC reports channelConfiguration
+// (ISO/IEC 14496-3 Table 1.19), which the probe's own reading of the
+// AudioSpecificConfig turns into a count; RealAudio reports none.
+int channel_count(const StreamReport& r) {
+    if (!r.called || !r.audio || r.result != SVCP_OK) return -1;
+    switch (r.media_type) {
+    case SVCP_MT_AAC:
+    case SVCP_MT_AAC2:
+        if (r.track.aac.present) return r.track.aac.channels;
+        return aac_channels_for_configuration(r.sound.channels);
+    case SVCP_MT_RA1:
+    case SVCP_MT_RA2: return -1;
+    default: return static_cast<int>(r.sound.channels);
+    }
+}
+
+// The probe's reading of the AudioSpecificConfig, keeping what libavformat
+// found of SBR and PS that the config does not signal (implicit signalling).
+void read_aac_facts(TrackConfig& t) {
+    AacFacts found = read_audio_specific_config(t.bytes);
+    if (!found.sbr && t.aac.implicit) {
+        found.sbr = t.aac.sbr;
+        found.ps = t.aac.ps;
+        found.implicit = true;
+        found.output_rate = t.aac.output_rate;
+    }
+    t.aac = found;
+}
 
 }  // namespace
 
@@ -42,6 +73,11 @@ bool is_audio_media_type(int media_type) {
 StreamReport check_track(TrackConfig track) {
     StreamReport r;
     r.track = std::move(track);
+    if (!r.track.checked) {
+        r.verdict = Verdict::NotChecked;
+        r.why = r.track.codec + (r.track.container.attached_picture ? ", cover art" : "");
+        return r;
+    }
     if (!r.track.problem.empty()) {
         r.why = r.track.problem;
         return r;
@@ -52,6 +88,7 @@ StreamReport check_track(TrackConfig track) {
         r.why = "FourCC " + fourcc_text(r.track.fourcc) + " is not in the library's table";
         return r;
     }
+    if (r.media_type == SVCP_MT_AAC || r.media_type == SVCP_MT_AAC2) read_aac_facts(r.track);
 
     // The library reads the bytes in place: hand it a copy of exactly their
     // size, so nothing past the end is there to be read by mistake.
@@ -67,16 +104,8 @@ StreamReport check_track(TrackConfig track) {
         r.log.push_back(brief_form(line));
         if (line.tag == kSpecTag && line.priority == kRefusalPriority) r.refusal = line.text;
     }
-
-    if (r.result == SVCP_OK) {
-        r.verdict = Verdict::Playable;
-    } else if (r.result == SVCP_REFUSED) {
-        r.verdict = Verdict::Refused;
-        r.why = r.refusal.empty() ? "(no log line)" : r.refusal;
-    } else {
-        r.verdict = Verdict::Error;
-        r.why = result_name(r.result);
-    }
+    r.channels = channel_count(r);
+    decide_verdict(r);
     return r;
 }
 

@@ -7,6 +7,8 @@
 
 namespace probe {
 
+// The library's audio and video sets, which the public header does not
+// list; tests/probe/probe_tables_test.cpp holds these copies to the library.
 bool is_audio_media_type(int media_type);
 bool is_video_media_type(int media_type);
 

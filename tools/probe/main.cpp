@@ -1,47 +1,82 @@
 // svcp-probe: what a track's codec configuration says, and whether this
 // chipset's decoder plays it, asked of the library exactly as the media
 // framework asks it.
+#include <dlfcn.h>
+#include <getopt.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+}
 
 #include "audit.h"
 #include "caps.h"
 #include "dump_config.h"
-#include "media_file.h"
+#include "libav_messages.h"
 #include "names.h"
 #include "probe_file.h"
 #include "report.h"
+#include "text_safety.h"
 
 namespace {
 
-constexpr int kExitUsage = 2;
+// A file not read, a configuration not written, or bad usage.
+constexpr int kExitNotDone = 2;
 
-void usage(FILE* to) {
-    std::fprintf(to,
-                 "usage: svcp-probe [options] FILE...\n"
-                 "       svcp-probe --recursive [options] DIR...\n"
-                 "       svcp-probe --caps [--json]\n"
-                 "\n"
-                 "Probes every audio and video stream of each media file (any container\n"
-                 "libavformat opens) through the library, or reads a raw track configuration\n"
-                 "(a file named <what>.<FOURCC>, or any file with --fourcc/--type).\n"
-                 "\n"
-                 "  --json             JSON (one object per line per file with --recursive)\n"
-                 "  --dump-config DIR  write each stream's configuration bytes to DIR\n"
-                 "  --fourcc FOURCC    read each FILE as one raw configuration of this FourCC\n"
-                 "  --type NAME        the same, by codec name: %s\n"
-                 "  --recursive, -r    walk folders and probe every file on all cores\n"
-                 "  --jobs N, -j N     threads of the walk (default: one per core)\n"
-                 "  --caps             the capability-query answers for every FourCC\n"
-                 "\n"
-                 "Exit status: 0 every stream playable, 1 a stream refused or failed,\n"
-                 "2 a file could not be read (or bad usage).\n",
-                 probe::type_names().c_str());
+void usage() {
+    std::printf(
+        "usage: svcp-probe [options] FILE...\n"
+        "       svcp-probe --recursive [options] DIR...\n"
+        "       svcp-probe --caps [--json] [FILE...]\n"
+        "\n"
+        "Probes every audio and video stream of each media file (any container\n"
+        "libavformat opens) through the library, or reads a raw track configuration\n"
+        "(a file named <what>.<FOURCC>, or any file with --fourcc/--type).\n"
+        "\n"
+        "  --json             JSON (one object per line per file with --recursive)\n"
+        "  --dump-config DIR  write each stream's configuration bytes under DIR\n"
+        "  --fourcc FOURCC    read each FILE as one raw configuration of this FourCC\n"
+        "  --type NAME        the same, by codec name: %s\n"
+        "  -r, --recursive    walk folders (and links to folders) and probe every file\n"
+        "  -j, --jobs N       threads of the walk (default: the CPUs this process may use)\n"
+        "  --caps             the capability-query answers for every FourCC\n"
+        "  -h, --help         this text\n"
+        "  --version          the probe's and the library's versions\n"
+        "\n"
+        "Exit status: 0 every stream playable, 1 a stream refused or failed,\n"
+        "2 a file or folder could not be read, a configuration could not be\n"
+        "written, or bad usage.\n",
+        probe::type_names().c_str());
+}
+
+// The version in the file name of the libsvcp the loader picked
+// (libsvcp.so.1.0.0): that one answers, whatever was built beside the probe.
+std::string library_version(std::string& where) {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&svid_config_parser), &info) || !info.dli_fname) return "";
+    char resolved[PATH_MAX];
+    where = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+    size_t at = where.rfind(".so.");
+    return at == std::string::npos ? "" : where.substr(at + 4);
+}
+
+void version() {
+    std::string where;
+    std::string lib = library_version(where);
+    unsigned av = avformat_version();
+    std::printf("svcp-probe %s\nlibsvcp %s (%s)\nlibavformat %u.%u.%u (FFmpeg %s)\n", SVCP_PROBE_VERSION,
+                lib.empty() ? "(version not in its file name)" : lib.c_str(), probe::terminal_text(where).c_str(),
+                AV_VERSION_MAJOR(av), AV_VERSION_MINOR(av), AV_VERSION_MICRO(av), av_version_info());
 }
 
 struct Options {
@@ -54,110 +89,126 @@ struct Options {
     std::vector<std::string> paths;
 };
 
+bool usage_error(const std::string& what) {
+    std::fprintf(stderr, "svcp-probe: %s\nTry 'svcp-probe --help' for more information.\n",
+                 probe::terminal_text(what).c_str());
+    return false;
+}
+
+enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion };
+
 bool parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "svcp-probe: %s needs %s\n", a.c_str(), what);
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (a == "--json") {
-            o.json = true;
-        } else if (a == "--caps") {
-            o.caps = true;
-        } else if (a == "--recursive" || a == "-r") {
-            o.recursive = true;
-        } else if (a == "--help" || a == "-h") {
-            usage(stdout);
-            std::exit(0);
-        } else if (a == "--dump-config") {
-            const char* v = value("a folder");
-            if (!v) return false;
+    static const option kOptions[] = {
+        {"json", no_argument, nullptr, kJson},
+        {"caps", no_argument, nullptr, kCaps},
+        {"recursive", no_argument, nullptr, 'r'},
+        {"jobs", required_argument, nullptr, 'j'},
+        {"dump-config", required_argument, nullptr, kDumpConfig},
+        {"fourcc", required_argument, nullptr, kFourcc},
+        {"type", required_argument, nullptr, kType},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":rj:h", kOptions, nullptr)) != -1;) {
+        std::string v = optarg ? optarg : "";
+        switch (c) {
+        case kJson: o.json = true; break;
+        case kCaps: o.caps = true; break;
+        case 'r': o.recursive = true; break;
+        case 'h': usage(); std::exit(0);
+        case kVersion: version(); std::exit(0);
+        case kDumpConfig:
+            if (v.empty()) return usage_error("--dump-config needs a folder");
             o.dump_dir = v;
-        } else if (a == "--jobs" || a == "-j") {
-            const char* v = value("a number");
-            if (!v) return false;
+            break;
+        case 'j': {
             char* end = nullptr;
-            unsigned long n = std::strtoul(v, &end, 10);
-            if (*v == '\0' || *end != '\0' || n == 0 || n > 1024) {
-                std::fprintf(stderr, "svcp-probe: --jobs takes 1 to 1024\n");
-                return false;
-            }
+            unsigned long n = std::strtoul(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || v[0] == '-' || n == 0 || n > 1024)
+                return usage_error("--jobs takes 1 to 1024, not '" + v + "'");
             o.jobs = static_cast<unsigned>(n);
-        } else if (a == "--fourcc") {
-            const char* v = value("four characters");
-            if (!v) return false;
+            break;
+        }
+        case kFourcc:
             o.fourcc = probe::fourcc_from_text(v);
-            if (o.fourcc == 0 || chk_fcc2mt(o.fourcc) == 0) {
-                std::fprintf(stderr, "svcp-probe: '%s' is not a FourCC of the library's table\n", v);
-                return false;
-            }
-        } else if (a == "--type") {
-            const char* v = value("a codec name");
-            if (!v) return false;
+            if (o.fourcc == 0 || chk_fcc2mt(o.fourcc) == 0)
+                return usage_error("'" + v + "' is not a FourCC of the library's table");
+            break;
+        case kType:
             o.fourcc = probe::fourcc_for_type(v);
-            if (o.fourcc == 0) {
-                std::fprintf(stderr, "svcp-probe: unknown type '%s' (one of: %s)\n", v, probe::type_names().c_str());
-                return false;
-            }
-        } else if (a == "--") {
-            for (++i; i < argc; ++i) o.paths.push_back(argv[i]);
-        } else if (a.size() > 1 && a[0] == '-') {
-            std::fprintf(stderr, "svcp-probe: unknown option %s\n", a.c_str());
-            return false;
-        } else {
-            o.paths.push_back(a);
+            if (o.fourcc == 0) return usage_error("unknown type '" + v + "' (one of: " + probe::type_names() + ")");
+            break;
+        case ':': return usage_error(std::string(argv[optind - 1]) + " needs a value");
+        default:
+            return usage_error(optopt ? std::string("unknown option -") + static_cast<char>(optopt)
+                                      : "unknown option " + std::string(argv[optind - 1]));
         }
     }
-    if (!o.caps && o.paths.empty()) {
-        std::fprintf(stderr, "svcp-probe: no file given\n");
-        return false;
-    }
+    for (int i = optind; i < argc; ++i) o.paths.push_back(argv[i]);
+    if (!o.caps && o.paths.empty()) return usage_error("no file given");
     return true;
+}
+
+// --caps with files in JSON: one document, {"caps": [...], "files": [...]}
+// (with --recursive the caps are the first line of the JSON Lines).
+std::string caps_json() {
+    std::ostringstream caps;
+    probe::print_caps(true, caps);
+    std::string one_line;
+    for (char c : caps.str())
+        if (c != '\n') one_line += c;  // JSON strings hold no raw newline: these are between values
+    return one_line;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parse(argc, argv, o)) {
-        usage(stderr);
-        return kExitUsage;
-    }
-    probe::quiet_media_library();
-    if (o.caps) {
+    if (!parse(argc, argv, o)) return kExitNotDone;
+    probe::hold_media_library_messages();
+    bool caps_and_files_json = o.caps && o.json && !o.paths.empty();
+    if (o.caps && !caps_and_files_json) {
         probe::print_caps(o.json, std::cout);
         if (o.paths.empty()) return 0;
     }
     if (o.recursive) {
+        if (caps_and_files_json) std::cout << "{\"caps\":" << caps_json() << "}\n";
         probe::AuditOptions a;
         a.json = o.json;
         a.jobs = o.jobs;
         a.forced_fourcc = o.fourcc;
         a.progress = isatty(STDERR_FILENO) != 0;
+        a.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
         a.dump_dir = o.dump_dir;
         return probe::run_audit(o.paths, a, std::cout);
     }
 
     std::vector<probe::FileReport> files;
+    bool dump_failed = false;
     for (const std::string& p : o.paths) {
         files.push_back(probe::probe_file(p, o.fourcc));
         const probe::FileReport& f = files.back();
-        if (!f.readable) std::fprintf(stderr, "svcp-probe: %s: %s\n", f.path.c_str(), f.problem.c_str());
+        if (!f.readable)
+            std::fprintf(stderr, "svcp-probe: %s: %s\n", probe::terminal_text(f.path).c_str(),
+                         probe::terminal_text(f.problem).c_str());
         std::string problem;
-        if (!o.dump_dir.empty() && f.readable && !probe::dump_configs(f, o.dump_dir, problem))
-            std::fprintf(stderr, "svcp-probe: %s\n", problem.c_str());
+        size_t slash = p.find_last_of('/');
+        if (!o.dump_dir.empty() && !dump_failed && f.readable &&
+            !probe::dump_configs(f, slash == std::string::npos ? p : p.substr(slash + 1), o.dump_dir, problem)) {
+            std::fprintf(stderr, "svcp-probe: %s (no more configurations written)\n",
+                         probe::terminal_text(problem).c_str());
+            dump_failed = true;
+        }
     }
     if (o.json) {
-        std::cout << "[\n";
+        std::cout << (caps_and_files_json ? "{\"caps\":" + caps_json() + ",\"files\":" : "") << "[\n";
         for (size_t i = 0; i < files.size(); ++i)
             std::cout << probe::file_json(files[i]) << (i + 1 < files.size() ? "," : "") << "\n";
-        std::cout << "]\n";
+        std::cout << "]" << (caps_and_files_json ? "}" : "") << "\n";
     } else {
         probe::print_table(files, std::cout);
     }
-    return probe::exit_status(files);
+    return dump_failed ? kExitNotDone : probe::exit_status(files);
 }

@@ -1,16 +1,22 @@
 #include "media_file.h"
 
+#include <cstring>
 #include <map>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
 }
 
+#include "aac_config_reader.h"
 #include "config_builders.h"
+#include "libav_messages.h"
 #include "names.h"
 
 namespace probe {
@@ -29,6 +35,8 @@ enum class Source {
     RcvHeader,          // WMV9 simple/main
     RealAudio,
     AudioSpecificConfig,
+    AdtsHeader,         // AAC without an AudioSpecificConfig: the first frame's header
+    LatmMuxConfig,      // AAC in LATM: the StreamMuxConfig of the first AudioMuxElement
 };
 
 struct Wanted {
@@ -42,11 +50,13 @@ const std::map<AVCodecID, Wanted>& wanted_by_codec() {
         {AV_CODEC_ID_HEVC, {Source::AnnexB, "hevc_mp4toannexb"}},
         {AV_CODEC_ID_MPEG4, {Source::Extradata, nullptr}},
         {AV_CODEC_ID_H263, {Source::FirstPacket, nullptr}},
+        {AV_CODEC_ID_H263P, {Source::FirstPacket, nullptr}},
         {AV_CODEC_ID_VC1, {Source::Extradata, nullptr}},
         {AV_CODEC_ID_WMV3, {Source::RcvHeader, nullptr}},
         {AV_CODEC_ID_VP8, {Source::FirstKeyFrame, nullptr}},
         {AV_CODEC_ID_VP9, {Source::FirstKeyFrame, nullptr}},
         {AV_CODEC_ID_AAC, {Source::AudioSpecificConfig, nullptr}},
+        {AV_CODEC_ID_AAC_LATM, {Source::LatmMuxConfig, nullptr}},
         {AV_CODEC_ID_WMAV1, {Source::WaveFormatEx, nullptr}},
         {AV_CODEC_ID_WMAV2, {Source::WaveFormatEx, nullptr}},
         {AV_CODEC_ID_WMAPRO, {Source::WaveFormatEx, nullptr}},
@@ -57,10 +67,21 @@ const std::map<AVCodecID, Wanted>& wanted_by_codec() {
     return m;
 }
 
+// Demuxers that take almost anything (a text file as ANSI art, a lone
+// picture): a file they open holds no media for this probe.
+constexpr const char* kCatchAllFormats[] = {"tty", "image2", "image2pipe"};
+constexpr const char kPipeSuffix[] = "_pipe";  // png_pipe, jpeg_pipe, ...
+
 std::string av_error_text(int err) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(err, text, sizeof text);
     return text;
+}
+
+// libavformat's own account first ("moov atom not found"), then its code.
+std::string failure_text(int err) {
+    std::string said = take_media_library_message();
+    return said.empty() ? av_error_text(err) : said + ": " + av_error_text(err);
 }
 
 Bytes extradata_of(const AVCodecParameters* par) {
@@ -105,8 +126,7 @@ uint32_t fourcc_for_stream(const AVCodecParameters* par, const char* codec) {
 Bytes wma_config(const AVCodecParameters* par) {
     uint32_t tag = par->codec_tag;
     if (tag == 0 || tag > 0xFFFF) {
-        static const uint16_t kTags[] = {0x160, 0x161, 0x162};  // WMA v1, v2, Pro
-        tag = kTags[par->codec_id == AV_CODEC_ID_WMAV1 ? 0 : par->codec_id == AV_CODEC_ID_WMAV2 ? 1 : 2];
+        tag = kWmaFormatTags[par->codec_id == AV_CODEC_ID_WMAV1 ? 0 : par->codec_id == AV_CODEC_ID_WMAV2 ? 1 : 2];
     }
     WaveFormat w{static_cast<uint16_t>(tag), static_cast<uint16_t>(par->ch_layout.nb_channels),
                  static_cast<uint32_t>(par->sample_rate), static_cast<uint32_t>(par->bit_rate / 8),
@@ -114,116 +134,230 @@ Bytes wma_config(const AVCodecParameters* par) {
     return wave_format_ex(w, extradata_of(par));
 }
 
-Bytes aac_config(const AVCodecParameters* par) {
-    Bytes asc = extradata_of(par);
-    if (!asc.empty()) return asc;
-    // ADTS carries no AudioSpecificConfig: build it from the header's fields,
-    // as an extractor does.  FFmpeg's AAC profile is audioObjectType - 1.
+// channelConfiguration of a channel layout (ISO/IEC 14496-3 Table 1.19), as
+// FFmpeg's AAC tables lay them out; 0 when none has it.
+unsigned channel_configuration_of(const AVChannelLayout& layout) {
+    static const struct {
+        uint64_t mask;
+        unsigned code;
+    } kLayouts[] = {
+        {AV_CH_LAYOUT_MONO, 1},           {AV_CH_LAYOUT_STEREO, 2},       {AV_CH_LAYOUT_SURROUND, 3},
+        {AV_CH_LAYOUT_4POINT0, 4},        {AV_CH_LAYOUT_5POINT0_BACK, 5}, {AV_CH_LAYOUT_5POINT1_BACK, 6},
+        {AV_CH_LAYOUT_7POINT1_WIDE_BACK, 7}, {AV_CH_LAYOUT_6POINT1_BACK, 11}, {AV_CH_LAYOUT_7POINT1, 12},
+    };
+    if (layout.order == AV_CHANNEL_ORDER_NATIVE)
+        for (const auto& l : kLayouts)
+            if (layout.u.mask == l.mask) return l.code;
+    // A layout known by its count only: the usual code of that count.
+    static const unsigned kByCount[] = {0, 1, 2, 3, 4, 5, 6, 11, 7};
+    int n = layout.nb_channels;
+    return n > 0 && n < 9 ? kByCount[n] : 0;
+}
+
+// ADTS carries no AudioSpecificConfig and a stream may lack its first
+// frame's header: build one from the codec parameters, as an extractor does.
+// FFmpeg's AAC profile is audioObjectType - 1.
+Bytes aac_config_from_parameters(const AVCodecParameters* par) {
     unsigned object_type = par->profile >= 0 ? static_cast<unsigned>(par->profile) + 1 : 2;
     return audio_specific_config(object_type, static_cast<uint32_t>(par->sample_rate),
-                                 static_cast<unsigned>(par->ch_layout.nb_channels));
+                                 channel_configuration_of(par->ch_layout));
 }
 
-std::string no_fourcc_problem(const std::string& codec) {
-    return "codec " + codec + " has no FourCC in the library's table";
+ContainerFacts container_facts(const AVStream* st) {
+    const AVCodecParameters* par = st->codecpar;
+    ContainerFacts c;
+    c.present = true;
+    c.attached_picture = (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+    const char* kind = av_get_media_type_string(par->codec_type);
+    c.kind = kind ? kind : "unknown";
+    c.width = par->width;
+    c.height = par->height;
+    c.profile = par->profile >= 0 ? par->profile : -1;
+    const char* profile = avcodec_profile_name(par->codec_id, par->profile);
+    c.profile_name = profile ? profile : "";
+    c.level = par->level >= 0 ? par->level : -1;
+    const char* pix_fmt = par->codec_type == AVMEDIA_TYPE_VIDEO
+                              ? av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format))
+                              : nullptr;
+    c.pix_fmt = pix_fmt ? pix_fmt : "";
+    c.interlaced = par->field_order != AV_FIELD_UNKNOWN && par->field_order != AV_FIELD_PROGRESSIVE;
+    c.sample_rate = par->sample_rate;
+    c.channels = par->ch_layout.nb_channels;
+    return c;
 }
 
-bool unknown_codec(const TrackConfig& t) { return t.problem == no_fourcc_problem(t.codec); }
+// SBR or PS that the decoder found in the frames while the configuration
+// does not signal it (implicit signalling): libavformat shows the HE profile.
+AacFacts implicit_sbr(const AVCodecParameters* par) {
+    AacFacts a;
+    if (par->profile != FF_PROFILE_AAC_HE && par->profile != FF_PROFILE_AAC_HE_V2) return a;
+    a.sbr = true;
+    a.ps = par->profile == FF_PROFILE_AAC_HE_V2;
+    a.implicit = true;
+    a.output_rate = static_cast<unsigned>(par->sample_rate);
+    return a;
+}
 
-}  // namespace
+// The configuration bytes come from the container's header or the first
+// packets, never from decoded pictures (one 8K frame is 50 MB): the decoders
+// that avformat_find_stream_info opens skip every picture, and the parsers
+// still give codec, profile and level.  The cost: where the container does
+// not carry the picture size (MPEG-TS, Annex B) libavformat leaves it 0,
+// and only the library's answer has it.
+int find_stream_parameters(AVFormatContext* fmt) {
+    std::vector<AVDictionary*> options(fmt->nb_streams, nullptr);
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            av_dict_set(&options[i], "skip_frame", "all", 0);
+    int err = avformat_find_stream_info(fmt, options.data());
+    for (AVDictionary*& d : options) av_dict_free(&d);
+    return err;
+}
 
-void quiet_media_library() { av_log_set_level(AV_LOG_QUIET); }
+bool is_catch_all(const AVFormatContext* fmt) {
+    const char* name = fmt->iformat->name;
+    for (const char* c : kCatchAllFormats)
+        if (std::strcmp(name, c) == 0) return true;
+    size_t n = std::strlen(name), k = std::strlen(kPipeSuffix);
+    return n > k && std::strcmp(name + n - k, kPipeSuffix) == 0;
+}
 
-bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem) {
-    AVFormatContext* fmt = nullptr;
+// avformat_open_input and the stream information, with libavformat's own
+// words for a failure.
+bool open_media(const std::string& path, AVFormatContext*& fmt, std::string& problem) {
+    take_media_library_message();
     int err = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
     if (err < 0) {
-        problem = "not a media file libavformat can open (" + av_error_text(err) + ")";
+        problem = "not a media file libavformat can open (" + failure_text(err) + ")";
         return false;
     }
-    err = avformat_find_stream_info(fmt, nullptr);
+    err = find_stream_parameters(fmt);
     if (err < 0) {
-        problem = "cannot read stream information (" + av_error_text(err) + ")";
+        problem = "cannot read stream information (" + failure_text(err) + ")";
         avformat_close_input(&fmt);
         return false;
     }
+    return true;
+}
 
+// The track for one stream: its configuration bytes where the container
+// holds them, else the source to take them from in the packets.
+TrackConfig track_for_stream(const AVStream* st, unsigned index, std::map<int, Source>& need_packet) {
+    const AVCodecParameters* par = st->codecpar;
+    TrackConfig t;
+    t.index = static_cast<int>(index);
+    t.codec = par->codec_id == AV_CODEC_ID_NONE ? "unknown codec" : avcodec_get_name(par->codec_id);
+    t.container = container_facts(st);
+    auto w = wanted_by_codec().find(par->codec_id);
+    bool media = par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO;
+    if (w != wanted_by_codec().end()) t.fourcc = fourcc_for_stream(par, t.codec.c_str());
+    if (!media || t.container.attached_picture || w == wanted_by_codec().end() || t.fourcc == 0) {
+        t.checked = false;
+        return t;
+    }
+    switch (w->second.source) {
+    case Source::AnnexB:
+        if (!parameter_sets_in_annexb(st, w->second.bsf, t.bytes, t.problem))
+            need_packet[t.index] = Source::FirstPacket;
+        break;
+    case Source::Extradata:
+        t.bytes = extradata_of(par);
+        if (t.bytes.empty()) need_packet[t.index] = Source::FirstPacket;
+        break;
+    case Source::FirstPacket:
+    case Source::FirstKeyFrame:
+    case Source::LatmMuxConfig: need_packet[t.index] = w->second.source; break;
+    case Source::WaveFormatEx: t.bytes = wma_config(par); break;
+    case Source::RcvHeader:
+        t.bytes = rcv_sequence_header(extradata_of(par), static_cast<uint32_t>(par->width),
+                                      static_cast<uint32_t>(par->height));
+        if (t.bytes.empty()) t.problem = "no STRUCT_C in the container";
+        break;
+    case Source::RealAudio:
+        t.bytes = realaudio_config(static_cast<uint16_t>(par->ch_layout.nb_channels),
+                                   static_cast<uint32_t>(par->sample_rate), extradata_of(par));
+        break;
+    case Source::AudioSpecificConfig:
+    case Source::AdtsHeader:
+        t.bytes = extradata_of(par);
+        if (t.bytes.empty()) need_packet[t.index] = Source::AdtsHeader;
+        break;
+    }
+    if (par->codec_id == AV_CODEC_ID_AAC || par->codec_id == AV_CODEC_ID_AAC_LATM) t.aac = implicit_sbr(par);
+    return t;
+}
+
+// The configuration one packet gives a track that waits for it; false when
+// the packet is not the one to take (not a key frame).
+bool take_from_packet(const AVPacket* pkt, Source source, const AVCodecParameters* par, TrackConfig& t) {
+    if (pkt->size <= 0) return false;
+    Bytes data(pkt->data, pkt->data + pkt->size);
+    switch (source) {
+    case Source::FirstKeyFrame:
+        if (!(pkt->flags & AV_PKT_FLAG_KEY)) return false;
+        t.bytes = std::move(data);
+        return true;
+    case Source::AdtsHeader:
+        t.bytes = adts_audio_specific_config(data);
+        if (t.bytes.empty()) t.bytes = aac_config_from_parameters(par);
+        if (t.bytes.empty()) t.problem = "no AudioSpecificConfig (neither in the container nor an ADTS header)";
+        return true;
+    case Source::LatmMuxConfig:
+        if (!latm_carries_stream_mux_config(data)) return false;
+        t.problem = latm_audio_specific_config(data, t.bytes);
+        return true;
+    default: t.bytes = std::move(data); return true;
+    }
+}
+
+// Reads packets until every waiting track has its configuration, or the scan
+// limit is reached.
+void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need_packet,
+                               std::vector<TrackConfig>& tracks) {
+    AVPacket* pkt = av_packet_alloc();
+    for (int n = 0; pkt && !need_packet.empty() && n < kMaxPacketsScanned; ++n) {
+        if (av_read_frame(fmt, pkt) < 0) break;
+        auto it = need_packet.find(pkt->stream_index);
+        if (it != need_packet.end()) {
+            for (TrackConfig& t : tracks)
+                if (t.index == pkt->stream_index &&
+                    take_from_packet(pkt, it->second, fmt->streams[pkt->stream_index]->codecpar, t)) {
+                    need_packet.erase(it);
+                    break;
+                }
+        }
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    for (TrackConfig& t : tracks)
+        if (need_packet.count(t.index)) t.problem = "no frame to take the configuration from";
+}
+
+}  // namespace
+
+bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem) {
+    AVFormatContext* fmt = nullptr;
+    if (!open_media(path, fmt, problem)) return false;
     std::map<int, Source> need_packet;
-    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
-        const AVStream* st = fmt->streams[i];
-        const AVCodecParameters* par = st->codecpar;
-        if (par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO) continue;
-        TrackConfig t;
-        t.index = static_cast<int>(i);
-        t.codec = avcodec_get_name(par->codec_id);
-        t.fourcc = fourcc_for_stream(par, t.codec.c_str());
-        auto w = wanted_by_codec().find(par->codec_id);
-        if (w == wanted_by_codec().end() || t.fourcc == 0) {
-            t.problem = no_fourcc_problem(t.codec);
-            tracks.push_back(t);
-            continue;
-        }
-        switch (w->second.source) {
-        case Source::AnnexB:
-            if (!parameter_sets_in_annexb(st, w->second.bsf, t.bytes, t.problem))
-                need_packet[t.index] = Source::FirstPacket;
-            break;
-        case Source::Extradata:
-            t.bytes = extradata_of(par);
-            if (t.bytes.empty()) need_packet[t.index] = Source::FirstPacket;
-            break;
-        case Source::FirstPacket:
-        case Source::FirstKeyFrame: need_packet[t.index] = w->second.source; break;
-        case Source::WaveFormatEx: t.bytes = wma_config(par); break;
-        case Source::RcvHeader:
-            t.bytes = rcv_sequence_header(extradata_of(par), static_cast<uint32_t>(par->width),
-                                          static_cast<uint32_t>(par->height));
-            if (t.bytes.empty()) t.problem = "no STRUCT_C in the container";
-            break;
-        case Source::RealAudio:
-            t.bytes = realaudio_config(static_cast<uint16_t>(par->ch_layout.nb_channels),
-                                       static_cast<uint32_t>(par->sample_rate), extradata_of(par));
-            break;
-        case Source::AudioSpecificConfig:
-            t.bytes = aac_config(par);
-            if (t.bytes.empty()) t.problem = "no AudioSpecificConfig";
-            break;
-        }
-        tracks.push_back(t);
-    }
-
-    if (!need_packet.empty()) {
-        AVPacket* pkt = av_packet_alloc();
-        for (int n = 0; pkt && !need_packet.empty() && n < kMaxPacketsScanned; ++n) {
-            if (av_read_frame(fmt, pkt) < 0) break;
-            auto it = need_packet.find(pkt->stream_index);
-            bool usable = it != need_packet.end() && pkt->size > 0 &&
-                          (it->second != Source::FirstKeyFrame || (pkt->flags & AV_PKT_FLAG_KEY));
-            if (usable) {
-                for (TrackConfig& t : tracks)
-                    if (t.index == pkt->stream_index) t.bytes.assign(pkt->data, pkt->data + pkt->size);
-                need_packet.erase(it);
-            }
-            av_packet_unref(pkt);
-        }
-        av_packet_free(&pkt);
-        for (TrackConfig& t : tracks)
-            if (need_packet.count(t.index)) t.problem = "no frame to take the configuration from";
-    }
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) tracks.push_back(track_for_stream(fmt->streams[i], i, need_packet));
+    if (!need_packet.empty()) take_configs_from_packets(fmt, need_packet, tracks);
+    bool catch_all = is_catch_all(fmt);
     avformat_close_input(&fmt);
+
     if (tracks.empty()) {
-        problem = "no audio or video stream";
+        problem = "no streams";
         return false;
     }
-    // libavformat opens more than media (a .txt file as ANSI art): a file with
-    // no stream of a codec the library checks is not a file for this probe.
-    std::string found;
-    for (const TrackConfig& t : tracks) {
-        if (!unknown_codec(t)) return true;
-        found += (found.empty() ? "" : ", ") + t.codec;
+    // libavformat opens more than media (a .txt file as ANSI art, a lone
+    // picture): a file of no stream the library checks that only such a
+    // guess opened is not media.
+    for (const TrackConfig& t : tracks)
+        if (t.checked) return true;
+    if (catch_all) {
+        problem = "not media";
+        return false;
     }
-    problem = "no stream of a codec the library checks (found " + found + ")";
-    return false;
+    return true;
 }
 
 }  // namespace probe

@@ -1,5 +1,6 @@
-// Opens a media file with libavformat and builds, for every audio and video
-// stream, the configuration bytes a media framework hands the library.
+// Opens a media file with libavformat and builds, for every stream of a codec
+// the library checks, the configuration bytes a media framework hands it;
+// every other stream (cover art, MP3, subtitles, ...) comes back not checked.
 #ifndef SVCP_TOOLS_MEDIA_FILE_H
 #define SVCP_TOOLS_MEDIA_FILE_H
 
@@ -10,11 +11,9 @@
 
 namespace probe {
 
-// False, with `problem` set, when the file cannot be opened as media.
+// False, with `problem` set, when the file cannot be opened as media or only a
+// catch-all demuxer opened it and no stream is one the library checks.
 bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem);
-
-// Silences libavformat's own messages: the probe reports problems itself.
-void quiet_media_library();
 
 }  // namespace probe
 

@@ -36,21 +36,40 @@ struct CodecFourcc {
     const char* fourcc;
 };
 
-// FFmpeg codec name -> the FourCC a framework uses for it.
+// FFmpeg codec name -> the FourCC a framework uses for it.  The first row of
+// a media type also names the codec of a raw configuration of that type.
 constexpr CodecFourcc kCodecFourccs[] = {
-    {"h264", "avc1"}, {"hevc", "hvc1"}, {"mpeg4", "mp4v"}, {"h263", "s263"},
-    {"vc1", "WVC1"},  {"wmv3", "WMV3"}, {"vp8", "VP80"},   {"vp9", "VP90"},
-    {"aac", "mp4a"},  {"wmav1", "WMA1"}, {"wmav2", "WMA2"}, {"wmapro", "WMAP"},
-    {"cook", "cook"}, {"atrac3", "atrc"}, {"sipr", "sipr"},
+    {"h264", "avc1"},  {"hevc", "hvc1"},  {"mpeg4", "mp4v"}, {"h263", "s263"}, {"h263p", "s263"},
+    {"vc1", "WVC1"},   {"wmv3", "WMV3"},  {"vp8", "VP80"},   {"vp9", "VP90"},  {"aac", "mp4a"},
+    {"aac_latm", "mp4a"}, {"wmav1", "WMA1"}, {"wmav2", "WMA2"}, {"wmapro", "WMAP"}, {"cook", "cook"},
+    {"atrac3", "atrc"}, {"sipr", "sipr"},
 };
 
-// --type names: FFmpeg's codec names plus the usual short ones.
-constexpr CodecFourcc kTypeFourccs[] = {
-    {"h264", "avc1"}, {"avc", "avc1"},  {"hevc", "hvc1"}, {"h265", "hvc1"}, {"mpeg4", "mp4v"},
-    {"h263", "s263"}, {"vc1", "WVC1"},  {"wmv3", "WMV3"}, {"wmv9", "WMV3"}, {"vp8", "VP80"},
-    {"vp9", "VP90"},  {"aac", "mp4a"},  {"wma1", "WMA1"}, {"wma2", "WMA2"}, {"wmapro", "WMAP"},
-    {"cook", "cook"}, {"atrac", "atrc"}, {"sipr", "sipr"},
+// --type names beside FFmpeg's codec names: the usual short ones.
+constexpr CodecFourcc kTypeAliases[] = {
+    {"avc", "avc1"},  {"h265", "hvc1"}, {"wmv9", "WMV3"}, {"wma1", "WMA1"},
+    {"wma2", "WMA2"}, {"wma3", "WMAP"}, {"atrac", "atrc"}, {"ra", "cook"},
 };
+
+// Codecs whose stream is not the configuration the library reads: no --type.
+// (LATM carries the AudioSpecificConfig inside a StreamMuxConfig.)
+constexpr const char* kNoRawType[] = {"aac_latm"};
+
+bool raw_type(const char* codec) {
+    for (const char* c : kNoRawType)
+        if (std::string(c) == codec) return false;
+    return true;
+}
+
+// The FourCCs of the table that name H.263 within the MPEG-4 Part 2 media type.
+constexpr const char* kH263Fourccs[] = {"H263", "h263", "s263", "S263"};
+
+std::string lower(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
 
 struct Named {
     uint32_t value;
@@ -67,13 +86,30 @@ constexpr Named kHevcProfiles[] = {
     {1, "Main"}, {2, "Main 10"}, {3, "Main Still Picture"}, {4, "Format Range Extensions"},
     {5, "High Throughput"}, {9, "Screen Content Coding"},
 };
-// profile_and_level_indication of the visual object sequence header.
-constexpr Named kMpeg4Profiles[] = {
-    {0x01, "Simple L1"}, {0x02, "Simple L2"}, {0x03, "Simple L3"}, {0x04, "Simple L4a"},
-    {0x05, "Simple L5"}, {0x06, "Simple L6"}, {0x08, "Simple L0"},
-    {0xF0, "Advanced Simple L0"}, {0xF1, "Advanced Simple L1"}, {0xF2, "Advanced Simple L2"},
-    {0xF3, "Advanced Simple L3"}, {0xF4, "Advanced Simple L4"}, {0xF5, "Advanced Simple L5"},
-    {0xF7, "Advanced Simple L3b"},
+// profile_and_level_indication of the visual object sequence header
+// (ISO/IEC 14496-2 Table G.1): its profile part and its level part.
+struct Mpeg4ProfileLevel {
+    uint32_t value;
+    const char* profile;
+    const char* level;
+};
+constexpr Mpeg4ProfileLevel kMpeg4ProfileLevels[] = {
+    {0x01, "Simple", "1"}, {0x02, "Simple", "2"}, {0x03, "Simple", "3"}, {0x04, "Simple", "4a"},
+    {0x05, "Simple", "5"}, {0x06, "Simple", "6"}, {0x08, "Simple", "0"},
+    {0xF0, "Advanced Simple", "0"}, {0xF1, "Advanced Simple", "1"}, {0xF2, "Advanced Simple", "2"},
+    {0xF3, "Advanced Simple", "3"}, {0xF4, "Advanced Simple", "4"}, {0xF5, "Advanced Simple", "5"},
+    {0xF7, "Advanced Simple", "3b"},
+};
+
+std::string mpeg4_part(uint32_t value, bool level) {
+    for (const Mpeg4ProfileLevel& p : kMpeg4ProfileLevels)
+        if (p.value == value) return level ? p.level : p.profile;
+    return "";
+}
+
+// VP9 profiles (VP9 bitstream 7.2): bit depth and chroma subsampling.
+constexpr Named kVp9ProfileMeanings[] = {
+    {0, "8-bit 4:2:0"}, {1, "8-bit 4:2:2/4:4:0/4:4:4"}, {2, "10/12-bit 4:2:0"}, {3, "10/12-bit 4:2:2/4:4:0/4:4:4"},
 };
 constexpr Named kVc1Profiles[] = {{0, "Simple"}, {4, "Main"}, {12, "Advanced"}};
 constexpr Named kVp9BitDepths[] = {{0, "8-bit"}, {1, "10-bit"}, {2, "12-bit"}};
@@ -81,7 +117,8 @@ constexpr Named kAacObjectTypes[] = {
     {1, "AAC Main"}, {2, "AAC LC"}, {3, "AAC SSR"}, {4, "AAC LTP"}, {5, "HE-AAC (SBR)"},
     {29, "HE-AAC v2 (PS)"},
 };
-constexpr Named kWmaTags[] = {{0x160, "WMA v1"}, {0x161, "WMA v2"}, {0x162, "WMA Pro"}};
+constexpr Named kWmaTags[] = {
+    {kWmaFormatTags[0], "WMA v1"}, {kWmaFormatTags[1], "WMA v2"}, {kWmaFormatTags[2], "WMA Pro"}};
 
 template <size_t N>
 std::string lookup(const Named (&table)[N], uint32_t value) {
@@ -134,20 +171,47 @@ std::string fourcc_text(uint32_t fourcc) {
     return s;
 }
 
+std::string fourcc_shown(uint32_t fourcc) {
+    std::string text = fourcc_text(fourcc);
+    return text.find(' ') == std::string::npos ? text : "'" + text + "'";
+}
+
 uint32_t default_fourcc_for_codec(const std::string& codec) { return find_fourcc(kCodecFourccs, codec); }
-uint32_t fourcc_for_type(const std::string& type) { return find_fourcc(kTypeFourccs, type); }
+
+uint32_t fourcc_for_type(const std::string& type) {
+    std::string name = lower(type);
+    if (!raw_type(name.c_str())) return 0;
+    uint32_t f = find_fourcc(kCodecFourccs, name);
+    return f ? f : find_fourcc(kTypeAliases, name);
+}
 
 std::string type_names() {
     std::string s;
-    for (const CodecFourcc& c : kTypeFourccs) s += (s.empty() ? "" : ", ") + std::string(c.codec);
+    for (const CodecFourcc& c : kCodecFourccs)
+        if (raw_type(c.codec)) s += (s.empty() ? "" : ", ") + std::string(c.codec);
+    for (const CodecFourcc& c : kTypeAliases) s += ", " + std::string(c.codec);
     return s;
+}
+
+std::string codec_for_fourcc(uint32_t fourcc) {
+    for (const char* h263 : kH263Fourccs)
+        if (fourcc_from_text(h263) == fourcc) return "h263";
+    for (const CodecFourcc& c : kCodecFourccs)
+        if (fourcc_from_text(c.fourcc) == fourcc) return c.codec;
+    int media_type = chk_fcc2mt(fourcc);
+    if (media_type == 0) return "";
+    for (const CodecFourcc& c : kCodecFourccs)
+        if (chk_fcc2mt(fourcc_from_text(c.fourcc)) == media_type) return c.codec;
+    for (const CodecFourcc& c : kCodecFourccs)  // 'AAC ' has a media type of its own
+        if (codec_family(chk_fcc2mt(fourcc_from_text(c.fourcc))) == codec_family(media_type)) return c.codec;
+    return "";
 }
 
 std::string profile_name(int media_type, uint32_t profile) {
     switch (media_type) {
     case SVCP_MT_H264: return lookup(kH264Profiles, profile);
     case SVCP_MT_HEVC: return lookup(kHevcProfiles, profile);
-    case SVCP_MT_MPEG4: return lookup(kMpeg4Profiles, profile);
+    case SVCP_MT_MPEG4: return mpeg4_part(profile, false);
     case SVCP_MT_VC1:
     case SVCP_MT_WMV3: return lookup(kVc1Profiles, profile);
     case SVCP_MT_VP8: return "version " + std::to_string(profile);
@@ -156,11 +220,12 @@ std::string profile_name(int media_type, uint32_t profile) {
     }
 }
 
-std::string level_name(int media_type, uint32_t level) {
+std::string level_name(int media_type, uint32_t level, bool level_1b) {
     char text[16];
     switch (media_type) {
-    case SVCP_MT_H264:  // level_idc is ten times the level number
+    case SVCP_MT_H264:  // level_idc is ten times the level number; 9 is 1b
         if (level == 0) return "";
+        if (level == 9 || level_1b) return "1b";
         std::snprintf(text, sizeof text, "%u.%u", level / 10, level % 10);
         return text;
     case SVCP_MT_HEVC:  // general_level_idc is thirty times the level number
@@ -168,10 +233,14 @@ std::string level_name(int media_type, uint32_t level) {
         if (level % 30 == 0) std::snprintf(text, sizeof text, "%u", level / 30);
         else std::snprintf(text, sizeof text, "%u.%u", level / 30, level % 30 / 3);
         return text;
-    case SVCP_MT_MPEG4: return lookup(kMpeg4Profiles, level);
+    case SVCP_MT_MPEG4: return mpeg4_part(level, true);
     case SVCP_MT_VP9: return lookup(kVp9BitDepths, level);
     default: return "";
     }
+}
+
+std::string vp9_profile_meaning(long profile) {
+    return profile < 0 ? "" : lookup(kVp9ProfileMeanings, static_cast<uint32_t>(profile));
 }
 
 std::string audio_format_name(int media_type, uint32_t format) {

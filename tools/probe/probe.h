@@ -10,16 +10,57 @@
 
 namespace probe {
 
-enum class Verdict { Playable, Refused, Error };
+// The one vocabulary of verdicts: "playable", "not playable: <reason>",
+// "not checked (<codec>)", "error: <the probe's own failure>".  A file that
+// cannot be read at all is "unreadable: <problem>" (FileReport).
+enum class Verdict { Playable, NotPlayable, NotChecked, Error };
+
+// Who decided that a stream is not playable.
+enum class Refuser {
+    None,
+    CapabilityCheck,  // the library refused it (SVCP_REFUSED and its log line)
+    LargestPicture,   // larger than query 101 answers for its FourCC
+    HeaderCheck,      // the library's header check rejected the bytes
+};
+
+// What libavformat says of a stream.  Shown, marked as libavformat's, where
+// the library filled nothing in (a rejected header); read for the remedy.
+struct ContainerFacts {
+    bool present = false;          // false for a raw configuration file
+    std::string kind;              // "video", "audio", "subtitle", "data", "attachment"
+    bool attached_picture = false; // cover art
+    int width = 0, height = 0;
+    int profile = -1;              // FFmpeg's profile number, -1 when unknown
+    std::string profile_name;      // FFmpeg's profile name, "" when unknown
+    int level = -1;
+    std::string pix_fmt;           // "yuv420p", ...
+    bool interlaced = false;       // a field order other than progressive
+    int sample_rate = 0, channels = 0;
+};
+
+// The probe's own reading of an AAC AudioSpecificConfig: the channel count the
+// channelConfiguration code stands for, and the rates of SBR.
+struct AacFacts {
+    bool present = false;
+    unsigned channel_configuration = 0;
+    int channels = -1;             // from the code, or counted in the program_config_element
+    unsigned core_rate = 0;        // samplingFrequency of the core (the library's answer)
+    unsigned output_rate = 0;      // extensionSamplingFrequency with SBR, else the core rate
+    bool sbr = false, ps = false;
+    bool implicit = false;         // SBR/PS found by the decoder, not signalled in the config
+};
 
 // One track's configuration as a media framework hands it to the library.
 struct TrackConfig {
     int index = 0;                 // stream index in the file; 0 for a raw file
     bool raw = false;              // the whole file is the configuration
-    std::string codec;             // codec name ("h264", "aac", ...)
+    std::string codec;             // FFmpeg's codec name ("h264", "aac", "mp3", ...)
     uint32_t fourcc = 0;           // first character in the top byte
     std::vector<uint8_t> bytes;
+    bool checked = true;           // a codec the library checks; else "not checked"
     std::string problem;           // why no configuration could be built
+    ContainerFacts container;
+    AacFacts aac;
 };
 
 struct StreamReport {
@@ -33,7 +74,11 @@ struct StreamReport {
     std::vector<std::string> log;  // logcat brief form: "I/MM_SPEC_CHK: ..."
     std::string refusal;           // text of the capability check's refusal line
     Verdict verdict = Verdict::Error;
-    std::string why;               // the verdict's text after "refused: " / "error: "
+    Refuser refused_by = Refuser::None;
+    std::string why;               // the verdict's text after "not playable: " / "error: "
+    uint32_t max_width = 0, max_height = 0;  // query 101's largest picture; 0 for audio
+    int channels = -1;             // channel count; -1 when the record gives none
+    std::string remedy;            // ffmpeg command line giving a playable stream, or ""
 };
 
 struct FileReport {
@@ -44,7 +89,7 @@ struct FileReport {
 };
 
 // Exit status of a set of files: 2 when one could not be read, else 1 when a
-// stream is refused or fails, else 0.
+// checked stream is not playable or fails, else 0.
 int exit_status(const std::vector<FileReport>& files);
 
 }  // namespace probe

@@ -14,6 +14,7 @@ extern "C" {
 #include "library_call.h"
 #include "media_file.h"
 #include "names.h"
+#include "remedy.h"
 
 namespace probe {
 namespace {
@@ -21,6 +22,10 @@ namespace {
 // A track configuration is a few hundred bytes; a raw file this large is a
 // mistake, not a configuration.
 constexpr long kMaxRawBytes = 64L << 20;
+
+// The most of a file libavformat's own probe reads before it settles on a
+// format: a container is known by its opening bytes.
+constexpr size_t kContentProbeBytes = 1 << 20;
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -54,11 +59,20 @@ uint32_t raw_fourcc_from_extension(const std::string& path) {
     size_t slash = path.find_last_of('/');
     size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
-    std::string ext = path.substr(dot + 1);
-    uint32_t fourcc = fourcc_from_text(ext);
+    uint32_t fourcc = fourcc_from_text(path.substr(dot + 1));
     if (fourcc == 0 || chk_fcc2mt(fourcc) == 0) return 0;
-    if (av_find_input_format(ext.c_str())) return 0;
     return fourcc;
+}
+
+bool recognised_as_media(const std::string& path) {
+    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) return false;
+    std::vector<uint8_t> head(kContentProbeBytes + AVPROBE_PADDING_SIZE, 0);
+    size_t n = std::fread(head.data(), 1, kContentProbeBytes, f.get());
+    // No file name: the content decides, not the extension.
+    AVProbeData pd{"", head.data(), static_cast<int>(n), nullptr};
+    int score = 0;
+    return av_probe_input_format3(&pd, 1, &score) != nullptr && score > AVPROBE_SCORE_EXTENSION;
 }
 
 FileReport probe_file(const std::string& path, uint32_t forced_fourcc) {
@@ -90,19 +104,26 @@ FileReport probe_file(const std::string& path, uint32_t forced_fourcc) {
     }
 
     std::vector<TrackConfig> tracks;
-    uint32_t raw = forced_fourcc ? forced_fourcc : raw_fourcc_from_extension(path);
+    uint32_t raw = forced_fourcc;
+    if (!raw) {
+        raw = raw_fourcc_from_extension(path);
+        if (raw && recognised_as_media(path)) raw = 0;
+    }
     if (raw) {
         TrackConfig t;
         t.raw = true;
         t.fourcc = raw;
-        t.codec = codec_family(chk_fcc2mt(raw));
+        t.codec = codec_for_fourcc(raw);
         if (!read_raw(path, t.bytes, report.problem)) return report;
         tracks.push_back(std::move(t));
     } else if (!read_media_tracks(path, tracks, report.problem)) {
         return report;
     }
     report.readable = true;
-    for (TrackConfig& t : tracks) report.streams.push_back(check_track(std::move(t)));
+    for (TrackConfig& t : tracks) {
+        report.streams.push_back(check_track(std::move(t)));
+        report.streams.back().remedy = remedy_command(path, report.streams.back());
+    }
     return report;
 }
 
@@ -111,7 +132,7 @@ int exit_status(const std::vector<FileReport>& files) {
     for (const FileReport& f : files) {
         if (!f.readable) return 2;
         for (const StreamReport& s : f.streams)
-            if (s.verdict != Verdict::Playable) status = 1;
+            if (s.verdict == Verdict::NotPlayable || s.verdict == Verdict::Error) status = 1;
     }
     return status;
 }

@@ -1,8 +1,7 @@
 #include "report.h"
 
-#include <algorithm>
-
 #include "names.h"
+#include "picture_headers.h"
 
 namespace probe {
 namespace {
@@ -10,10 +9,13 @@ namespace {
 const char* verdict_key(Verdict v) {
     switch (v) {
     case Verdict::Playable: return "playable";
-    case Verdict::Refused: return "refused";
+    case Verdict::NotPlayable: return "not playable";
+    case Verdict::NotChecked: return "not checked";
     default: return "error";
     }
 }
+
+constexpr char kFromLibavformat[] = " (libavformat)";
 
 std::string with_number(const std::string& name, uint32_t value) {
     return name.empty() ? std::to_string(value) : name + " (" + std::to_string(value) + ")";
@@ -25,11 +27,72 @@ std::string hex(uint32_t v) {
     return text;
 }
 
+std::string json_or_null(const std::string& s) { return s.empty() ? "null" : json_string(s); }
+std::string json_bool(bool b) { return b ? "true" : "false"; }
+std::string json_count(long n) { return n < 0 ? "null" : std::to_string(n); }
+
+// The library's record holds nothing for a stream its header check rejected:
+// libavformat's size and profile stand in, marked as such.
+bool shows_libavformat(const StreamReport& s) {
+    return s.refused_by == Refuser::HeaderCheck && s.track.container.present;
+}
+
+std::string audio_size_text(const StreamReport& s) {
+    const android::SAudConfigParserOut& a = s.sound;
+    const AacFacts& aac = s.track.aac;
+    std::string size = std::to_string(a.sample_rate) + " Hz";
+    if (aac.sbr && aac.output_rate && aac.output_rate != a.sample_rate)
+        size += " (SBR " + std::to_string(aac.output_rate) + " Hz" + (aac.implicit ? ", implicit" : "") + ")";
+    size += ", " + (s.channels < 0 ? std::string("-") : std::to_string(s.channels) + " ch");
+    if (aac.ps) size += std::string(" (PS stereo") + (aac.implicit ? ", implicit" : "") + ")";
+    return size;
+}
+
+std::string video_profile_text(const StreamReport& s) {
+    const android::SVidConfigParserOut& v = s.video;
+    if (s.track.codec == "h263") {  // no profile in the record: the picture's source format
+        int format = h263_source_format(s.track.bytes);
+        std::string name = h263_source_format_name(format);
+        return name.empty() ? "-" : name;
+    }
+    return with_number(profile_name(s.media_type, v.profile), v.profile);
+}
+
+// level_idc 11 with constraint_set3_flag means level 1b in Baseline and Main.
+bool level_1b(const StreamReport& s) {
+    const android::SVidConfigParserOut& v = s.video;
+    return s.media_type == SVCP_MT_H264 && v.level == 11 && (v.profile == 66 || v.profile == 77) &&
+           h264_constraint_set3(s.track.bytes);
+}
+
+std::string video_level_text(const StreamReport& s) {
+    const android::SVidConfigParserOut& v = s.video;
+    if (s.track.codec == "h263") return "-";
+    std::string name = level_name(s.media_type, v.level, level_1b(s));
+    if (name.empty() && v.level == 0) return "-";  // VP8, VC-1 and WMV9 have no levels in the record
+    return with_number(name, v.level);
+}
+
 std::vector<std::string> table_row(const FileReport& f, const StreamReport& s) {
     std::string where = s.track.raw ? f.path : f.path + "#" + std::to_string(s.track.index);
-    std::string fourcc = s.track.fourcc ? fourcc_text(s.track.fourcc) : "-";
-    // An error leaves the output record cleared: nothing in it to show.
-    if (!s.called || s.verdict == Verdict::Error)
+    std::string fourcc = s.track.fourcc ? fourcc_shown(s.track.fourcc) : "-";
+    if (shows_libavformat(s)) {
+        const ContainerFacts& c = s.track.container;
+        std::string profile = c.profile_name.empty() ? "-" : c.profile_name + kFromLibavformat;
+        if (s.audio) {
+            std::string size = c.sample_rate ? std::to_string(c.sample_rate) + " Hz, " + std::to_string(c.channels) +
+                                                   " ch" + kFromLibavformat
+                                             : "-";
+            // The AAC reader records the object type it refused.
+            std::string format = audio_format_name(s.media_type, s.sound.format);
+            if (s.sound.format && !format.empty()) profile = with_number(format, s.sound.format);
+            return {where, s.track.codec, fourcc, size, profile, "-", "-", "-", verdict_text(s)};
+        }
+        std::string size = c.width && c.height ? std::to_string(c.width) + "x" + std::to_string(c.height) + kFromLibavformat : "-";
+        return {where, s.track.codec, fourcc, size, profile, "-", "-", c.interlaced ? "yes" : "-", verdict_text(s)};
+    }
+    // An error or a rejected header leaves the output record cleared: nothing in it to show.
+    if (!s.called || s.verdict == Verdict::Error || s.refused_by == Refuser::HeaderCheck)
         return {where, s.track.codec, fourcc, "-", "-", "-", "-", "-", verdict_text(s)};
     if (s.audio) {
         const android::SAudConfigParserOut& a = s.sound;
@@ -37,16 +100,15 @@ std::vector<std::string> table_row(const FileReport& f, const StreamReport& s) {
         std::string shown = s.media_type == SVCP_MT_AAC || s.media_type == SVCP_MT_AAC2
                                 ? with_number(format, a.format)
                                 : format.empty() ? std::to_string(a.format) : format + " (" + hex(a.format) + ")";
-        std::string size = std::to_string(a.sample_rate) + " Hz, " + std::to_string(a.channels) + " ch";
-        return {where, s.track.codec, fourcc, size, shown, "-", "-", "-", verdict_text(s)};
+        return {where, s.track.codec, fourcc, audio_size_text(s), shown, "-", "-", "-", verdict_text(s)};
     }
     const android::SVidConfigParserOut& v = s.video;
     return {where,
             s.track.codec,
             fourcc,
             std::to_string(v.width) + "x" + std::to_string(v.height),
-            with_number(profile_name(s.media_type, v.profile), v.profile),
-            with_number(level_name(s.media_type, v.level), v.level),
+            video_profile_text(s),
+            video_level_text(s),
             sar_text(v.sar),
             v.interlaced ? "yes" : "no",
             verdict_text(s)};
@@ -57,10 +119,37 @@ void append_field(std::string& out, const char* key, const std::string& json_val
     out += json_string(key) + ":" + json_value;
 }
 
+std::string container_json(const ContainerFacts& c) {
+    if (!c.present) return "null";
+    std::string o = "{";
+    append_field(o, "kind", json_string(c.kind));
+    append_field(o, "attached_picture", json_bool(c.attached_picture));
+    if (c.kind == "video") {
+        append_field(o, "width", std::to_string(c.width));
+        append_field(o, "height", std::to_string(c.height));
+        append_field(o, "pix_fmt", json_or_null(c.pix_fmt));
+        append_field(o, "interlaced", json_bool(c.interlaced));
+    }
+    if (c.kind == "audio") {
+        append_field(o, "sample_rate", std::to_string(c.sample_rate));
+        append_field(o, "channels", std::to_string(c.channels));
+    }
+    append_field(o, "profile", json_count(c.profile));
+    append_field(o, "profile_name", json_or_null(c.profile_name));
+    append_field(o, "level", json_count(c.level));
+    return o + "}";
+}
+
+std::string stream_type(const StreamReport& s) {
+    if (s.called) return s.audio ? "audio" : "video";
+    if (s.track.container.present) return s.track.container.kind;
+    return "unknown";
+}
+
 std::string stream_json(const StreamReport& s) {
     std::string o = "{";
     append_field(o, "index", std::to_string(s.track.index));
-    append_field(o, "type", json_string(s.audio ? "audio" : s.called ? "video" : "unknown"));
+    append_field(o, "type", json_string(stream_type(s)));
     append_field(o, "codec", json_string(s.track.codec));
     append_field(o, "fourcc", s.track.fourcc ? json_string(fourcc_text(s.track.fourcc)) : "null");
     append_field(o, "media_type", std::to_string(s.media_type));
@@ -68,12 +157,26 @@ std::string stream_json(const StreamReport& s) {
     append_field(o, "result", s.called ? std::to_string(s.result) : "null");
     append_field(o, "result_name", s.called ? json_string(result_name(s.result)) : "null");
     append_field(o, "verdict", json_string(verdict_key(s.verdict)));
+    append_field(o, "verdict_text", json_string(verdict_text(s)));
     append_field(o, "reason", s.verdict == Verdict::Playable ? "null" : json_string(s.why));
+    append_field(o, "refused_by", json_or_null(refuser_text(s.refused_by)));
+    append_field(o, "largest_picture", s.max_width ? json_string(std::to_string(s.max_width) + "x" +
+                                                                 std::to_string(s.max_height))
+                                                   : "null");
+    append_field(o, "remedy", json_or_null(s.remedy));
+    append_field(o, "shown_from_libavformat", json_bool(shows_libavformat(s)));
     if (s.called && s.audio) {
+        const AacFacts& aac = s.track.aac;
+        bool is_aac = s.media_type == SVCP_MT_AAC || s.media_type == SVCP_MT_AAC2;
         append_field(o, "format", std::to_string(s.sound.format));
         append_field(o, "format_name", json_string(audio_format_name(s.media_type, s.sound.format)));
         append_field(o, "sample_rate", std::to_string(s.sound.sample_rate));
-        append_field(o, "channels", std::to_string(s.sound.channels));
+        append_field(o, "channels", json_count(s.channels));
+        append_field(o, "channel_configuration", is_aac ? std::to_string(s.sound.channels) : "null");
+        append_field(o, "output_sample_rate", is_aac && aac.output_rate ? std::to_string(aac.output_rate) : "null");
+        append_field(o, "sbr", json_bool(aac.sbr));
+        append_field(o, "ps", json_bool(aac.ps));
+        append_field(o, "sbr_signalling", !aac.sbr && !aac.ps ? "null" : json_string(aac.implicit ? "implicit" : "explicit"));
     } else if (s.called) {
         const android::SVidConfigParserOut& v = s.video;
         append_field(o, "width", std::to_string(v.width));
@@ -81,11 +184,15 @@ std::string stream_json(const StreamReport& s) {
         append_field(o, "profile", std::to_string(v.profile));
         append_field(o, "profile_name", json_string(profile_name(s.media_type, v.profile)));
         append_field(o, "level", std::to_string(v.level));
-        append_field(o, "level_name", json_string(level_name(s.media_type, v.level)));
+        append_field(o, "level_name",
+                     json_string(level_name(s.media_type, v.level, level_1b(s))));
         append_field(o, "sar", v.sar ? json_string(sar_text(v.sar)) : "null");
-        append_field(o, "interlaced", v.interlaced ? "true" : "false");
-        append_field(o, "data_partitioned", v.data_partitioned ? "true" : "false");
+        append_field(o, "interlaced", json_bool(v.interlaced));
+        append_field(o, "data_partitioned", json_bool(v.data_partitioned));
+        if (s.track.codec == "h263")
+            append_field(o, "source_format", json_or_null(h263_source_format_name(h263_source_format(s.track.bytes))));
     }
+    append_field(o, "libavformat", container_json(s.track.container));
     std::string log = "[";
     for (const std::string& line : s.log) log += (log.size() > 1 ? "," : "") + json_string(line);
     append_field(o, "log", log + "]");
@@ -97,8 +204,18 @@ std::string stream_json(const StreamReport& s) {
 std::string verdict_text(const StreamReport& s) {
     switch (s.verdict) {
     case Verdict::Playable: return "playable";
-    case Verdict::Refused: return "refused: " + s.why;
+    case Verdict::NotPlayable: return "not playable: " + s.why;
+    case Verdict::NotChecked: return "not checked (" + s.why + ")";
     default: return "error: " + s.why;
+    }
+}
+
+std::string refuser_text(Refuser r) {
+    switch (r) {
+    case Refuser::CapabilityCheck: return "capability check";
+    case Refuser::LargestPicture: return "largest picture";
+    case Refuser::HeaderCheck: return "header check";
+    default: return "";
     }
 }
 
@@ -107,68 +224,41 @@ std::string sar_text(uint32_t sar) {
     return std::to_string(sar >> 16) + ":" + std::to_string(sar & 0xFFFF);
 }
 
+TableRow table_header() {
+    return {{"STREAM", "CODEC", "FOURCC", "SIZE", "PROFILE", "LEVEL", "SAR", "INTERLACED", "VERDICT"}, {}};
+}
+
+std::vector<TableRow> table_rows(const FileReport& f) {
+    if (!f.readable) return {{{f.path, "-", "-", "-", "-", "-", "-", "-", "unreadable: " + f.problem}, {}}};
+    std::vector<TableRow> rows;
+    for (const StreamReport& s : f.streams) {
+        std::vector<std::string> extra;  // log lines and the remedy, under the row
+        for (const std::string& line : s.log)
+            if (s.refusal.empty() || line.find(s.refusal) == std::string::npos) extra.push_back("log: " + line);
+        if (!s.remedy.empty()) extra.push_back("remedy: " + s.remedy);
+        rows.push_back({table_row(f, s), extra});
+    }
+    return rows;
+}
+
 void print_table(const std::vector<FileReport>& files, std::ostream& os) {
-    std::vector<std::vector<std::string>> rows = {
-        {"STREAM", "CODEC", "FOURCC", "SIZE", "PROFILE", "LEVEL", "SAR", "INTERLACED", "VERDICT"}};
-    std::vector<std::vector<std::string>> notes(1);  // log lines shown under a row
-    for (const FileReport& f : files) {
-        if (!f.readable) {
-            rows.push_back({f.path, "-", "-", "-", "-", "-", "-", "-", "unreadable: " + f.problem});
-            notes.emplace_back();
-            continue;
-        }
-        for (const StreamReport& s : f.streams) {
-            rows.push_back(table_row(f, s));
-            std::vector<std::string> extra;
-            for (const std::string& line : s.log)
-                if (s.refusal.empty() || line.find(s.refusal) == std::string::npos) extra.push_back(line);
-            notes.push_back(extra);
-        }
-    }
-    std::vector<size_t> width(rows[0].size(), 0);
-    for (const auto& r : rows)
-        for (size_t i = 0; i < r.size(); ++i) width[i] = std::max(width[i], r[i].size());
-    for (size_t k = 0; k < rows.size(); ++k) {
-        std::string line;
-        for (size_t i = 0; i < rows[k].size(); ++i) {
-            line += rows[k][i];
-            if (i + 1 < rows[k].size()) line += std::string(width[i] - rows[k][i].size() + 2, ' ');
-        }
-        os << line << "\n";
-        for (const std::string& n : notes[k]) os << "    log: " << n << "\n";
-    }
+    std::vector<TableRow> rows = {table_header()};
+    for (const FileReport& f : files)
+        for (TableRow& r : table_rows(f)) rows.push_back(std::move(r));
+    write_table(rows, os);
 }
 
 std::string file_json(const FileReport& file) {
     std::string o = "{";
     append_field(o, "file", json_string(file.path));
+    // The name as bytes where it is not UTF-8, so a script can find the file.
+    if (!is_utf8(file.path)) append_field(o, "file_bytes", json_string(terminal_text(file.path)));
     append_field(o, "readable", file.readable ? "true" : "false");
     append_field(o, "problem", file.readable ? "null" : json_string(file.problem));
     std::string streams = "[";
     for (const StreamReport& s : file.streams) streams += (streams.size() > 1 ? "," : "") + stream_json(s);
     append_field(o, "streams", streams + "]");
     return o + "}";
-}
-
-std::string json_string(const std::string& s) {
-    std::string o = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': o += "\\\""; break;
-        case '\\': o += "\\\\"; break;
-        case '\n': o += "\\n"; break;
-        case '\t': o += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char esc[8];
-                std::snprintf(esc, sizeof esc, "\\u%04x", c);
-                o += esc;
-            } else {
-                o += static_cast<char>(c);
-            }
-        }
-    }
-    return o + "\"";
 }
 
 }  // namespace probe

@@ -120,6 +120,7 @@ int parse_seq_parameter_set(_SCMN_BSR* bsr, _SVD_H264_SPS* sps) {
     // profile_idc, constraint_set0..5_flag, reserved_zero_2bits, level_idc
     uint32_t head = read_u(bsr, 24);
     sps->profile_idc = static_cast<uint8_t>(head >> 16);
+    // Refused here, not by the capability check: callers see 244 and the rest as SVCP_H264_ERROR, unlogged.
     if (!listed(kAcceptedProfiles, sps->profile_idc)) return H264_REJECTED;
     sps->constraint_set0_flag = static_cast<uint8_t>((head >> 15) & 1);
     sps->constraint_set1_flag = static_cast<uint8_t>((head >> 14) & 1);

@@ -33,6 +33,7 @@ int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
     if (profile_and_level_indication == SCMN_BSR_NO_BITS) return SVCP_MP4V_MALFORMED;
     ctx->profile = profile_and_level_indication;
     ctx->level = profile_and_level_indication;
+    // Refused here, not by the capability check: callers see these as SVCP_MP4V_ERROR, not SVCP_REFUSED.
     if (profile_and_level_refused(profile_and_level_indication)) return SVCP_MP4V_UNSUPPORTED;
     return SVCP_OK;
 }

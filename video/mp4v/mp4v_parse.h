@@ -30,9 +30,9 @@ enum : uint32_t {
 
 // sprite_enable (Table 6-15).
 enum : uint32_t {
-    kSpriteNone = 0,
-    kSpriteStatic = 1,
-    kSpriteGmc = 2,
+    kSpriteNone = SVCP_SPRITE_NONE,
+    kSpriteStatic = SVCP_SPRITE_STATIC,
+    kSpriteGmc = SVCP_SPRITE_GMC,
 };
 
 // Bytes 28..95 of the context: what one video_object_layer() owns.  A layer

@@ -59,6 +59,7 @@ int uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     uint32_t profile_low_bit = read_u(bsr, 1);
     uint32_t profile_high_bit = read_u(bsr, 1);
     ctx->profile = static_cast<uint8_t>((profile_high_bit << 1) + profile_low_bit);
+    // Refused here, not by the capability check: callers see profile 3 as SVCP_VP9_ERROR, not SVCP_REFUSED.
     if (ctx->profile == kProfileRefused) return SVCP_VP9_UNUSABLE;
     uint32_t show_existing_frame = read_u(bsr, 1);
     if (show_existing_frame != 0) return SVCP_VP9_UNUSABLE;

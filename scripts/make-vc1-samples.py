@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds the VC-1 / WMV9 raw configurations of this folder.
+"""Builds the VC-1 / WMV9 raw configurations of samples/raw.
 
 WVC1: the advanced-profile sequence header (SMPTE 421M 6.1.1) behind its
 start code 00 00 01 0F, followed by an entry-point header as a muxer stores
@@ -10,7 +10,7 @@ NUMFRAMES | 0xC5, 4, STRUCT_C, STRUCT_A (VERT_SIZE, HORIZ_SIZE), 12, STRUCT_B.
 import os
 import struct
 
-here = os.path.dirname(os.path.abspath(__file__))
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples", "raw")
 
 
 class Bits:

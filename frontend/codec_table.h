@@ -1,0 +1,27 @@
+// The video codecs the library serves, one row each.  The dispatch, the
+// context allocator and the capability check read this table and nothing
+// else, so a new codec is a row here plus its own folder.
+#ifndef SVCP_FRONTEND_CODEC_TABLE_H
+#define SVCP_FRONTEND_CODEC_TABLE_H
+
+#include <stddef.h>
+
+#include "svcp.h"
+
+struct VideoCodec {
+    int media_type;
+    size_t context_size;
+    // The header checker, on a context of context_size bytes.
+    int (*check)(unsigned char* data, unsigned int size, void* ctx);
+    // Replaces any negative result of check, so a checker's own codes stay inside.
+    int family_error;
+    // The capability check: copies the stream facts from the filled context
+    // into the caller's record, then applies the chipset's refusal rules.
+    void (*copy_facts)(const void* ctx, android::SVidConfigParserOut* out);
+    int (*refuse)(const void* ctx);
+};
+
+// The row of a media type, or null for one outside the video set.
+const VideoCodec* find_video_codec(int media_type);
+
+#endif

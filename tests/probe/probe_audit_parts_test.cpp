@@ -1,0 +1,98 @@
+// The audit's own parts: how outside names are shown, written into JSON and
+// turned into file names, the progress line's fit, and the CPU quota.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cpu_budget.h"
+#include "progress.h"
+#include "text_safety.h"
+
+namespace {
+
+TEST(TerminalText, EscapesEveryControlAndEveryByteThatIsNotUtf8) {
+    struct Case {
+        const char* in;
+        const char* shown;
+    } cases[] = {
+        {"plain.mp4", "plain.mp4"},
+        {"\x1b[2J\x1b[31mred", "\\x1b[2J\\x1b[31mred"},
+        {"a\nb\rc\td\b", "a\\nb\\rc\\td\\x08"},
+        {"del\x7f", "del\\x7f"},
+        {"c1\xc2\x9b" "csi", "c1\\xc2\\x9bcsi"},   // U+009B CSI as UTF-8
+        {"raw\x9b", "raw\\x9b"},                   // a lone continuation byte
+        {"caf\xe9.mp4", "caf\\xe9.mp4"},           // Latin-1
+        {"caf\xc3\xa9.mp4", "caf\xc3\xa9.mp4"},    // the same name in UTF-8
+        {"\xe2\x82", "\\xe2\\x82"},                // cut off
+        {"\xc0\xaf", "\\xc0\\xaf"},                // overlong '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},       // a surrogate
+        {"back\\slash", "back\\\\slash"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(probe::terminal_text(c.in), c.shown) << c.in;
+}
+
+TEST(JsonString, ReplacesBytesThatAreNotUtf8AndEscapesControls) {
+    struct Case {
+        std::string in;
+        const char* json;
+    } cases[] = {
+        {"a\"b\\c\n\x01", "\"a\\\"b\\\\c\\n\\u0001\""},
+        {"caf\xe9.mp4", "\"caf\xef\xbf\xbd.mp4\""},
+        {"\x1b[31m\r", "\"\\u001b[31m\\r\""},
+        {"c1\xc2\x9b\x7f", "\"c1\\u009b\\u007f\""},
+        {"\xf0\x9f\x8e\xac ok", "\"\xf0\x9f\x8e\xac ok\""},
+        {std::string("nul\0x", 5), "\"nul\\u0000x\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(probe::json_string(c.in), c.json) << c.in;
+    EXPECT_FALSE(probe::is_utf8("caf\xe9"));
+    EXPECT_TRUE(probe::is_utf8("caf\xc3\xa9"));
+}
+
+TEST(DisplayWidth, CountsWideCharactersTwiceAndCombiningMarksNot) {
+    EXPECT_EQ(probe::display_width("abc"), 3u);
+    EXPECT_EQ(probe::display_width("caf\xc3\xa9"), 4u);
+    EXPECT_EQ(probe::display_width("cafe\xcc\x81"), 4u);             // e + COMBINING ACUTE
+    EXPECT_EQ(probe::display_width("\xe6\x98\xa0\xe7\x94\xbb"), 4u);  // two CJK ideographs
+    EXPECT_EQ(probe::display_width("\xff\xc3"), 2u);                  // not UTF-8: a column a byte
+}
+
+TEST(SafeSegment, KeepsNamesInsideTheirFolderAndDistinctWhenShortened) {
+    EXPECT_EQ(probe::safe_segment("clip 1 (final).mp4", 255), "clip_1__final_.mp4");
+    EXPECT_EQ(probe::safe_segment("..", 255), "___");
+    EXPECT_EQ(probe::safe_segment(".", 255), "__");
+    EXPECT_EQ(probe::safe_segment("", 255), "_");
+    EXPECT_EQ(probe::safe_segment("a/b\\c", 255), "a_b_c");
+    std::string a(300, 'x'), b = a;
+    b[299] = 'y';
+    std::string sa = probe::safe_segment(a, 64), sb = probe::safe_segment(b, 64);
+    EXPECT_EQ(sa.size(), 64u);
+    EXPECT_NE(sa, sb);
+    EXPECT_EQ(sa.substr(0, 47), std::string(47, 'x'));
+    EXPECT_EQ(sa[47], '~');
+}
+
+TEST(ProgressLine, FitsTheTerminalDroppingTheBarFirst) {
+    for (size_t columns : {200u, 80u, 50u, 30u, 20u, 12u, 1u}) {
+        std::string line = probe::progress_line(1234, 2000, 10.0, columns);
+        EXPECT_LT(line.size(), columns > 1 ? columns : 2u) << columns << ": " << line;
+    }
+    EXPECT_EQ(probe::progress_line(1000, 2000, 10.0, 200), std::string("[") + std::string(20, '#') +
+                                                               std::string(20, '.') +
+                                                               "] 1000/2000 files  100 files/s  0:10 left");
+    EXPECT_EQ(probe::progress_line(1000, 2000, 10.0, 40), "1000/2000 files  100 files/s  0:10 left");
+    EXPECT_EQ(probe::progress_line(3, 2000, 0.0, 80).find("files/s"), std::string::npos);  // no rate yet
+}
+
+TEST(CpuQuota, RoundsUpAndReadsNoLimitAsZero) {
+    struct Case {
+        const char* cpu_max;
+        unsigned cpus;
+    } cases[] = {
+        {"max 100000", 0}, {"-1 100000", 0}, {"200000 100000", 2}, {"150000 100000", 2},
+        {"50000 100000", 1}, {"", 0},      {"100000", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(probe::cpus_of_quota(c.cpu_max), c.cpus) << c.cpu_max;
+    EXPECT_GE(probe::usable_cpus(), 1u);
+}
+
+}  // namespace

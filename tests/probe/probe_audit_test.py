@@ -1,0 +1,392 @@
+#!/usr/bin/env python3
+"""svcp-probe's audits of folders other people filled, one check per run:
+
+  walk      symbolic links to folders followed once each, a loop reported and
+            not followed, an unreadable folder listed with exit status 2
+  dump      --dump-config: distinct names for colliding paths, nothing
+            overwritten, a reason and a non-zero exit when it cannot write
+  jobs      the default -j is the affinity mask's CPU count (taskset)
+  names     names holding markup, ESC sequences, CR, newline, C1 controls,
+            invalid UTF-8, 300 bytes, '..' through a symbolic link: one table
+            row per stream, no raw control byte on stdout or stderr, JSON that
+            parses, every dumped file under DIR
+  terminal  the progress line on a 50-column terminal: fitted, on stderr only,
+            never inside a record when stdout is the same terminal
+  options   -j4, --jobs=4, -rj 4; usage errors; --version; --caps --json FILE
+"""
+import argparse
+import json
+import os
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import struct
+import termios
+import threading
+import fcntl
+
+from probe_cli_test import as_unprivileged, shared_folder
+
+failures = []
+
+
+def fail(msg):
+    failures.append(msg)
+    print('FAIL: ' + msg)
+
+
+def run(opts, args, cwd=None, prefix=()):
+    p = subprocess.run(list(prefix) + [opts.probe] + args, cwd=cwd, capture_output=True)
+    err = p.stderr.decode('utf-8', 'replace')
+    if p.returncode < 0 or 'Sanitizer' in err or 'runtime error' in err:
+        fail('crashed (%d) on %s:\n%s' % (p.returncode, args, err[-2000:]))
+    return p
+
+
+def sample(opts, name):
+    return os.path.join(opts.root, 'samples', name)
+
+
+def fresh(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def put(folder, name, source):
+    """A copy of a sample under a name given as bytes."""
+    path = os.path.join(os.fsencode(folder), name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    shutil.copyfile(source, path)
+    return path
+
+
+def json_lines(p, what):
+    try:
+        return [json.loads(line) for line in p.stdout.decode('utf-8').splitlines()]
+    except (UnicodeDecodeError, ValueError) as e:
+        fail('%s: output is not JSON Lines (%s)' % (what, e))
+        return [{'summary': {}}]
+
+
+def check_walk(opts):
+    top = fresh(os.path.join(opts.scratch, 'walk'))
+    tree = os.path.join(top, 'tree')
+    put(tree, b'real/a.ts', sample(opts, 'h264_main_320x240.ts'))
+    put(top, b'outside/b.m4a', sample(opts, 'aac_lc_48000_stereo.m4a'))
+    os.symlink('../outside', os.path.join(tree, 'linked'))   # a folder outside the walk
+    os.symlink('..', os.path.join(tree, 'real', 'loop'))      # back up: a loop
+    os.symlink('real', os.path.join(tree, 'again'))           # a folder walked already
+    p = run(opts, ['-r', '--json', tree])
+    lines = json_lines(p, 'walk')
+    files = [l['file'] for l in lines[:-1]]
+    walk = lines[-1]['summary'].get('walk', {})
+    want_files = [os.path.join(tree, 'linked', 'b.m4a'), os.path.join(tree, 'real', 'a.ts')]
+    if files != want_files:
+        fail('walk: files %r, expected %r' % (files, want_files))
+    for key, want in [('links_followed', [os.path.join(tree, 'linked') + ' -> ../outside']),
+                      ('loops_not_followed', [os.path.join(tree, 'real', 'loop') + ' -> ..']),
+                      ('walked_already', [os.path.join(tree, 'again') + ' -> real'])]:
+        if walk.get(key) != want:
+            fail('walk: %s is %r, expected %r' % (key, walk.get(key), want))
+    if p.returncode != 0:
+        fail('walk: exit %d, expected 0' % p.returncode)
+    text = run(opts, ['-r', tree]).stdout.decode()
+    for word in ['followed 1', 'loops not followed 1', 'walked already 1', 'real/loop -> ..']:
+        if word not in text:
+            fail('walk: the summary does not say %r:\n%s' % (word, text))
+
+    # A folder nobody may read: listed as unreadable, exit status 2, the rest
+    # probed.  As root the tree is walked as nobody, who may not enter a
+    # private checkout: then it goes to a folder anyone may enter.
+    if os.geteuid() == 0:
+        shared = shared_folder()
+        if shared is None:
+            print('skip the unreadable folder: no temporary folder that nobody may enter')
+            return
+        shutil.copytree(top, os.path.join(shared, 'walk'), symlinks=True)
+        tree = os.path.join(shared, 'walk', 'tree')
+    locked = os.path.join(tree, 'locked')
+    put(locked, b'c.ts', sample(opts, 'h264_main_320x240.ts'))
+    os.chmod(locked, 0)
+    cmd = as_unprivileged([opts.probe, '-r', '--json', tree])
+    if cmd is None:
+        print('skip the unreadable folder: running as root without setpriv')
+        return
+    p = subprocess.run(cmd, capture_output=True)
+    os.chmod(locked, 0o755)
+    lines = json_lines(p, 'unreadable folder')
+    bad = [l for l in lines[:-1] if not l['readable']]
+    if p.returncode != 2 or len(bad) != 1 or bad[0]['file'] != locked or 'Permission denied' not in bad[0]['problem']:
+        fail('unreadable folder: exit %d, unreadable %r' % (p.returncode, bad))
+    if lines[-1]['summary'].get('files_unreadable') != 1 or len(lines) - 1 != 3:
+        fail('unreadable folder: summary %r' % lines[-1]['summary'])
+
+
+def dumped(folder):
+    found = []
+    for d, _, names in os.walk(folder):
+        found += [os.path.relpath(os.path.join(d, n), folder) for n in names]
+    return sorted(found)
+
+
+def check_dump(opts):
+    top = fresh(os.path.join(opts.scratch, 'dump'))
+    tree = os.path.join(top, 'tree')
+    ts = sample(opts, 'h264_main_320x240.ts')
+    for name in [b'a b.ts', b'a_b.ts', b'a?b.ts', b'sub/x.ts', b'sub_x.ts']:
+        put(tree, name, ts)
+    out = os.path.join(top, 'out')
+    os.makedirs(out)
+    open(os.path.join(out, 'a_b.ts.s0.avc1'), 'wb').write(b'mine')  # the user's own file
+    elsewhere = os.path.join(top, 'elsewhere')
+    os.makedirs(elsewhere)
+    os.symlink(elsewhere, os.path.join(out, 'sub'))  # a link inside DIR is not followed out of it
+    p = run(opts, ['-r', '--dump-config', out, tree])
+    want = ['a_b.ts.s0.avc1', 'a_b.ts~2.s0.avc1', 'a_b.ts~3.s0.avc1', 'a_b.ts~4.s0.avc1',
+            'sub_x.ts.s0.avc1', 'sub~2/x.ts.s0.avc1']
+    if os.listdir(elsewhere):
+        fail('dump: wrote through a link in DIR: %r' % os.listdir(elsewhere))
+    if p.returncode != 0 or dumped(out) != want:
+        fail('dump: exit %d, wrote %r, expected %r\n%s' % (p.returncode, dumped(out), want, p.stderr))
+    if open(os.path.join(out, 'a_b.ts.s0.avc1'), 'rb').read() != b'mine':
+        fail('dump: an existing file was overwritten')
+    back = run(opts, ['--json', os.path.join(out, 'sub~2', 'x.ts.s0.avc1')])
+    if back.returncode != 0 or json.loads(back.stdout)[0]['streams'][0]['verdict'] != 'playable':
+        fail('dump: the written configuration does not read back: %s' % back.stdout[:300])
+
+    # Nowhere to write: the reason, once, and a non-zero exit; the audit still ends.
+    blocker = os.path.join(top, 'a-file')
+    open(blocker, 'w').write('not a folder')
+    for args in (['-r', '--dump-config', blocker, tree], ['--dump-config', blocker, ts, ts]):
+        p = run(opts, args)
+        err = p.stderr.decode()
+        if p.returncode != 2 or err.count('cannot write') != 1 or blocker not in err:
+            fail('dump into a file: exit %d, stderr %r' % (p.returncode, err))
+        if b'playable' not in p.stdout:
+            fail('dump into a file: the table is lost')
+
+
+def check_jobs(opts):
+    tree = fresh(os.path.join(opts.scratch, 'jobs'))
+    for i in range(8):
+        put(tree, b'f%d.ts' % i, sample(opts, 'h264_main_320x240.ts'))
+    taskset = shutil.which('taskset')
+    if not taskset:
+        fail('taskset is missing (util-linux)')
+        return
+    cpus = sorted(os.sched_getaffinity(0))
+    for mask in ([cpus[0]], cpus[:3]):
+        p = run(opts, ['-r', '--json', tree], prefix=[taskset, '-c', ','.join(map(str, mask))])
+        jobs = json_lines(p, 'jobs')[-1]['summary'].get('walk', {}).get('jobs')
+        # A CPU quota below the mask would win; none is set where this runs.
+        if jobs != len(mask):
+            fail('taskset -c %s: %r jobs, expected %d' % (mask, jobs, len(mask)))
+    p = run(opts, ['-r', '--json', '-j', '5', tree])
+    if json_lines(p, '-j 5')[-1]['summary'].get('walk', {}).get('jobs') != 5:
+        fail('-j 5 is not taken')
+
+
+HOSTILE = [b'<img src=x onerror=alert(1)>.ts', b'"><script>alert(1)</script>.ts', b'\x1b[2J\x1b[31mred\x1b[0m.ts',
+           b'cr\rover.ts', b'two\nlines.ts', b'back\bspace.ts', b'c1\xc2\x9bcsi.ts', b'raw\x9bcsi.ts',
+           b'caf\xe9.ts', b'tab\there.ts', b'...', b'..ts', b'sub' * 20 + b'/' + b'y' * 250 + b'.ts',
+           b'up/..\x1b]0;title\x07.ts']
+
+
+EMPTY = b'empty\x1b[1A\r\x1b[2Kforged row.ts'
+
+
+def raw_controls(data):
+    """Control characters a terminal would act on, in output that must be UTF-8."""
+    try:
+        text = data.decode('utf-8')
+    except UnicodeDecodeError as e:
+        return ['not UTF-8: %s' % e]
+    return sorted({repr(c) for c in text if (ord(c) < 0x20 and c != '\n') or 0x7f <= ord(c) <= 0x9f})
+
+
+def hostile_tree(opts):
+    top = fresh(os.path.join(opts.scratch, 'names'))
+    tree = os.path.join(top, 'tree')
+    for name in HOSTILE:
+        if not name.startswith(b'up/'):
+            put(tree, name, sample(opts, 'h264_main_320x240.ts'))
+    outside = os.path.join(top, 'outside')
+    put(outside, b'..\x1b]0;title\x07.ts', sample(opts, 'h264_main_320x240.ts'))
+    os.symlink('../outside', os.path.join(tree, 'up'))  # '..' segments in a symbolic link
+    open(os.path.join(os.fsencode(tree), EMPTY), 'wb').close()  # unreadable: its name goes to the summary
+    return top, tree
+
+
+def check_names(opts):
+    top, tree = hostile_tree(opts)
+    out = os.path.join(top, 'out')
+    p_json = run(opts, ['-r', '--json', tree])
+    lines = json_lines(p_json, 'names --json')
+    files = lines[:-1]
+    streams = sum(len(f['streams']) if f['readable'] else 1 for f in files)
+    if len(files) != len(HOSTILE) + 1:
+        fail('names: %d files in the JSON, expected %d' % (len(files), len(HOSTILE)))
+    latin1 = [f for f in files if f['file'].endswith('caf\ufffd.ts')]
+    if len(latin1) != 1 or latin1[0].get('file_bytes') != os.path.join(tree, 'caf\\xe9.ts'):
+        fail('names: the Latin-1 name is %r' % latin1)
+    for what, p in [('table', run(opts, ['-r', '--dump-config', out, tree])), ('json', p_json),
+                    ('files', run(opts, [os.path.join(os.fsencode(tree), n) for n in HOSTILE + [EMPTY, b'no\x1b[Hsuch']
+                                         if b'/' not in n]))]:
+        for stream, data in (('stdout', p.stdout), ('stderr', p.stderr)):
+            bad = raw_controls(data)
+            if bad:
+                fail('names %s: raw control characters on %s: %s' % (what, stream, bad))
+        if what == 'table':
+            text = p.stdout.decode('utf-8', 'replace')
+            rows = text.split('\n\n')[0].splitlines()[1:]
+            rows = [r for r in rows if not r.startswith('    log: ')]
+            if len(rows) != streams:
+                fail('names: %d table rows, expected one per stream (%d):\n%s' % (len(rows), streams, text))
+            for shown in ['\\x1b[2J\\x1b[31mred\\x1b[0m.ts', 'cr\\rover.ts', 'two\\nlines.ts', 'caf\\xe9.ts',
+                          'raw\\x9bcsi.ts', 'c1\\xc2\\x9bcsi.ts', '<img src=x onerror=alert(1)>.ts']:
+                if shown not in text:
+                    fail('names: %r is not in the table' % shown)
+            if text.count('empty\\x1b[1A\\r\\x1b[2Kforged row.ts') != 2:  # its row, and the summary's list
+                fail('names: the unreadable name is not shown escaped twice:\n%s' % text)
+        if what == 'files' and b'no\\x1b[Hsuch: cannot open' not in p.stderr:
+            fail('names: the message on stderr does not show the name escaped: %r' % p.stderr)
+    real_out = os.path.realpath(out)
+    written = dumped(out)
+    for d, subdirs, names in os.walk(out):
+        for n in subdirs + names:
+            path = os.path.join(d, n)
+            if os.path.islink(path) or not os.path.realpath(path).startswith(real_out + os.sep):
+                fail('names: %r lies outside DIR' % path)
+    if sorted(os.listdir(top)) != ['out', 'outside', 'tree'] or os.listdir(os.path.join(top, 'outside')) != [
+            '..\x1b]0;title\x07.ts']:
+        fail('names: the dump wrote beside DIR: %r' % os.listdir(top))
+    if len(written) != len(HOSTILE) or any(len(os.path.basename(w).encode()) > 255 for w in written):
+        fail('names: dumped %r' % written)
+    if not any('~' in w and w.startswith('sub' * 20) for w in written):
+        fail('names: the 250-byte name was not shortened with a hash: %r' % written)
+
+
+def read_pty(fd, proc):
+    data = b''
+    while True:
+        r, _, _ = select.select([fd], [], [], 0.2)
+        if r:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            data += chunk
+        elif proc.poll() is not None:
+            break
+    return data
+
+
+def on_terminal(opts, args, columns, stdout_too):
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack('HHHH', 24, columns, 0, 0))
+    env = dict(os.environ, COLUMNS='200')  # the terminal's own width wins
+    proc = subprocess.Popen([opts.probe] + args, stdin=subprocess.DEVNULL, stderr=slave,
+                            stdout=slave if stdout_too else subprocess.PIPE, env=env)
+    os.close(slave)
+    out = []
+    reader = None
+    if not stdout_too:  # drained beside the terminal, so a full pipe never stalls the probe
+        reader = threading.Thread(target=lambda: out.append(proc.stdout.read()))
+        reader.start()
+    term = read_pty(master, proc)
+    if reader:
+        reader.join()
+    out = b''.join(out)
+    proc.wait()
+    os.close(master)
+    if proc.returncode != 0 or b'Sanitizer' in term or b'runtime error' in term:
+        fail('%s on a terminal: exit %d\n%s' % (args, proc.returncode, term[-2000:].decode('utf-8', 'replace')))
+    return proc.returncode, out, term
+
+
+def check_terminal(opts):
+    tree = fresh(os.path.join(opts.scratch, 'terminal'))
+    for i in range(300):
+        put(tree, b'clip%03d.ts' % i, sample(opts, 'h264_main_320x240.ts'))
+    _, out, term = on_terminal(opts, ['-r', '-j', '2', tree], 50, stdout_too=False)
+    lines = [seg for line in term.decode().split('\n') for seg in line.split('\r')]
+    if any(len(seg.rstrip()) > 49 for seg in lines):
+        fail('progress: a line wider than 49 columns on a 50-column terminal: %r' % max(lines, key=len))
+    if b'files' not in term:
+        fail('progress: no progress line on the terminal: %r' % term[-300:])
+    if b'/300 files' in out or b'\r' in out:
+        fail('progress: the progress line went to stdout')
+    rows = out.decode().split('\n\n')[0].splitlines()[1:]
+    if len(rows) != 300:
+        fail('progress: %d rows streamed to the pipe, expected 300' % len(rows))
+    # One terminal for both: every record still starts its own line, whole.
+    _, _, term = on_terminal(opts, ['-r', '--json', '-j', '2', tree], 50, stdout_too=True)
+    records = [line.split(b'\r')[-1] for line in term.replace(b'\r\n', b'\n').split(b'\n') if b'{' in line]
+    try:
+        parsed = [json.loads(r) for r in records]
+    except ValueError as e:
+        fail('progress mixed into the JSON records on one terminal: %s\n%r' % (e, term[:600]))
+        return
+    if len(parsed) != 301:
+        fail('one terminal: %d records, expected 301' % len(parsed))
+
+
+def check_options(opts):
+    ts = sample(opts, 'h264_main_320x240.ts')
+    folder = fresh(os.path.join(opts.scratch, 'options'))
+    for i in range(6):
+        put(folder, b'f%d.ts' % i, ts)
+    for args in (['-j4', '-r', folder], ['--jobs=4', '-r', folder], ['-rj', '4', folder], ['-rj4', folder],
+                 [folder, '-r', '-j', '4']):
+        p = run(opts, ['--json'] + args)
+        if p.returncode != 0 or json_lines(p, str(args))[-1]['summary'].get('walk', {}).get('jobs') != 4:
+            fail('%s: exit %d, not an audit on 4 jobs\n%s' % (args, p.returncode, p.stderr.decode()))
+    for args in (['--bogus', ts], ['-x', ts], ['-j', '0', ts], ['--jobs'], [], ['--fourcc', 'ABCD', ts]):
+        p = run(opts, args)
+        err = p.stderr.decode().splitlines()
+        if p.returncode != 2 or len(err) != 2 or not err[0].startswith('svcp-probe: ') or '--help' not in err[1]:
+            fail('usage error %s: exit %d, stderr %r' % (args, p.returncode, err))
+        if p.stdout:
+            fail('usage error %s: wrote to stdout' % args)
+    p = run(opts, ['--version'])
+    v = p.stdout.decode()
+    if p.returncode != 0 or not v.startswith('svcp-probe ') or '\nlibsvcp 1.' not in v or 'libavformat' not in v:
+        fail('--version: %r' % v)
+    for args in (['--caps', '--json', ts, ts], ['--json', '--caps', ts]):
+        p = run(opts, args)
+        try:
+            doc = json.loads(p.stdout)
+            if len(doc['caps']) < 10 or len(doc['files']) != len(args) - 2:
+                fail('%s: %r' % (args, list(doc)))
+        except (ValueError, KeyError, TypeError) as e:
+            fail('%s: not one JSON document (%s)' % (args, e))
+    truncated = os.path.join(opts.scratch, 'truncated.mp4')
+    data = open(sample(opts, 'h264_high_352x288_sar12-11.mp4'), 'rb').read()
+    open(truncated, 'wb').write(data[:len(data) // 3])
+    p = run(opts, [truncated])
+    if 'moov atom not found' not in p.stderr.decode():
+        fail('truncated MP4: %r lacks libavformat\'s reason' % p.stderr)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('check', choices=['walk', 'dump', 'jobs', 'names', 'terminal', 'options'])
+    ap.add_argument('--probe', required=True)
+    ap.add_argument('--root', required=True)
+    ap.add_argument('--scratch', required=True)
+    opts = ap.parse_args()
+    opts.probe = os.path.abspath(opts.probe)
+    opts.scratch = os.path.abspath(opts.scratch)
+    {'walk': check_walk, 'dump': check_dump, 'jobs': check_jobs, 'names': check_names,
+     'terminal': check_terminal, 'options': check_options}[opts.check](opts)
+    print('%d passed, %d failed' % (0 if failures else 1, 1 if failures else 0))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,20 @@
+// How many CPUs this process may keep busy: its affinity mask (taskset,
+// cpusets) and its cgroup's CPU quota (containers), not the machine's cores.
+#ifndef SVCP_TOOLS_CPU_BUDGET_H
+#define SVCP_TOOLS_CPU_BUDGET_H
+
+#include <string>
+
+namespace probe {
+
+// At least 1.
+unsigned usable_cpus();
+
+// CPUs a quota stands for, rounded up, or 0 for no limit: cgroup v2's
+// cpu.max ("max 100000", "150000 100000"), or v1's cfs_quota_us and
+// cfs_period_us put in the same form ("-1 100000").
+unsigned cpus_of_quota(const std::string& cpu_max);
+
+}  // namespace probe
+
+#endif

@@ -1,0 +1,62 @@
+#include "picture_headers.h"
+
+namespace probe {
+namespace {
+
+constexpr const char* kSourceFormats[] = {"", "sub-QCIF", "QCIF", "CIF", "4CIF", "16CIF", "", "extended (H.263+)"};
+
+// PSC (22 bits: 0000 0000 0000 0000 1000 00), TR (8 bits), PTYPE bits 1-5,
+// then the source format: bits 35..37 from the start.
+constexpr unsigned kSourceFormatBit = 22 + 8 + 5;
+
+unsigned bit_at(const std::vector<uint8_t>& b, unsigned pos) { return b[pos / 8] >> (7 - pos % 8) & 1; }
+
+}  // namespace
+
+int h263_source_format(const std::vector<uint8_t>& picture) {
+    if (picture.size() < (kSourceFormatBit + 3 + 7) / 8) return -1;
+    if (picture[0] != 0 || picture[1] != 0 || (picture[2] & 0xFC) != 0x80) return -1;
+    int format = 0;
+    for (unsigned i = 0; i < 3; ++i) format = format << 1 | static_cast<int>(bit_at(picture, kSourceFormatBit + i));
+    return format;
+}
+
+std::string h263_source_format_name(int source_format) {
+    if (source_format < 0 || source_format > 7) return "";
+    return kSourceFormats[source_format];
+}
+
+int vp9_profile(const std::vector<uint8_t>& frame) {
+    constexpr unsigned kFrameMarker = 2;
+    if (frame.empty() || frame[0] >> 6 != kFrameMarker) return -1;
+    int profile_low_bit = frame[0] >> 5 & 1, profile_high_bit = frame[0] >> 4 & 1;
+    return profile_high_bit << 1 | profile_low_bit;
+}
+
+namespace {
+
+// profile_idc and the constraint flags of the first sequence parameter set,
+// or null when there is none.
+const uint8_t* h264_sps_head(const std::vector<uint8_t>& annexb) {
+    constexpr unsigned kNalSps = 7;
+    for (size_t i = 0; i + 5 < annexb.size(); ++i) {
+        if (annexb[i] != 0 || annexb[i + 1] != 0 || annexb[i + 2] != 1) continue;
+        if ((annexb[i + 3] & 0x1F) == kNalSps) return &annexb[i + 4];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int h264_profile_idc(const std::vector<uint8_t>& annexb) {
+    const uint8_t* sps = h264_sps_head(annexb);
+    return sps ? sps[0] : -1;
+}
+
+bool h264_constraint_set3(const std::vector<uint8_t>& annexb) {
+    constexpr uint8_t kConstraintSet3 = 0x10;  // the fourth flag after profile_idc
+    const uint8_t* sps = h264_sps_head(annexb);
+    return sps && (sps[1] & kConstraintSet3) != 0;
+}
+
+}  // namespace probe

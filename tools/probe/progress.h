@@ -1,0 +1,34 @@
+// The audit's progress line on stderr (a terminal): files done, files per
+// second and time left, fitted to the terminal's width; cleared before
+// anything else is written to the terminal, so it never mixes with records.
+#ifndef SVCP_TOOLS_PROGRESS_H
+#define SVCP_TOOLS_PROGRESS_H
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace probe {
+
+struct Progress {
+    bool on = false;
+    size_t total = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point drawn{};
+    size_t shown = 0;  // columns of the line now on the terminal
+};
+
+// "[####....] 120/2000 files  85 files/s  0:22 left", cut to `columns - 1`
+// (the last column would wrap on some terminals): the bar goes first.
+std::string progress_line(size_t done, size_t total, double seconds, size_t columns);
+
+// At most ten times a second, and at the end.
+void draw_progress(Progress& p, size_t done);
+void clear_progress(Progress& p);
+
+// Columns of the terminal on stderr; $COLUMNS or 80 when it does not say.
+size_t terminal_columns();
+
+}  // namespace probe
+
+#endif

@@ -1,0 +1,33 @@
+// The table's layout: cells escaped for the terminal and padded to columns
+// by display width, either all rows at once (columns as wide as their widest
+// cell) or row by row as results arrive (columns that only ever widen).
+#ifndef SVCP_TOOLS_TABLE_LAYOUT_H
+#define SVCP_TOOLS_TABLE_LAYOUT_H
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace probe {
+
+struct TableRow {
+    std::vector<std::string> cells;
+    std::vector<std::string> notes;  // lines shown under the row ("log: ...", "remedy: ...")
+};
+
+// rows[0] is the header.
+void write_table(const std::vector<TableRow>& rows, std::ostream& os);
+
+struct TableStream {
+    std::vector<size_t> width;  // of each column so far
+};
+
+// The header of a streamed table; first_column is the width the first
+// column's cells are known to need (the longest path of the walk).
+TableStream start_table_stream(const TableRow& header, size_t first_column, std::ostream& os);
+void write_table_row(TableStream& stream, const TableRow& row, std::ostream& os);
+
+}  // namespace probe
+
+#endif

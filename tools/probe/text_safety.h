@@ -1,0 +1,36 @@
+// Names from the disk and tags from containers are outside input: before
+// they reach a terminal, a JSON document or a file name they pass through
+// one of these, so a name cannot move the cursor, forge a row, break the
+// JSON or place a file outside its folder.
+#ifndef SVCP_TOOLS_TEXT_SAFETY_H
+#define SVCP_TOOLS_TEXT_SAFETY_H
+
+#include <cstddef>
+#include <string>
+
+namespace probe {
+
+bool is_utf8(const std::string& s);
+
+// For the terminal: valid UTF-8 as it is, but C0 and C1 controls and DEL as
+// escapes (\n, \r, \t, \x1b, \xc2\x9b), bytes that are not UTF-8 as \xNN and
+// the backslash as \\, so every shown name reads back unambiguously.
+std::string terminal_text(const std::string& s);
+
+// Columns the text takes on a terminal: wide East Asian characters count
+// two, combining marks none.  For valid UTF-8, as terminal_text leaves it.
+size_t display_width(const std::string& s);
+
+// A JSON string literal: bytes that are not UTF-8 become U+FFFD, controls
+// (C0, DEL, C1) \u escapes.
+std::string json_string(const std::string& s);
+
+// One path segment fit for a file name: letters, digits, '-', '_' and '.'
+// kept, anything else '_', never "." or "..", and at most max_bytes long
+// (a longer one keeps its head and ends in '~' and a hash of the whole,
+// so distinct long names stay distinct).
+std::string safe_segment(const std::string& segment, size_t max_bytes);
+
+}  // namespace probe
+
+#endif

@@ -1,0 +1,127 @@
+#include "verdict.h"
+
+#include "picture_headers.h"
+#include "names.h"
+
+namespace probe {
+namespace {
+
+// Failures of the call itself, not answers about the stream.
+constexpr int kCallFailures[] = {SVCP_NO_CONTEXT, SVCP_SIZE_MISMATCH, SVCP_MEDIA_TYPE_UNSUPPORTED};
+
+std::string size_text(uint32_t width, uint32_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// "profile 244 (High 4:4:4 Predictive)"
+std::string numbered(const char* what, long value, const std::string& name) {
+    std::string s = std::string(what) + " " + std::to_string(value);
+    return name.empty() ? s : s + " (" + name + ")";
+}
+
+// What the decoder plays, by the header check's own refusals: a rejected
+// stream outside these lists is named by its profile, one inside them by the
+// check's result (damaged data, a syntax the check does not read).
+constexpr uint32_t kH264PlayedProfiles[] = {66, 77, 100};
+constexpr uint32_t kHevcPlayedProfiles[] = {1, 2, 3};
+constexpr uint32_t kVp9PlayedProfiles[] = {0, 1, 2};
+constexpr uint32_t kAacPlayedObjectTypes[] = {2, 5, 29};
+
+template <size_t N>
+bool played(const uint32_t (&list)[N], long value) {
+    for (uint32_t v : list)
+        if (static_cast<long>(v) == value) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string rejected_profile(const StreamReport& s) {
+    const ContainerFacts& c = s.track.container;
+    switch (s.media_type) {
+    case SVCP_MT_H264: {
+        // FFmpeg's profile carries constraint bits above profile_idc.
+        int profile_idc = h264_profile_idc(s.track.bytes);
+        if (profile_idc < 0 && c.profile >= 0) profile_idc = c.profile & 0xFF;
+        if (profile_idc < 0 || played(kH264PlayedProfiles, profile_idc)) return "";
+        return "H.264 " + numbered("profile", profile_idc, profile_name(SVCP_MT_H264, static_cast<uint32_t>(profile_idc)));
+    }
+    case SVCP_MT_HEVC:
+        if (c.profile < 0 || played(kHevcPlayedProfiles, c.profile)) return "";
+        return "HEVC " + numbered("profile", c.profile, profile_name(SVCP_MT_HEVC, static_cast<uint32_t>(c.profile)));
+    case SVCP_MT_VP9: {
+        int profile = c.profile >= 0 ? c.profile : vp9_profile(s.track.bytes);
+        if (profile < 0 || played(kVp9PlayedProfiles, profile)) return "";
+        return "VP9 " + numbered("profile", profile, vp9_profile_meaning(profile));
+    }
+    case SVCP_MT_MPEG4:
+        if (h263_source_format(s.track.bytes) != kH263ExtendedPtype) return "";
+        return "H.263+ (extended picture type, PLUSPTYPE)";
+    case SVCP_MT_AAC:
+    case SVCP_MT_AAC2:
+        if (s.result != SVCP_AUD_UNSUPPORTED || played(kAacPlayedObjectTypes, s.sound.format)) return "";
+        return numbered("audio object type", s.sound.format, audio_format_name(s.media_type, s.sound.format));
+    default: return "";
+    }
+}
+
+bool largest_picture(uint32_t fourcc, LargestPicture& out) {
+    uint32_t words[4] = {};
+    int size = sizeof words;
+    if (svid_get_mm_spec(SVCP_QUERY_MAX_RESOLUTION, fourcc, words, &size) != SVCP_OK) return false;
+    out = {words[0], words[1], words[2], words[3]};
+    return true;
+}
+
+bool fits(const LargestPicture& limit, uint32_t width, uint32_t height) {
+    return (width <= limit.width && height <= limit.height) ||
+           (width <= limit.exchanged_width && height <= limit.exchanged_height);
+}
+
+std::string larger_than_reason(const LargestPicture& limit, uint32_t width, uint32_t height) {
+    return size_text(width, height) + " is larger than the chipset's " + size_text(limit.width, limit.height);
+}
+
+bool is_header_rejection(int result) {
+    if (result == SVCP_OK || result == SVCP_REFUSED) return false;
+    for (int code : kCallFailures)
+        if (code == result) return false;
+    return true;
+}
+
+std::string header_rejection_reason(const StreamReport& s) {
+    std::string profile = rejected_profile(s);
+    if (!profile.empty()) return profile + " is rejected by the header check";
+    const ResultName* r = find_result(s.result);
+    return "the header check rejects the " + codec_family(s.media_type) + " configuration: " +
+           (r ? r->meaning : "result") + " (" + result_name(s.result) + ")";
+}
+
+void decide_verdict(StreamReport& s) {
+    LargestPicture limit;
+    bool limited = !s.audio && largest_picture(s.track.fourcc, limit);
+    if (limited) {  // shown beside every video stream, whoever decides
+        s.max_width = limit.width;
+        s.max_height = limit.height;
+    }
+    if (s.result == SVCP_REFUSED) {
+        s.verdict = Verdict::NotPlayable;
+        s.refused_by = Refuser::CapabilityCheck;
+        s.why = s.refusal.empty() ? "refused by the capability check (no log line)" : s.refusal;
+    } else if (is_header_rejection(s.result)) {
+        s.verdict = Verdict::NotPlayable;
+        s.refused_by = Refuser::HeaderCheck;
+        s.why = header_rejection_reason(s);
+    } else if (s.result != SVCP_OK) {
+        s.verdict = Verdict::Error;
+        s.why = "the library call failed (" + result_name(s.result) + ")";
+    } else if (limited && !fits(limit, s.video.width, s.video.height)) {
+        s.verdict = Verdict::NotPlayable;
+        s.refused_by = Refuser::LargestPicture;
+        s.why = larger_than_reason(limit, s.video.width, s.video.height);
+    } else {
+        s.verdict = Verdict::Playable;
+    }
+}
+
+}  // namespace probe
