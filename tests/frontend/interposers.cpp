@@ -9,7 +9,10 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SVCP_TEST_SANITIZER_ALLOCATOR 1
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes' hook interface (sanitizer/allocator_interface.h,
+// which GCC does not install).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                          void (*free_hook)(const volatile void*));
 #endif
 
 namespace svcp_test {
