@@ -19,7 +19,9 @@ inline uint32_t read_u(_SCMN_BSR* bsr, int n) {
     return scmn_bsr_read(bsr, n);
 }
 
-inline uint32_t read_u1(_SCMN_BSR* bsr) {
+// Forced inline: through the element reads of bitstream/syntax_read.h the
+// compiler otherwise leaves a few of them as calls in the longer parses.
+__attribute__((always_inline)) inline uint32_t read_u1(_SCMN_BSR* bsr) {
     if (bsr->cache_bits > 0) {
         uint32_t v = bsr->cache >> 31;
         bsr->cache <<= 1;

@@ -2,12 +2,17 @@
 
 #include <cstring>
 
+#include "bitstream/start_code_at.h"
+
 namespace {
 
-// 00 00 01 or 00 00 00 01 begins at q (q[0] is known to be 0); only tested
-// while more than four bytes of the range follow q.
+// A start code begins at q, tested only while more than four bytes of the
+// range follow q.  The Annex B scans already end each payload in front of the
+// next start code that has a byte after it, so on their payloads this never
+// fires; it is what keeps the range from running into the next NAL unit when
+// the reader is set up over bytes that were not cut that way.
 bool start_code_at(const unsigned char* q, const unsigned char* end) {
-    return end - q > 4 && q[1] == 0 && (q[2] == 1 || (q[2] == 0 && q[3] == 1));
+    return end - q > 4 && annexb_start_code_at(q);
 }
 
 uint32_t load_be32(const unsigned char* p) {

@@ -31,7 +31,8 @@ inline uint32_t read_ue(_SCMN_BSR* bsr) {
     return read_u(bsr, lz + leading_zero_bits + 1) - 1;
 }
 
-inline int32_t read_se(_SCMN_BSR* bsr) {
+// Forced inline, as read_u1 is.
+__attribute__((always_inline)) inline int32_t read_se(_SCMN_BSR* bsr) {
     uint32_t k = read_ue(bsr);
     // Table 9-3: odd codeNum k gives (k + 1) / 2, even gives -(k / 2).
     return (k & 1) ? static_cast<int32_t>((k >> 1) + 1) : -static_cast<int32_t>(k >> 1);

@@ -5,10 +5,12 @@ endif()
 string(REPLACE "\n" ";" lines "${nm_out}")
 set(actual "")
 foreach(line IN LISTS lines)
-  # Sanitizer and coverage builds add their own bookkeeping symbols.
+  # Sanitizer and coverage builds add their own bookkeeping symbols; clang's
+  # UndefinedBehaviorSanitizer the type information of every function type
+  # it checks calls against (_ZTIF..., _ZTSF...).
   if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
     set(name "${CMAKE_MATCH_1}")
-    if(NOT name MATCHES "^(__odr_asan|__asan|__sancov|__start_|__stop_)")
+    if(NOT name MATCHES "^(__odr_asan|__asan|__sancov|__start_|__stop_|_ZT[IS]F)")
       list(APPEND actual "${name}")
     endif()
   endif()

@@ -206,7 +206,7 @@ TEST(H264Derive, PictureSizeIsTheCroppedFrame) {
         sps.frame_crop_right_offset = c.right;
         sps.frame_crop_top_offset = c.top;
         sps.frame_crop_bottom_offset = c.bottom;
-        H264PictureSize size = derive_picture_size(sps);
+        PictureSize size = h264::derive_picture_size(sps);
         EXPECT_EQ(size.width, c.width) << c.what;
         EXPECT_EQ(size.height, c.height) << c.what;
     }
@@ -219,7 +219,7 @@ TEST(H264Derive, CropOffsetsWithoutFrameCroppingFlagAreIgnored) {
     sps.frame_mbs_only_flag = 1;
     sps.chroma_format_idc = 1;
     sps.frame_crop_bottom_offset = 4;  // left by an earlier, rejected SPS
-    EXPECT_EQ(derive_picture_size(sps).height, 720u);
+    EXPECT_EQ(h264::derive_picture_size(sps).height, 720u);
 }
 
 TEST(H264Derive, SampleAspectRatioFromTableE1OrExplicit) {
@@ -248,7 +248,7 @@ TEST(H264Derive, SampleAspectRatioFromTableE1OrExplicit) {
         sps.aspect_ratio_idc = c.idc;
         sps.sar_width = c.sar_width;
         sps.sar_height = c.sar_height;
-        EXPECT_EQ(derive_sample_aspect_ratio(sps), c.sar) << int{c.idc};
+        EXPECT_EQ(h264::derive_sample_aspect_ratio(sps), c.sar) << int{c.idc};
     }
 }
 

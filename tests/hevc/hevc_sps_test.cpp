@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 
+#include "bitstream/emulation_refill.h"
 #include "hevc_syntax.h"
+#include "video/hevc/hevc_parse.h"
 
 
 using namespace svcp_test;
@@ -134,6 +138,27 @@ TEST(HevcSps, EighthSubLayerOrderingEntryIsReadAndDropped) {
         EXPECT_TRUE(all_zero(raw + 72, 162 - 72));
         EXPECT_EQ(c->width, 1920u);
     }
+}
+
+// The parse run on a reader over nothing, as the scan never runs it: every
+// read is past the end and sps_max_sub_layers_minus1 stores the all-ones
+// value, yet the sub-layer loops stay inside their seven-entry arrays.
+TEST(HevcSps, ParseOverAnEmptyPayloadKeepsTheSubLayerLoopsInsideTheArrays) {
+    unsigned char nothing[1] = {0};
+    _SCMN_BSR bsr;
+    open_nal_payload(&bsr, nothing, 0);
+    std::unique_ptr<_SVD_HEVC_CTX> ctx(new _SVD_HEVC_CTX);
+    std::memset(ctx.get(), 0x5A, sizeof *ctx);
+    EXPECT_EQ(hevc::parse_seq_parameter_set(&bsr, ctx.get()), SVCP_OK);
+    EXPECT_EQ(ctx->sps_max_sub_layers_minus1, 255);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(ctx->sub_layer_profile_present_flag[i], 0xFF) << i;
+        EXPECT_EQ(ctx->sub_layer_level_present_flag[i], 0xFF) << i;
+        EXPECT_EQ(ctx->reserved_zero_2bits[i], 0x5A) << i;
+        EXPECT_EQ(ctx->sub_layer_profile_space[i], 0x5A) << i;
+        EXPECT_EQ(ctx->sps_max_dec_pic_buffering_minus1[i], 0x5A) << i;
+    }
+    EXPECT_EQ(ctx->reserved_zero_2bits[7], 0xFF);
 }
 
 TEST(HevcSps, DisplayedSizeIsTheCodedSizeLessTheConformanceWindow) {

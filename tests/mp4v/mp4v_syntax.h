@@ -48,6 +48,9 @@ struct VisualObject {
 
 inline std::vector<uint8_t> user_data(const std::vector<uint8_t>& payload) {
     std::vector<uint8_t> out = start_code(0xB2);
+    // Reserved first: GCC 12 at -O3 otherwise sees the reallocating insert as
+    // a copy past the four start-code bytes (a false -Warray-bounds).
+    out.reserve(out.size() + payload.size());
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }

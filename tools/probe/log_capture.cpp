@@ -28,8 +28,8 @@ std::string brief_form(const LoggedLine& line) {
 
 extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int prio, const char* tag,
                                                                           const char* fmt, va_list ap) {
-    char text[1024];
-    int n = std::vsnprintf(text, sizeof text, fmt ? fmt : "", ap);
+    char text[1024] = "";
+    int n = fmt ? std::vsnprintf(text, sizeof text, fmt, ap) : 0;
     if (n < 0) return n;
     probe::t_lines.push_back({prio, tag ? tag : "", text});
     return n;

@@ -2,18 +2,20 @@
 #include "video/common/video_tables.h"
 #include "video/h264/h264_parse.h"
 
+namespace h264 {
+
 namespace {
 
 constexpr uint8_t kExtendedSar = 255;
 
 }  // namespace
 
-H264PictureSize derive_picture_size(const _SVD_H264_SPS& sps) {
+PictureSize derive_picture_size(const _SVD_H264_SPS& sps) {
     // FrameHeightInMbs = (2 - frame_mbs_only_flag) * PicHeightInMapUnits
     // (7-18); any coded value but 0 counts as frames only, as the capability
     // check reads the flag.
     const uint32_t field_factor = sps.frame_mbs_only_flag == 0 ? 2 : 1;
-    H264PictureSize size;
+    PictureSize size;
     size.width = (uint32_t{sps.pic_width_in_mbs_minus1} + 1) * 16;
     size.height = (uint32_t{sps.pic_height_in_map_units_minus1} + 1) * 16 * field_factor;
     if (sps.frame_cropping_flag != 1) return size;
@@ -38,3 +40,5 @@ uint32_t derive_sample_aspect_ratio(const _SVD_H264_SPS& sps) {
     // Table E-1, 1..16; 17..254 were rejected by the parse.
     return sps.aspect_ratio_idc < kSampleAspectRatioCount ? kSampleAspectRatio[sps.aspect_ratio_idc] : 0;
 }
+
+}  // namespace h264

@@ -1,8 +1,10 @@
-// scaling_list() (7.3.2.1.1.1), shared by the SPS and the PPS.  No fall-back
+// scaling_list() (7.3.2.1.1.1) and the scaling matrix loop around it, shared
+// by the SPS and the PPS.  No fall-back
 // rule and no default matrix is applied here: a list that signals the default
 // keeps 8 in every position with UseDefaultScalingMatrixFlag set.
-#include "bitstream/exp_golomb.h"
 #include "video/h264/h264_parse.h"
+
+namespace h264 {
 
 namespace {
 
@@ -14,8 +16,7 @@ constexpr uint8_t kZigZag8x8[64] = {
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
 };
 
-}  // namespace
-
+// One scaling_list() of 16 or 64 entries, stored in raster order.
 void parse_scaling_list(_SCMN_BSR* bsr, uint8_t* scaling_list, int size, uint8_t* use_default_scaling_matrix_flag) {
     const uint8_t* scan = size == 16 ? kZigZag4x4 : kZigZag8x8;
     uint32_t last_scale = 8;
@@ -32,3 +33,27 @@ void parse_scaling_list(_SCMN_BSR* bsr, uint8_t* scaling_list, int size, uint8_t
         last_scale = value;
     }
 }
+
+template <typename ParameterSet>
+void parse_lists(_SCMN_BSR* bsr, ParameterSet* set, uint8_t* scaling_list_present_flag, int lists) {
+    for (int i = 0; i < lists; ++i) {
+        flag(bsr, scaling_list_present_flag[i]);
+        if (scaling_list_present_flag[i] != 1) continue;
+        if (i < 6)
+            parse_scaling_list(bsr, set->ScalingList4x4[i], 16, &set->UseDefaultScalingMatrix4x4Flag[i]);
+        else
+            parse_scaling_list(bsr, set->ScalingList8x8[i - 6], 64, &set->UseDefaultScalingMatrix8x8Flag[i - 6]);
+    }
+}
+
+}  // namespace
+
+void parse_scaling_matrix(_SCMN_BSR* bsr, _SVD_H264_SPS* sps, int lists) {
+    parse_lists(bsr, sps, sps->seq_scaling_list_present_flag, lists);
+}
+
+void parse_scaling_matrix(_SCMN_BSR* bsr, _SVD_H264_PPS* pps, int lists) {
+    parse_lists(bsr, pps, pps->pic_scaling_list_present_flag, lists);
+}
+
+}  // namespace h264

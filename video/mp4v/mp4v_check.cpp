@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kMinimumSize = 5;
+constexpr int kMinSize = 5;
 
 // short_video_start_marker (22 bits: 0000 0000 0000 0000 1000 00), then the
 // temporal_reference byte, then PTYPE's marker bit 1 and zero bit 0.
@@ -20,13 +20,13 @@ bool starts_with_short_video_header(const unsigned char* data) {
 int parse_segment(unsigned char* segment, uint32_t length, _SVD_SMP4VD_CTX* ctx, int code) {
     _SCMN_BSR reader;
     scmn_bsr_init(&reader, segment, length, nullptr);
-    return svd_parse_bs_head(&reader, ctx, code);
+    return mp4v::svd_parse_bs_head(&reader, ctx, code);
 }
 
 // What a short video header implies for the layer fields it has no syntax
 // for (14496-2 6.3.3, short_video_header = 1).
 void set_short_video_header_layer(_SVD_SMP4VD_CTX* ctx) {
-    ctx->video_object_layer_shape = kShapeRectangular;
+    ctx->video_object_layer_shape = mp4v::kShapeRectangular;
     ctx->quant_type = 0;
     ctx->complexity_estimation_disable = 1;
     ctx->resync_marker_disable = 1;
@@ -40,7 +40,7 @@ int scan_start_code_segments(unsigned char* data, uint32_t size, _SVD_SMP4VD_CTX
     while (p + 4 < size) {
         // A start code whose code byte is missing, or one that is only 00 00 01
         // at the very end, is not a header.
-        p = find_start_code(data, p, size - kMinimumSize);
+        p = find_start_code(data, p, size - kMinSize);
         if (p == kNoStartCode) break;
         uint32_t next = find_start_code(data, p + 4, size - 4);
         uint32_t end = next == kNoStartCode ? size : next;
@@ -55,7 +55,7 @@ int scan_start_code_segments(unsigned char* data, uint32_t size, _SVD_SMP4VD_CTX
 
 int svd_mp4v_check(unsigned char* data, int size, _SVD_SMP4VD_CTX* ctx) {
     std::memset(ctx, 0, sizeof *ctx);
-    if (size < kMinimumSize) return SVCP_NO_HEADER;
+    if (size < kMinSize) return SVCP_NO_HEADER;
     ctx->width = -1;
     ctx->height = -1;
     ctx->visual_object_verid = 1;
@@ -63,7 +63,7 @@ int svd_mp4v_check(unsigned char* data, int size, _SVD_SMP4VD_CTX* ctx) {
     const uint32_t length = static_cast<uint32_t>(size);
     if (starts_with_short_video_header(data)) {
         ctx->short_video_header = 1;
-        parse_segment(data, length, ctx, kShortVideoHeaderCode);
+        parse_segment(data, length, ctx, mp4v::kShortVideoHeaderCode);
         set_short_video_header_layer(ctx);
     } else {
         int r = scan_start_code_segments(data, length, ctx);

@@ -3,6 +3,8 @@
 // header that opens a short video header stream (6.2.5.2).
 #include "video/mp4v/mp4v_parse.h"
 
+namespace mp4v {
+
 namespace {
 
 constexpr uint32_t kStartCodePrefix = 0x000001;
@@ -14,7 +16,7 @@ constexpr uint32_t kStillTextureId = 2;
 
 bool next_is_start_code(_SCMN_BSR* reader) { return scmn_bsr_peek(reader, 24) == kStartCodePrefix; }
 
-void parse_video_signal_type(Mp4vBits& b) {
+void parse_video_signal_type(ZeroPastEndReader& b) {
     if (read_bits(b, 1) == 0) return;  // video_signal_type
     read_bits(b, 3);                    // video_format
     read_bits(b, 1);                    // video_range
@@ -64,7 +66,7 @@ int parse_user_data(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
 }
 
 int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    Mp4vBits b{reader, false};
+    ZeroPastEndReader b{reader, false};
     scmn_bsr_skip(reader, 32);
     if (read_bits(b, 1) == 1) {  // is_visual_object_identifier
         uint32_t verid_and_priority = read_bits(b, 7);
@@ -85,7 +87,7 @@ int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
     read_u(reader, 2);   // marker_bit, zero_bit (tested by the scan)
     read_u(reader, 3);   // split_screen_indicator, document_camera_indicator, full_picture_freeze_release
     uint32_t source_format = read_u(reader, 3);
-    SourceFormatSize size = source_format_size(source_format);
+    SourceFormatSize size = source_format_size_for(source_format);
     ctx->width = size.width;
     ctx->height = size.height;
     ctx->video_object_layer_width = static_cast<uint16_t>(size.width);
@@ -103,3 +105,5 @@ int svd_parse_bs_head(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx, int code) {
     default: return SVCP_OK;  // video_object, group_of_vop, VOP and the rest carry nothing checked here
     }
 }
+
+}  // namespace mp4v

@@ -6,9 +6,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "bitstream/cached_read.h"
+#include "bitstream/syntax_read.h"
 #include "scmn.h"
 #include "svcp.h"
+
+namespace mp4v {
+
+using syntax::u;
 
 // The code svd_parse_bs_head is given for an H.263 picture header.
 constexpr int kShortVideoHeaderCode = 0x8002;
@@ -41,28 +45,19 @@ constexpr size_t kVolBlockBegin = offsetof(_SVD_SMP4VD_CTX, video_object_layer_v
 constexpr size_t kVolBlockEnd = offsetof(_SVD_SMP4VD_CTX, visual_object_verid);
 static_assert(kVolBlockEnd - kVolBlockBegin == 68, "video object layer block");
 
-// One header segment read element by element.  A bit past the segment reads
-// as 0 and marks the segment truncated, so the reader's all-ones "no bits"
-// value never becomes a syntax element.
-struct Mp4vBits {
-    _SCMN_BSR* bsr;
-    bool truncated;
-};
-
-inline uint32_t read_bits(Mp4vBits& b, int n) {
-    uint32_t v = read_u(b.bsr, n);
-    if (v == SCMN_BSR_NO_BITS) {
-        b.truncated = true;
-        return 0;
-    }
-    return v;
-}
+// One header segment read element by element under the 0-past-the-end rule
+// (ZeroPastEndReader): a bit past the segment reads as 0 and marks the
+// segment truncated, so the reader's all-ones "no bits" value never becomes
+// a syntax element.
 
 // marker_bit: a missing bit is no marker.
-inline bool read_marker_bit(Mp4vBits& b) { return read_bits(b, 1) == 1; }
+inline bool read_marker_bit(ZeroPastEndReader& b) { return read_bits(b, 1) == 1; }
 
 inline bool reader_exhausted(const _SCMN_BSR* bsr) { return bsr->cur > bsr->end && bsr->cache_bits == 0; }
 
+// Parses the header behind the start code `code` (or kShortVideoHeaderCode)
+// from the first bit of the segment.  Each parse returns SVCP_OK, or the
+// result the check ends with: SVCP_MP4V_UNSUPPORTED or SVCP_MP4V_MALFORMED.
 int svd_parse_bs_head(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx, int code);
 
 int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
@@ -78,7 +73,9 @@ struct SourceFormatSize {
     int32_t width;
     int32_t height;
 };
-SourceFormatSize source_format_size(uint32_t source_format);
-uint32_t vop_time_increment_bits_for(uint32_t vop_time_increment_resolution);
+SourceFormatSize source_format_size_for(uint32_t source_format);
+uint32_t derive_vop_time_increment_bits(uint32_t vop_time_increment_resolution);
+
+}  // namespace mp4v
 
 #endif

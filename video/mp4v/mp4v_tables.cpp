@@ -27,6 +27,8 @@ extern "C" const uint16_t smp4v_tbl_default_w_matrix_for_nonintra[64] = {
     23, 24, 25, 27, 28, 30, 31, 33,
 };
 
+namespace mp4v {
+
 namespace {
 
 // pixel_aspect_ratio by aspect_ratio_info (Table 6-12); 15 is extended_PAR,
@@ -61,11 +63,13 @@ bool profile_and_level_refused(uint32_t profile_and_level_indication) {
     return false;
 }
 
-SourceFormatSize source_format_size(uint32_t source_format) { return kSourceFormat[source_format & 7]; }
+SourceFormatSize source_format_size_for(uint32_t source_format) { return kSourceFormat[source_format & 7]; }
 
 // Bits of vop_time_increment: enough for vop_time_increment_resolution - 1,
 // and at least one (the element is 1 to 16 bits long).
-uint32_t vop_time_increment_bits_for(uint32_t vop_time_increment_resolution) {
+uint32_t derive_vop_time_increment_bits(uint32_t vop_time_increment_resolution) {
     if (vop_time_increment_resolution < 2) return 1;
     return static_cast<uint32_t>(32 - scmn_bsr_clz_in_code(vop_time_increment_resolution - 1));
 }
+
+}  // namespace mp4v

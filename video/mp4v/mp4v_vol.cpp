@@ -1,5 +1,6 @@
 // VideoObjectLayer() (ISO/IEC 14496-2 6.2.3) with its quantiser matrices
-// and define_vop_complexity_estimation_header().
+// and define_vop_complexity_estimation_header(), one function per group of
+// the syntax table.
 //
 // The layer's own fields (bytes 28..95 of the context) are read into a copy
 // and written back only when the header has been read to its end, so a layer
@@ -13,6 +14,8 @@
 #include "video/common/video_tables.h"
 #include "video/mp4v/mp4v_parse.h"
 
+namespace mp4v {
+
 namespace {
 
 // video_object_type_indication (Table 6-10).
@@ -22,12 +25,12 @@ constexpr int kQuantMatrixSize = 64;
 
 // intra_quant_mat / nonintra_quant_mat: up to 64 values in zigzag order, a
 // value of 0 ending the list early.  Read to move past them only.
-void parse_quant_mat(Mp4vBits& b) {
+void parse_quant_mat(ZeroPastEndReader& b) {
     for (int i = 0; i < kQuantMatrixSize; ++i)
         if (read_bits(b, 8) == 0) return;
 }
 
-int parse_quant_matrices(Mp4vBits& b, uint32_t video_object_layer_shape) {
+int parse_quant_matrices(ZeroPastEndReader& b, uint32_t video_object_layer_shape) {
     if (read_bits(b, 1) == 1) parse_quant_mat(b);  // load_intra_quant_mat
     if (reader_exhausted(b.bsr)) return SVCP_MP4V_MALFORMED;
     if (read_bits(b, 1) == 1) parse_quant_mat(b);  // load_nonintra_quant_mat
@@ -38,13 +41,13 @@ int parse_quant_matrices(Mp4vBits& b, uint32_t video_object_layer_shape) {
 }
 
 // Skips n one-bit complexity estimation flags.
-void skip_flags(Mp4vBits& b, int n) {
+void skip_flags(ZeroPastEndReader& b, int n) {
     for (int i = 0; i < n; ++i) read_bits(b, 1);
 }
 
 // The values only size the VOP headers, so none is kept.  Each *_disable
 // bit of 0 is followed by its group's one-bit flags.
-int parse_define_vop_complexity_estimation_header(Mp4vBits& b) {
+int parse_define_vop_complexity_estimation_header(ZeroPastEndReader& b) {
     uint32_t estimation_method = read_bits(b, 2);
     if (estimation_method != 0 && estimation_method != 1) return SVCP_OK;
     // shape_complexity_estimation_disable: opaque .. upsampling
@@ -64,7 +67,7 @@ int parse_define_vop_complexity_estimation_header(Mp4vBits& b) {
 
 // marker_bit, element, marker_bit, element, ... for the VBV parameters and
 // the static sprite coordinates: each element followed by a marker.
-bool read_with_marker(Mp4vBits& b, int n) {
+bool read_with_marker(ZeroPastEndReader& b, int n) {
     read_bits(b, n);
     return read_marker_bit(b);
 }
@@ -74,31 +77,8 @@ void write_back(_SVD_SMP4VD_CTX* ctx, const _SVD_SMP4VD_CTX& layer) {
                 reinterpret_cast<const uint8_t*>(&layer) + kVolBlockBegin, kVolBlockEnd - kVolBlockBegin);
 }
 
-// The tail of a binary-only layer: no size, no texture coding tools.
-int parse_binary_only_tail(Mp4vBits& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
-    if (layer.video_object_layer_verid != 1) {
-        layer.scalability = static_cast<uint8_t>(read_bits(b, 1));
-        if (layer.scalability == 1) {
-            layer.ref_layer_id = static_cast<uint8_t>(read_bits(b, 4));
-            layer.hor_sampling_factor_n = static_cast<uint8_t>(read_bits(b, 5));   // shape_hor_sampling_factor_n
-            layer.hor_sampling_factor_m = static_cast<uint8_t>(read_bits(b, 5));   // shape_hor_sampling_factor_m
-            layer.vert_sampling_factor_n = static_cast<uint8_t>(read_bits(b, 5));  // shape_vert_sampling_factor_n
-            layer.vert_sampling_factor_m = static_cast<uint8_t>(read_bits(b, 5));  // shape_vert_sampling_factor_m
-        }
-    }
-    layer.resync_marker_disable = static_cast<uint8_t>(read_bits(b, 1));
-    if (b.truncated) return SVCP_MP4V_MALFORMED;
-    write_back(ctx, layer);
-    return SVCP_OK;
-}
-
-}  // namespace
-
-int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    Mp4vBits b{reader, false};
-    _SVD_SMP4VD_CTX layer = *ctx;
-    scmn_bsr_skip(reader, 32);  // video_object_layer_start_code
-
+// random_accessible_vol .. aspect_ratio_info with par_width and par_height.
+int parse_vol_identification(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
     read_bits(b, 1);  // random_accessible_vol
     uint32_t video_object_type_indication = read_bits(b, 8);
     if (video_object_type_indication == kFineGranularityScalable) {
@@ -106,12 +86,11 @@ int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
         return SVCP_MP4V_UNSUPPORTED;
     }
     if (read_bits(b, 1) == 1) {  // is_object_layer_identifier
-        layer.video_object_layer_verid = static_cast<uint8_t>(read_bits(b, 4));
+        u(b, layer.video_object_layer_verid, 4);
         read_bits(b, 3);  // video_object_layer_priority
     } else {
         layer.video_object_layer_verid = ctx->visual_object_verid;
     }
-    const uint32_t verid = layer.video_object_layer_verid;
 
     uint32_t aspect_ratio_info = read_bits(b, 4);
     uint32_t sar = pixel_aspect_ratio_for(aspect_ratio_info);
@@ -122,58 +101,71 @@ int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
     }
     if (b.truncated) return SVCP_MP4V_MALFORMED;
     ctx->sar = sar;
+    return SVCP_OK;
+}
 
-    if (read_bits(b, 1) == 1) {  // vol_control_parameters
-        read_bits(b, 2);         // chroma_format
-        layer.low_delay = static_cast<uint8_t>(read_bits(b, 1));
-        if (read_bits(b, 1) == 1) {  // vbv_parameters
-            if (!read_with_marker(b, 15)) return SVCP_MP4V_MALFORMED;  // first_half_bit_rate
-            if (!read_with_marker(b, 15)) return SVCP_MP4V_MALFORMED;  // latter_half_bit_rate
-            if (!read_with_marker(b, 15)) return SVCP_MP4V_MALFORMED;  // first_half_vbv_buffer_size
-            read_bits(b, 3);                                           // latter_half_vbv_buffer_size
-            if (!read_with_marker(b, 11)) return SVCP_MP4V_MALFORMED;  // first_half_vbv_occupancy
-            if (!read_with_marker(b, 15)) return SVCP_MP4V_MALFORMED;  // latter_half_vbv_occupancy
-        }
-    } else {
+// vol_control_parameters: chroma_format, low_delay and the vbv_parameters.
+int parse_vol_control_parameters(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
+    if (read_bits(b, 1) == 0) {  // vol_control_parameters
         layer.low_delay = 0;
+        return SVCP_OK;
     }
+    read_bits(b, 2);  // chroma_format
+    u(b, layer.low_delay, 1);
+    if (read_bits(b, 1) == 1) {                                    // vbv_parameters
+        if (!read_with_marker(b, 15)) return SVCP_MP4V_MALFORMED;  // first_half_bit_rate
+        if (!read_with_marker(b, 15)) return SVCP_MP4V_MALFORMED;  // latter_half_bit_rate
+        if (!read_with_marker(b, 15)) return SVCP_MP4V_MALFORMED;  // first_half_vbv_buffer_size
+        read_bits(b, 3);                                           // latter_half_vbv_buffer_size
+        if (!read_with_marker(b, 11)) return SVCP_MP4V_MALFORMED;  // first_half_vbv_occupancy
+        if (!read_with_marker(b, 15)) return SVCP_MP4V_MALFORMED;  // latter_half_vbv_occupancy
+    }
+    return SVCP_OK;
+}
 
-    const uint32_t shape = read_bits(b, 2);
-    layer.video_object_layer_shape = static_cast<uint8_t>(shape);
-    if (shape == kShapeGrayscale && verid != 1) read_bits(b, 4);  // video_object_layer_shape_extension
+// video_object_layer_shape .. fixed_vop_time_increment.
+int parse_vol_shape_and_time(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
+    u(b, layer.video_object_layer_shape, 2);
+    if (layer.video_object_layer_shape == kShapeGrayscale && layer.video_object_layer_verid != 1)
+        read_bits(b, 4);  // video_object_layer_shape_extension
 
     if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
-    layer.vop_time_increment_resolution = static_cast<uint16_t>(read_bits(b, 16));
+    u(b, layer.vop_time_increment_resolution, 16);
     if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
-    layer.vop_time_increment_bits = vop_time_increment_bits_for(layer.vop_time_increment_resolution);
-    if (read_bits(b, 1) == 1)  // fixed_vop_rate
+    layer.vop_time_increment_bits = derive_vop_time_increment_bits(layer.vop_time_increment_resolution);
+    if (read_bits(b, 1) == 1)                                               // fixed_vop_rate
         read_bits(b, static_cast<int>(layer.vop_time_increment_bits));  // fixed_vop_time_increment
+    return SVCP_OK;
+}
 
-    if (shape == kShapeBinaryOnly) return parse_binary_only_tail(b, ctx, layer);
+// video_object_layer_width and video_object_layer_height between their
+// marker bits (rectangular layers).
+int parse_vol_size(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
+    if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
+    uint32_t video_object_layer_width = read_bits(b, 13);
+    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    ctx->width = static_cast<int32_t>(video_object_layer_width);
+    layer.video_object_layer_width = static_cast<uint16_t>(video_object_layer_width);
+    if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
+    uint32_t video_object_layer_height = read_bits(b, 13);
+    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    ctx->height = static_cast<int32_t>(video_object_layer_height);
+    layer.video_object_layer_height = static_cast<uint16_t>(video_object_layer_height);
+    if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
+    return SVCP_OK;
+}
 
-    if (shape == kShapeRectangular) {
-        if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
-        uint32_t video_object_layer_width = read_bits(b, 13);
-        if (b.truncated) return SVCP_MP4V_MALFORMED;
-        ctx->width = static_cast<int32_t>(video_object_layer_width);
-        layer.video_object_layer_width = static_cast<uint16_t>(video_object_layer_width);
-        if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
-        uint32_t video_object_layer_height = read_bits(b, 13);
-        if (b.truncated) return SVCP_MP4V_MALFORMED;
-        ctx->height = static_cast<int32_t>(video_object_layer_height);
-        layer.video_object_layer_height = static_cast<uint16_t>(video_object_layer_height);
-        if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
-    }
-
+// interlaced, obmc_disable, and sprite_enable with the sprite parameters.
+int parse_vol_interlacing_and_sprite(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
     uint32_t interlaced = read_bits(b, 1);
     uint32_t obmc_disable = read_bits(b, 1);
     if (b.truncated) return SVCP_MP4V_MALFORMED;
     if (interlaced == 1) ctx->interlaced = 1;  // never cleared by a later progressive layer
     ctx->obmc_enabled = obmc_disable == 0 ? 1 : 0;
 
-    const uint32_t sprite_enable = read_bits(b, verid == 1 ? 1 : 2);
+    u(b, layer.sprite_enable, layer.video_object_layer_verid == 1 ? 1 : 2);
     if (b.truncated) return SVCP_MP4V_MALFORMED;
-    layer.sprite_enable = static_cast<uint8_t>(sprite_enable);
+    const uint32_t sprite_enable = layer.sprite_enable;
     ctx->no_of_sprite_warping_points = 0;
     if (sprite_enable == kSpriteStatic) {
         if (!read_with_marker(b, 13)) return SVCP_MP4V_MALFORMED;  // sprite_width
@@ -189,7 +181,14 @@ int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
         ctx->no_of_sprite_warping_points = static_cast<uint8_t>(no_of_sprite_warping_points);
         if (sprite_enable == kSpriteStatic) read_bits(b, 1);  // low_latency_sprite_enable
     }
-    if (verid != 1 && shape != kShapeRectangular) read_bits(b, 1);  // sadct_disable
+    return SVCP_OK;
+}
+
+// sadct_disable, not_8_bit with quant_precision and bits_per_pixel, and the
+// grayscale composition flags.
+int parse_vol_sample_format(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, const _SVD_SMP4VD_CTX& layer) {
+    const uint32_t shape = layer.video_object_layer_shape;
+    if (layer.video_object_layer_verid != 1 && shape != kShapeRectangular) read_bits(b, 1);  // sadct_disable
 
     uint32_t not_8_bit = read_bits(b, 1);
     if (b.truncated) return SVCP_MP4V_MALFORMED;
@@ -203,52 +202,104 @@ int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
         read_bits(b, 1);  // composition_method
         read_bits(b, 1);  // linear_composition
     }
+    return SVCP_OK;
+}
 
-    layer.quant_type = static_cast<uint8_t>(read_bits(b, 1));
+// quant_type .. reduced_resolution_vop_enable: the texture coding tools.
+int parse_vol_coding_tools(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
+    const uint32_t verid = layer.video_object_layer_verid;
+    u(b, layer.quant_type, 1);
     if (layer.quant_type == 1) {
-        int r = parse_quant_matrices(b, shape);
+        int r = parse_quant_matrices(b, layer.video_object_layer_shape);
         if (r != SVCP_OK) return r;
     }
-    layer.quarter_sample = verid != 1 ? static_cast<uint8_t>(read_bits(b, 1)) : 0;
-    layer.complexity_estimation_disable = static_cast<uint8_t>(read_bits(b, 1));
+    if (verid != 1)
+        u(b, layer.quarter_sample, 1);
+    else
+        layer.quarter_sample = 0;
+    u(b, layer.complexity_estimation_disable, 1);
     if (layer.complexity_estimation_disable == 0) {
         int r = parse_define_vop_complexity_estimation_header(b);
         if (r != SVCP_OK) return r;
     }
-    layer.resync_marker_disable = static_cast<uint8_t>(read_bits(b, 1));
-    layer.data_partitioned = static_cast<uint8_t>(read_bits(b, 1));
-    if (layer.data_partitioned == 1) layer.reversible_vlc = static_cast<uint8_t>(read_bits(b, 1));
+    u(b, layer.resync_marker_disable, 1);
+    u(b, layer.data_partitioned, 1);
+    if (layer.data_partitioned == 1) u(b, layer.reversible_vlc, 1);
     layer.newpred_enable = 0;
     layer.reduced_resolution_vop_enable = 0;
     if (verid != 1) {
-        layer.newpred_enable = static_cast<uint8_t>(read_bits(b, 1));
+        u(b, layer.newpred_enable, 1);
         if (layer.newpred_enable == 1) {
             read_bits(b, 2);  // requested_upstream_message_type
             read_bits(b, 1);  // newpred_segment_type
         }
-        layer.reduced_resolution_vop_enable = static_cast<uint8_t>(read_bits(b, 1));
+        u(b, layer.reduced_resolution_vop_enable, 1);
     }
+    return SVCP_OK;
+}
 
-    layer.scalability = static_cast<uint8_t>(read_bits(b, 1));
-    if (layer.scalability == 1) {
-        layer.hierarchy_type = static_cast<uint8_t>(read_bits(b, 1));
-        layer.ref_layer_id = static_cast<uint8_t>(read_bits(b, 4));
-        layer.ref_layer_sampling_direc = static_cast<uint8_t>(read_bits(b, 1));
-        layer.hor_sampling_factor_n = static_cast<uint8_t>(read_bits(b, 5));
-        layer.hor_sampling_factor_m = static_cast<uint8_t>(read_bits(b, 5));
-        layer.vert_sampling_factor_n = static_cast<uint8_t>(read_bits(b, 5));
-        layer.vert_sampling_factor_m = static_cast<uint8_t>(read_bits(b, 5));
-        layer.enhancement_type = static_cast<uint8_t>(read_bits(b, 1));
-        if (shape == kShapeBinary && layer.hierarchy_type == 0) {
-            layer.use_ref_shape = static_cast<uint8_t>(read_bits(b, 1));
-            layer.use_ref_texture = static_cast<uint8_t>(read_bits(b, 1));
-            layer.hor_sampling_factor_n = static_cast<uint8_t>(read_bits(b, 5));   // shape_hor_sampling_factor_n
-            layer.hor_sampling_factor_m = static_cast<uint8_t>(read_bits(b, 5));   // shape_hor_sampling_factor_m
-            layer.vert_sampling_factor_n = static_cast<uint8_t>(read_bits(b, 5));  // shape_vert_sampling_factor_n
-            layer.vert_sampling_factor_m = static_cast<uint8_t>(read_bits(b, 5));  // shape_vert_sampling_factor_m
+// scalability with its enhancement layer parameters.
+void parse_vol_scalability(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
+    u(b, layer.scalability, 1);
+    if (layer.scalability != 1) return;
+    u(b, layer.hierarchy_type, 1);
+    u(b, layer.ref_layer_id, 4);
+    u(b, layer.ref_layer_sampling_direc, 1);
+    u(b, layer.hor_sampling_factor_n, 5);
+    u(b, layer.hor_sampling_factor_m, 5);
+    u(b, layer.vert_sampling_factor_n, 5);
+    u(b, layer.vert_sampling_factor_m, 5);
+    u(b, layer.enhancement_type, 1);
+    if (layer.video_object_layer_shape == kShapeBinary && layer.hierarchy_type == 0) {
+        u(b, layer.use_ref_shape, 1);
+        u(b, layer.use_ref_texture, 1);
+        u(b, layer.hor_sampling_factor_n, 5);   // shape_hor_sampling_factor_n
+        u(b, layer.hor_sampling_factor_m, 5);   // shape_hor_sampling_factor_m
+        u(b, layer.vert_sampling_factor_n, 5);  // shape_vert_sampling_factor_n
+        u(b, layer.vert_sampling_factor_m, 5);  // shape_vert_sampling_factor_m
+    }
+}
+
+// The tail of a binary-only layer: no size, no texture coding tools.
+int parse_binary_only_tail(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
+    if (layer.video_object_layer_verid != 1) {
+        u(b, layer.scalability, 1);
+        if (layer.scalability == 1) {
+            u(b, layer.ref_layer_id, 4);
+            u(b, layer.hor_sampling_factor_n, 5);   // shape_hor_sampling_factor_n
+            u(b, layer.hor_sampling_factor_m, 5);   // shape_hor_sampling_factor_m
+            u(b, layer.vert_sampling_factor_n, 5);  // shape_vert_sampling_factor_n
+            u(b, layer.vert_sampling_factor_m, 5);  // shape_vert_sampling_factor_m
         }
     }
+    u(b, layer.resync_marker_disable, 1);
     if (b.truncated) return SVCP_MP4V_MALFORMED;
     write_back(ctx, layer);
     return SVCP_OK;
 }
+
+}  // namespace
+
+int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
+    ZeroPastEndReader b{reader, false};
+    _SVD_SMP4VD_CTX layer = *ctx;
+    scmn_bsr_skip(reader, 32);  // video_object_layer_start_code
+
+    int r = parse_vol_identification(b, ctx, layer);
+    if (r == SVCP_OK) r = parse_vol_control_parameters(b, layer);
+    if (r == SVCP_OK) r = parse_vol_shape_and_time(b, layer);
+    if (r != SVCP_OK) return r;
+    if (layer.video_object_layer_shape == kShapeBinaryOnly) return parse_binary_only_tail(b, ctx, layer);
+
+    if (layer.video_object_layer_shape == kShapeRectangular) r = parse_vol_size(b, ctx, layer);
+    if (r == SVCP_OK) r = parse_vol_interlacing_and_sprite(b, ctx, layer);
+    if (r == SVCP_OK) r = parse_vol_sample_format(b, ctx, layer);
+    if (r == SVCP_OK) r = parse_vol_coding_tools(b, layer);
+    if (r != SVCP_OK) return r;
+    parse_vol_scalability(b, layer);
+    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    write_back(ctx, layer);
+    return SVCP_OK;
+}
+
+}  // namespace mp4v

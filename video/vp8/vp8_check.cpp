@@ -4,20 +4,21 @@
 #include <cstring>
 
 #include "bitstream/cached_read.h"
+#include "bitstream/little_endian.h"
+#include "bitstream/plain_reader.h"
 #include "scmn.h"
 #include "svcp.h"
+#include "video/common/signed_size.h"
+
+namespace vp8 {
 
 namespace {
 
-constexpr int32_t kKeyFrameHeaderBytes = 10;
+constexpr int32_t kMinSize = 10;  // the key frame header: frame tag, start code, sizes
 constexpr unsigned char kStartCode[3] = {0x9D, 0x01, 0x2A};
 // The top two bits of each size field are the upscaling code, which the
 // decoder's output size does not depend on.
 constexpr uint32_t kSizeMask = 0x3FFF;
-
-uint32_t le16(const unsigned char* d) {
-    return d[0] | (uint32_t{d[1]} << 8);
-}
 
 // Reads the ten bytes the caller has already vetted.  The frame tag is read
 // MSB first, so byte 0 stands in bits 23..16 of the value.
@@ -40,20 +41,19 @@ int parse_key_frame_header(_SCMN_BSR* bsr, _SVD_VP8_CTX* ctx) {
 
 }  // namespace
 
+}  // namespace vp8
+
 int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx) {
     if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_VP8_NO_INPUT;
     std::memset(ctx, 0, sizeof *ctx);
 
-    if (static_cast<int32_t>(size) < kKeyFrameHeaderBytes) return SVCP_NO_HEADER;
+    if (signed_size_below(size, vp8::kMinSize)) return SVCP_NO_HEADER;
     if (data[0] & 0x1) return SVCP_NO_HEADER;  // key_frame is 0 for an intra frame
-    if (std::memcmp(data + 3, kStartCode, sizeof kStartCode) != 0) return SVCP_NO_HEADER;
+    if (std::memcmp(data + 3, vp8::kStartCode, sizeof vp8::kStartCode) != 0) return SVCP_NO_HEADER;
     // One dimension of 0 is let through; both means no picture at all.
-    if ((le16(data + 6) & kSizeMask) == 0 && (le16(data + 8) & kSizeMask) == 0) return SVCP_NO_HEADER;
+    if ((le16_at(data + 6) & vp8::kSizeMask) == 0 && (le16_at(data + 8) & vp8::kSizeMask) == 0) return SVCP_NO_HEADER;
 
     _SCMN_BSR bsr;
-    std::memset(&bsr, 0, sizeof bsr);
-    bsr.cur = bsr.start = data;
-    bsr.end = data + size - 1;
-    bsr.refill = scmn_bsr_flush;
-    return parse_key_frame_header(&bsr, ctx);
+    open_plain_reader(&bsr, data, size);
+    return vp8::parse_key_frame_header(&bsr, ctx);
 }

@@ -2,13 +2,19 @@
 // frame_size(), read MSB first over the caller's bytes.
 #include <cstring>
 
-#include "bitstream/cached_read.h"
+#include "bitstream/plain_reader.h"
+#include "bitstream/syntax_read.h"
 #include "scmn.h"
 #include "svcp.h"
+#include "video/common/signed_size.h"
+
+namespace vp9 {
+
+using syntax::u;
 
 namespace {
 
-constexpr int32_t kMinHeaderBytes = 3;
+constexpr int32_t kMinSize = 3;
 constexpr uint32_t kFrameMarker = 2;
 constexpr uint8_t kProfileRefused = 3;
 constexpr uint8_t kKeyFrame = 0;
@@ -18,13 +24,13 @@ constexpr uint8_t kBitDepth8 = 0;
 constexpr uint8_t kBitDepth10 = 1;
 constexpr uint8_t kBitDepth12 = 2;
 
-int color_config(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
+int parse_color_config(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     ctx->bit_depth = kBitDepth8;
     if (ctx->profile >= 2) {
         uint32_t ten_or_twelve_bit = read_u(bsr, 1);
         ctx->bit_depth = ten_or_twelve_bit == 1 ? kBitDepth12 : kBitDepth10;
     }
-    ctx->color_space = static_cast<uint8_t>(read_u(bsr, 3));
+    u(bsr, ctx->color_space, 3);
     if (ctx->color_space != kCsRgb) {
         read_u(bsr, 1);  // color_range
         if (ctx->profile == 1) {
@@ -43,7 +49,7 @@ int color_config(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
 
 // A header cut inside either field is refused rather than taken as size 0:
 // a missing read is the reader's all-ones value, which no 16-bit field has.
-int frame_size(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
+int parse_frame_size(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     uint32_t frame_width_minus_1 = read_u(bsr, 16);
     if (frame_width_minus_1 == SCMN_BSR_NO_BITS) return SVCP_VP9_UNUSABLE;
     uint32_t frame_height_minus_1 = read_u(bsr, 16);
@@ -53,17 +59,18 @@ int frame_size(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     return SVCP_OK;
 }
 
-int uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
+int parse_uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     uint32_t frame_marker = read_u(bsr, 2);
     if (frame_marker != kFrameMarker) return SVCP_VP9_UNUSABLE;
     uint32_t profile_low_bit = read_u(bsr, 1);
     uint32_t profile_high_bit = read_u(bsr, 1);
     ctx->profile = static_cast<uint8_t>((profile_high_bit << 1) + profile_low_bit);
     // Refused here, not by the capability check: callers see profile 3 as SVCP_VP9_ERROR, not SVCP_REFUSED.
+    // Its header also codes a reserved_zero bit after the profile bits that the reads below do not expect.
     if (ctx->profile == kProfileRefused) return SVCP_VP9_UNUSABLE;
     uint32_t show_existing_frame = read_u(bsr, 1);
     if (show_existing_frame != 0) return SVCP_VP9_UNUSABLE;
-    ctx->frame_type = static_cast<uint8_t>(read_u(bsr, 1));
+    u(bsr, ctx->frame_type, 1);
     read_u(bsr, 1);  // show_frame
     read_u(bsr, 1);  // error_resilient_mode
     if (ctx->frame_type != kKeyFrame) return SVCP_VP9_UNUSABLE;
@@ -72,22 +79,21 @@ int uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     for (uint32_t sync_byte : kFrameSyncCode)
         if (read_u(bsr, 8) != sync_byte) return SVCP_VP9_UNUSABLE;
 
-    int r = color_config(bsr, ctx);
+    int r = parse_color_config(bsr, ctx);
     if (r != SVCP_OK) return r;
-    return frame_size(bsr, ctx);
+    return parse_frame_size(bsr, ctx);
 }
 
 }  // namespace
 
+}  // namespace vp9
+
 int svd_vp9_check(unsigned char* data, unsigned int size, _SVD_VP9_CTX* ctx) {
     if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_SIZE_MISMATCH;
     std::memset(ctx, 0, sizeof *ctx);
-    if (static_cast<int32_t>(size) < kMinHeaderBytes) return SVCP_VP9_TOO_SHORT;
+    if (signed_size_below(size, vp9::kMinSize)) return SVCP_VP9_TOO_SHORT;
 
     _SCMN_BSR bsr;
-    std::memset(&bsr, 0, sizeof bsr);
-    bsr.cur = bsr.start = data;
-    bsr.end = data + size - 1;
-    bsr.refill = scmn_bsr_flush;
-    return uncompressed_header(&bsr, ctx);
+    open_plain_reader(&bsr, data, size);
+    return vp9::parse_uncompressed_header(&bsr, ctx);
 }

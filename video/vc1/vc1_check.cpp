@@ -4,26 +4,30 @@
 // no bit reader.
 #include <cstring>
 
+#include "bitstream/little_endian.h"
+#include "bitstream/start_code_at.h"
 #include "svcp.h"
 #include "video/common/video_tables.h"
 
+namespace vc1 {
+
 namespace {
 
-constexpr unsigned int kMinAdvancedSize = 15;
+// The advanced-profile sequence header through ASPECT_RATIO (its byte 13),
+// behind the leading byte it may have.
+constexpr unsigned int kMinSize = 15;
 constexpr unsigned int kSimpleMainSize = 20;
 constexpr int kAdvancedProfile = 12;
 constexpr int kAspectRatioExplicit = 15;
 constexpr int kAspectRatioLastListed = 13;
 
+constexpr unsigned char kSequenceHeaderStartCode = 0x0F;
+
 bool sequence_start_code_at(const unsigned char* d) {
-    return d[0] == 0x00 && d[1] == 0x00 && d[2] == 0x01 && d[3] == 0x0F;
+    return start_code_prefix_at(d) && d[3] == kSequenceHeaderStartCode;
 }
 
-uint32_t le32(const unsigned char* d) {
-    return d[0] | (uint32_t{d[1]} << 8) | (uint32_t{d[2]} << 16) | (uint32_t{d[3]} << 24);
-}
-
-// Advanced-profile sequence_header() from its start code at s; size - h bytes
+// Advanced-profile sequence_header() from its start code at s; avail bytes
 // are available from s.
 int parse_advanced_sequence_header(const unsigned char* s, unsigned int avail, _SVD_WMV_CTX* ctx) {
     ctx->profile = kAdvancedProfile;
@@ -62,20 +66,22 @@ int parse_simple_main_sequence_layer(const unsigned char* d, unsigned int size, 
     if (d[8] > 0x4F) return SVCP_WMV_ERROR;          // PROFILE above main
     if ((d[11] & 0x01) == 0) return SVCP_WMV_ERROR;  // reserved bit must be 1
     ctx->profile = d[8] >> 4;
-    ctx->height = le32(d + 12);
-    ctx->width = le32(d + 16);
+    ctx->height = le32_at(d + 12);
+    ctx->width = le32_at(d + 16);
     return SVCP_OK;
 }
 
 }  // namespace
 
+}  // namespace vc1
+
 int svd_wmv9_check(unsigned char* data, unsigned int size, _SVD_WMV_CTX* ctx) {
     // Bytes 0..11 are written on every path that succeeds; the rest is cleared.
     std::memset(&ctx->interlace, 0, sizeof *ctx - offsetof(_SVD_WMV_CTX, interlace));
-    if (size < kMinAdvancedSize) return SVCP_NO_HEADER;
+    if (size < vc1::kMinSize) return SVCP_NO_HEADER;
 
     // Extradata of an advanced-profile track may carry one leading byte.
-    unsigned int h = sequence_start_code_at(data + 1) ? 1 : 0;
-    if (sequence_start_code_at(data + h)) return parse_advanced_sequence_header(data + h, size - h, ctx);
-    return parse_simple_main_sequence_layer(data, size, ctx);
+    unsigned int h = vc1::sequence_start_code_at(data + 1) ? 1 : 0;
+    if (vc1::sequence_start_code_at(data + h)) return vc1::parse_advanced_sequence_header(data + h, size - h, ctx);
+    return vc1::parse_simple_main_sequence_layer(data, size, ctx);
 }

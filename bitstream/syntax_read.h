@@ -1,0 +1,90 @@
+// Element reads for the parameter-set and header parses: each reads one
+// syntax element, cuts it to the width of the field that keeps it and stores
+// it, then tests the stored value against the element's legal range when
+// one is given, so that a syntax line holds the element, its descriptor and
+// its bounds:
+//
+//     if (!ue(bsr, pps->num_ref_idx_l0_default_active_minus1, 0, 31)) return SVCP_H264_ERROR;
+//
+// What a read past the end yields is the reader's rule, written once:
+// - _SCMN_BSR* (H.264, HEVC): the reader's all-ones value SCMN_BSR_NO_BITS
+//   (ue(v) gives it less one), cut to the field like any value; a bounded
+//   read tests what was stored.
+// - ZeroPastEndReader (MPEG-4 Part 2): 0, with the reader marked truncated,
+//   so the all-ones value never becomes a syntax element; the parse looks at
+//   the mark.
+// All of it is forced inline: a read costs what the bare read and the cast
+// cost.
+#ifndef SVCP_BITSTREAM_SYNTAX_READ_H
+#define SVCP_BITSTREAM_SYNTAX_READ_H
+
+#include <stdint.h>
+
+#include "bitstream/cached_read.h"
+#include "bitstream/exp_golomb.h"
+#include "scmn.h"
+
+#define SVCP_ELEMENT_READ __attribute__((always_inline)) inline
+
+struct ZeroPastEndReader {
+    _SCMN_BSR* bsr;
+    bool truncated;
+};
+
+// u(n) under the 0-past-the-end rule.
+SVCP_ELEMENT_READ uint32_t read_bits(ZeroPastEndReader& r, int n) {
+    uint32_t v = read_u(r.bsr, n);
+    if (v == SCMN_BSR_NO_BITS) {
+        r.truncated = true;
+        return 0;
+    }
+    return v;
+}
+
+namespace syntax {
+
+SVCP_ELEMENT_READ uint32_t read_element(_SCMN_BSR* bsr, int n) { return read_u(bsr, n); }
+SVCP_ELEMENT_READ uint32_t read_element(ZeroPastEndReader& r, int n) { return read_bits(r, n); }
+
+template <typename Field>
+SVCP_ELEMENT_READ constexpr bool in_range(Field value, int64_t lo, int64_t hi) {
+    return static_cast<int64_t>(value) >= lo && static_cast<int64_t>(value) <= hi;
+}
+
+// Without bounds the test is always true and compiles away.
+constexpr int64_t kNoLowerBound = INT64_MIN;
+constexpr int64_t kNoUpperBound = INT64_MAX;
+
+// u(n)
+template <typename Reader, typename Field>
+SVCP_ELEMENT_READ bool u(Reader&& r, Field& field, int n, int64_t lo = kNoLowerBound, int64_t hi = kNoUpperBound) {
+    field = static_cast<Field>(read_element(r, n));
+    return in_range(field, lo, hi);
+}
+
+// u(1) through the reader's one-bit read.
+template <typename Field>
+SVCP_ELEMENT_READ bool flag(_SCMN_BSR* bsr, Field& field, int64_t lo = kNoLowerBound, int64_t hi = kNoUpperBound) {
+    field = static_cast<Field>(read_u1(bsr));
+    return in_range(field, lo, hi);
+}
+
+// ue(v)
+template <typename Field>
+SVCP_ELEMENT_READ bool ue(_SCMN_BSR* bsr, Field& field, int64_t lo = kNoLowerBound, int64_t hi = kNoUpperBound) {
+    field = static_cast<Field>(read_ue(bsr));
+    return in_range(field, lo, hi);
+}
+
+// se(v)
+template <typename Field>
+SVCP_ELEMENT_READ bool se(_SCMN_BSR* bsr, Field& field, int64_t lo = kNoLowerBound, int64_t hi = kNoUpperBound) {
+    field = static_cast<Field>(read_se(bsr));
+    return in_range(field, lo, hi);
+}
+
+}  // namespace syntax
+
+#undef SVCP_ELEMENT_READ
+
+#endif
