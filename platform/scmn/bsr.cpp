@@ -107,13 +107,11 @@ __attribute__((noinline)) uint32_t read_refilling(_SCMN_BSR* bsr, int n) {
         const uint32_t cache = bsr->cache;
         const int got = bsr->cache_bits;
         if (need <= got) {
-            if (need == 32) {
-                drop(bsr, 32);
-                return cache;
-            }
-            bsr->cache = cache << need;
+            // The usual end, after one refill.  need is 32 only when nothing
+            // was cached, and v is then 0.
+            bsr->cache = static_cast<uint32_t>(uint64_t{cache} << need);
             bsr->cache_bits = got - need;
-            return (v << need) | (cache >> (32 - need));
+            return static_cast<uint32_t>((uint64_t{v} << need) | (cache >> (32 - need)));
         }
         v = (v << got) | (cache >> (32 - got));
         drop(bsr, got);
