@@ -35,17 +35,8 @@ constexpr VideoCodec kVideoCodecs[] = {
      refuse_nothing},
 };
 
-// The row of each media type from the lowest video code to the highest, or
-// null: every request looks its media type up several times, and a lookup
-// is then one subtraction, one compare and one load.
-struct RowByMediaType {
-    int first;
-    unsigned count;
-    const VideoCodec* row[32];
-};
-
-constexpr RowByMediaType rows_by_media_type() {
-    RowByMediaType index{kVideoCodecs[0].media_type, 0, {}};
+constexpr VideoCodecIndex index_by_media_type() {
+    VideoCodecIndex index{kVideoCodecs[0].media_type, 0, {}};
     int last = index.first;
     for (const VideoCodec& c : kVideoCodecs) {
         if (c.media_type < index.first) index.first = c.media_type;
@@ -56,13 +47,10 @@ constexpr RowByMediaType rows_by_media_type() {
     return index;
 }
 
-constexpr RowByMediaType kRowByMediaType = rows_by_media_type();
-static_assert(kRowByMediaType.count <= sizeof kRowByMediaType.row, "the video codes span more than the index holds");
+constexpr unsigned kIndexSlots = sizeof(VideoCodecIndex::row) / sizeof(VideoCodecIndex::row[0]);
+static_assert(index_by_media_type().count <= kIndexSlots, "the video codes span more than the index holds");
 
 }  // namespace
 
-const VideoCodec* find_video_codec(int media_type) {
-    // Unsigned, so that a code below the first wraps past the end.
-    const unsigned slot = static_cast<unsigned>(media_type) - static_cast<unsigned>(kRowByMediaType.first);
-    return slot < kRowByMediaType.count ? kRowByMediaType.row[slot] : nullptr;
-}
+// Filled at compile time, as the rows are.
+const VideoCodecIndex kVideoCodecIndex = index_by_media_type();
