@@ -119,6 +119,20 @@ __attribute__((noinline)) uint32_t read_refilling(_SCMN_BSR* bsr, int n) {
     }
 }
 
+// A skip the paths above do not serve: through as many refills as it takes.
+__attribute__((noinline)) int skip_refilling(_SCMN_BSR* bsr, int n) {
+    while (n > 0) {
+        if (bsr->cache_bits <= 0 && !load(bsr)) {
+            exhaust(bsr);
+            return -1;
+        }
+        int take = n < bsr->cache_bits ? n : bsr->cache_bits;
+        drop(bsr, take);
+        n -= take;
+    }
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -202,16 +216,7 @@ int scmn_bsr_skip(_SCMN_BSR* bsr, int n) {
         bsr->cache_bits = got - need;
         return 0;
     }
-    while (n > 0) {
-        if (bsr->cache_bits <= 0 && !load(bsr)) {
-            exhaust(bsr);
-            return -1;
-        }
-        int take = n < bsr->cache_bits ? n : bsr->cache_bits;
-        drop(bsr, take);
-        n -= take;
-    }
-    return 0;
+    return skip_refilling(bsr, n);
 }
 
 uint32_t scmn_bsr_peek(_SCMN_BSR* bsr, int n) {
