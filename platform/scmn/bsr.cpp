@@ -87,6 +87,22 @@ __attribute__((always_inline)) inline int next_load(const _SCMN_BSR* bsr, uint32
     return 8 * static_cast<int>(more + 1);
 }
 
+// Loads what the default refill would, without the call, and consumes need
+// (1..32) bits of it: the loaded bits in w and what is left of them in the
+// cache; false, with what was left consumed and the reader exhausted, when
+// the bits are not there.
+__attribute__((always_inline)) inline bool take_next_load(_SCMN_BSR* bsr, int need, uint32_t& w) {
+    const int got = next_load(bsr, w);
+    bsr->cur += got / 8;
+    if (need > got) {
+        exhaust(bsr);
+        return false;
+    }
+    bsr->cache = static_cast<uint32_t>(uint64_t{w} << need);
+    bsr->cache_bits = got - need;
+    return true;
+}
+
 // A read of n (1..32) bits that the cache does not hold in full: the cached
 // bits are the top of the value, the rest comes from as many refills as it
 // takes.
@@ -164,17 +180,8 @@ uint32_t scmn_bsr_read(_SCMN_BSR* bsr, int n) {
         // loads next, taken here without the call.  Bits past cache_bits are
         // 0, so the two join by an OR in 64 bits.
         uint32_t w;
-        const int got = next_load(bsr, w);
-        const int need = n - bits;
-        bsr->cur += got / 8;
-        if (need > got) {
-            // The bits are not there: what is left is consumed.
-            exhaust(bsr);
-            return SCMN_BSR_NO_BITS;
-        }
+        if (!take_next_load(bsr, n - bits, w)) return SCMN_BSR_NO_BITS;
         const uint64_t joined = (uint64_t{cache} << 32) | (uint64_t{w} << (32 - bits));
-        bsr->cache = static_cast<uint32_t>((joined << n) >> 32);
-        bsr->cache_bits = got - need;
         return static_cast<uint32_t>(joined >> (64 - n));
     }
     if (n <= 0) return SCMN_BSR_NO_BITS;
@@ -205,16 +212,7 @@ int scmn_bsr_skip(_SCMN_BSR* bsr, int n) {
     if (n > bits && bits >= 0 && n - bits <= 32 && bsr->refill == scmn_bsr_flush) {
         // What the cache lacks comes from what the default refill loads next.
         uint32_t w;
-        const int got = next_load(bsr, w);
-        const int need = n - bits;
-        bsr->cur += got / 8;
-        if (need > got) {
-            exhaust(bsr);
-            return -1;
-        }
-        bsr->cache = need >= 32 ? 0 : w << need;
-        bsr->cache_bits = got - need;
-        return 0;
+        return take_next_load(bsr, n - bits, w) ? 0 : -1;
     }
     return skip_refilling(bsr, n);
 }
