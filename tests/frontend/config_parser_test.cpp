@@ -26,6 +26,7 @@ class VideoEntry : public ::testing::Test {
 protected:
     void SetUp() override {
         interposed = {};
+        svcp_test::watch_allocations();
         svcp_test::clear_log();
         std::memset(&out, 0x5A, sizeof out);  // the caller's record starts dirty
     }

@@ -7,8 +7,16 @@
 
 #include <cstddef>
 
+// GCC says so by a macro, clang by a feature test.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SVCP_TEST_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SVCP_TEST_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+#ifdef SVCP_TEST_SANITIZER_ALLOCATOR
 // The sanitizer runtimes' hook interface (sanitizer/allocator_interface.h,
 // which GCC does not install).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
@@ -29,10 +37,14 @@ void count_allocation(const volatile void*, size_t) {
 
 void ignore_release(const volatile void*) {}
 
-[[maybe_unused]] const int kHooksInstalled =
-    __sanitizer_install_malloc_and_free_hooks(count_allocation, ignore_release);
-
 }  // namespace
+
+// Installed on first use, once the sanitizer's runtime is up, not while the
+// executable's statics are built.
+void svcp_test::watch_allocations() {
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(count_allocation, ignore_release);
+    (void)installed;
+}
 
 bool svcp_test::can_fail_allocations() { return false; }
 
@@ -51,6 +63,8 @@ extern "C" __attribute__((visibility("default"))) void* malloc(size_t n) {
     }
     return __libc_malloc(n);
 }
+
+void svcp_test::watch_allocations() {}
 
 bool svcp_test::can_fail_allocations() { return true; }
 

@@ -15,6 +15,9 @@ struct Interposed {
 };
 extern Interposed interposed;
 
+// Called before watching: under a sanitizer, installs its allocation hook.
+void watch_allocations();
+
 // Whether allocations can be made to fail: not under a sanitizer, whose
 // runtime owns malloc (it only reports them to hooks, which count them).
 bool can_fail_allocations();
