@@ -278,6 +278,7 @@ std::vector<Case> all_cases(const std::string& filter) {
     add_config_cases(all, filter);
     add_allocation_cases(all, filter);
     append(all, scan_cases(filter));
+    append(all, short_search_cases(filter));
     return all;
 }
 

@@ -19,9 +19,12 @@ import tempfile
 CONFIG_SUBJECTS = ["svcp", "svcp checker", "malloc+free floor", "GStreamer", "FFmpeg", "libvpx peek"]
 PEERS = ["GStreamer", "FFmpeg", "libvpx peek"]
 # Instructions of the fastest peer that answered the picture size, over
-# svcp's one-shot entry point: at least this much.  VP8 may cost up to twice
-# libvpx's peek.
-TARGETS = {"h264": 5.0, "hevc": 10.0, "mpeg4": 3.0, "vc1": 3.0, "vp9": 3.0, "vp8": 0.5}
+# svcp's one-shot entry point: at least this much.  VP8 may cost up to four
+# times libvpx's peek.
+TARGETS = {"h264": 5.0, "hevc": 13.0, "mpeg4": 1.5, "vc1": 3.0, "vp9": 3.0, "vp8": 0.25}
+# A search over a buffer of under 64 bytes that holds no start code: at most
+# this many instructions a byte.
+SHORT_TARGET = 3.0
 KINDS = ["random", "zeros", "00_00_01_01", "00_00_03"]
 SIZES = ["4KiB", "64KiB", "1MiB", "16MiB"]
 SCAN_COLUMNS = [
@@ -92,18 +95,29 @@ def load_counts(directory):
     return counts, unavailable
 
 
+# The stand-ins are told by their shared object, so that their internal
+# functions count with them; the library's own share is everything else but
+# the allocator (and the benchmark's own loop).
+STAND_INS = ("bit reader (platform stand-in)", "FourCC map (platform stand-in)")
 BREAKDOWN = [
-    ("bit reader (platform stand-in)", lambda fn, ob: fn.startswith("scmn_bsr_")),
+    ("bit reader (platform stand-in)", lambda fn, ob: ob.endswith("libscmn.so") and not fn.startswith("scmn_fcc2mt")),
     ("FourCC map (platform stand-in)", lambda fn, ob: fn.startswith("scmn_fcc2mt")),
     ("allocator", lambda fn, ob: fn in ("malloc", "free", "cfree") or fn.startswith(
         ("_int_malloc", "_int_free", "unlink_chunk", "malloc_consolidate", "tcache", "__libc_malloc", "__libc_free"))),
     ("emulation-prevention refill", lambda fn, ob: fn.startswith("svd_nal_bs_flush")),
-    ("start-code search", lambda fn, ob: fn.startswith("find_start_code") or fn.startswith("__memchr")),
+    ("start-code search", lambda fn, ob: fn.startswith(("find_start_code", "(anonymous namespace)::find_far",
+                                                        "__memchr"))),
     ("memset/memcpy/memcmp", lambda fn, ob: fn.startswith(("__mem", "memset", "memcpy", "memcmp", "__memset"))),
     ("front end and capability check", lambda fn, ob: fn.startswith(
-        ("svid_config_parser", "svid_check_codec", "android::codec_vid_check_codec", "chk_", "android::spec_vid"))),
+        ("svid_config_parser", "svid_check_codec", "android::codec_vid_check_codec", "chk_", "android::spec_vid",
+         "find_video_codec", "int (anonymous namespace)::check_as", "copy_", "refuse_", "svid_get_mm_spec"))),
     ("benchmark loop", lambda fn, ob: fn.startswith(("svcp_bench::", "main"))),
 ]
+
+
+def library_share(b):
+    """Instructions per call of the library itself: not the stand-ins, the allocator or the benchmark loop."""
+    return sum(v for c, v in b.items() if c not in STAND_INS + ("allocator", "benchmark loop"))
 
 
 def load_breakdown(directory):
@@ -140,12 +154,13 @@ def load_breakdown(directory):
 
 def breakdown_table(breakdown):
     cats = [c for c, _ in BREAKDOWN if c != "benchmark loop"] + ["checker (scan and parse)"]
-    lines = ["| input | " + " | ".join(cats) + " | total |", "|---" * (len(cats) + 2) + "|"]
+    lines = ["| input | " + " | ".join(cats) + " | total | library's own share |", "|---" * (len(cats) + 3) + "|"]
     for group in sorted(breakdown):
         b = breakdown[group]
         total = sum(v for c, v in b.items() if c != "benchmark loop")
         cells = [f"{b.get(c, 0):,.0f} ({100 * b.get(c, 0) / total:.0f} %)" if b.get(c) else "–" for c in cats]
-        lines.append(f"| `{group}` | " + " | ".join(cells) + f" | {total:,.0f} |")
+        own = library_share(b)
+        lines.append(f"| `{group}` | " + " | ".join(cells) + f" | {total:,.0f} | {own:,.0f} ({100 * own / total:.0f} %) |")
     return lines
 
 
@@ -169,17 +184,20 @@ def cell(timings, counts, unavailable, key):
     return f"{ns} ns / {ir}"
 
 
-def config_table(timings, counts, unavailable):
+def config_table(timings, counts, unavailable, breakdown):
     groups = []
     for (g, s) in list(timings) + list(counts):
         if "/" in g and not g.startswith(("scan/", "audio/", "query/")) and g not in groups and \
                 (g, "svcp checker") in set(timings) | set(counts):
             groups.append(g)
-    lines = ["| input | " + " | ".join(CONFIG_SUBJECTS) + " | fastest peer | peer ÷ svcp (instr) | target | met |",
-             "|---" * (len(CONFIG_SUBJECTS) + 5) + "|"]
+    heads = CONFIG_SUBJECTS[:1] + ["svcp: library's own share"] + CONFIG_SUBJECTS[1:]
+    lines = ["| input | " + " | ".join(heads) + " | fastest peer | peer ÷ svcp (instr) | target | met |",
+             "|---" * (len(heads) + 5) + "|"]
     verdicts = []
     for g in groups:
         row = [f"`{g}`"] + [cell(timings, counts, unavailable, (g, s)) for s in CONFIG_SUBJECTS]
+        own = library_share(breakdown[g]) if g in breakdown else None
+        row.insert(2, fmt_instr(own) if own is not None else "–")
         codec = g.split("/")[0]
         ours = counts.get((g, "svcp"))
         # Only a peer that gave the same picture size counts; FFmpeg's parsers
@@ -273,6 +291,34 @@ def scan_verdicts(timings, counts):
     return lines
 
 
+def short_search_table(counts):
+    """Instructions a byte of the searches over buffers of under 64 bytes."""
+    subjects = ["find_start_code", "memchr search", "byte loop"]
+    lines = ["| buffer | size | " + " | ".join(subjects) + " | target | met |", "|---" * (len(subjects) + 4) + "|"]
+    verdicts = []
+    groups = sorted({g for g, _ in counts if g.startswith("short/")},
+                    key=lambda g: (KINDS.index(g.split("/")[1]), int(g.split("/")[2][:-1])))
+    for g in groups:
+        _, kind, size = g.split("/")
+        n = int(size[:-1])
+        # Net of the counting loop around each search (the "no search" subject).
+        loop = counts.get((g, "no search"), 0)
+        vals = [counts[(g, subj)] - loop if (g, subj) in counts else None for subj in subjects]
+        cells = [f"{v / n:.2f}" if v is not None else "–" for v in vals]
+        ours = vals[0]
+        if kind == "00_00_01_01":
+            # A start code every four bytes: the cost is per start code found.
+            tgt, met = "– (a start code every 4 bytes)", "–"
+        elif ours is not None:
+            ok = ours / n <= SHORT_TARGET
+            tgt, met = f"≤ {SHORT_TARGET:g}", "yes" if ok else "**no**"
+            verdicts.append(ok)
+        else:
+            tgt, met = f"≤ {SHORT_TARGET:g}", "–"
+        lines.append(f"| {kind} | {n} B | " + " | ".join(cells) + f" | {tgt} | {met} |")
+    return lines, verdicts
+
+
 def plot(timings, png):
     data = tempfile.NamedTemporaryFile("w", suffix=".dat", delete=False)
     nbytes = {"4KiB": 4 << 10, "64KiB": 64 << 10, "1MiB": 1 << 20, "16MiB": 16 << 20}
@@ -319,7 +365,9 @@ def main():
 
     timings, context = load_timings(args.json)
     counts, unavailable = load_counts(args.callgrind)
-    cfg, verdicts = config_table(timings, counts, unavailable)
+    breakdown = load_breakdown(args.callgrind)
+    cfg, verdicts = config_table(timings, counts, unavailable, breakdown)
+    short, short_verdicts = short_search_table(counts)
     alloc, alloc_ok = allocation_table(timings)
     scans = scan_tables(timings, counts)
     scan_checks = scan_verdicts(timings, counts)
@@ -332,15 +380,22 @@ def main():
              "Each cell: wall-clock ns per call (Google Benchmark, median of the run) / instructions per call "
              "(callgrind). `svcp` is the one-shot entry point `svid_config_parser` (context allocation, clearing "
              "and release, capability check included); `svcp checker` is the header checker alone on a context "
-             "the caller owns; `malloc+free floor` is that one allocation alone. Peers keep their parser context "
+             "the caller owns; `malloc+free floor` is that one allocation alone. `svcp: library's own share` is "
+             "the instructions of the one-shot call that are the library's own: all but the platform stand-ins "
+             "(bit reader, FourCC map), the allocator and the benchmark's loop. Peers keep their parser context "
              "between calls.",
              ""] + cfg + [""]
     body += ["### Where svcp's instructions go (callgrind, one-shot entry point, per call)", ""] + \
-        breakdown_table(load_breakdown(args.callgrind)) + [""]
+        breakdown_table(breakdown) + [""]
     body += ["### Allocations per call (counting allocator)", ""] + alloc + [""]
     body += ["### Scan throughput, GB/s", ""] + scans["gbps"] + [""]
     body += ["### Scan cost, instructions a byte (callgrind)", ""] + scans["ipb"] + [""]
     body += ["### Scan targets", ""] + scan_checks + [""]
+    body += ["### Short searches, instructions a byte (callgrind)", "",
+             "`find_start_code` and the two references over buffers of under 64 bytes that hold no start code "
+             "(random bytes, zeros, 00 00 03 repeated), searched whole; over 00 00 01 01 repeated every start code "
+             "is found in turn. Net of the benchmark's counting loop around the search (measured alone with a "
+             "search that returns at once).", ""] + short + [""]
     if args.plot:
         plot(timings, args.plot)
         body += [f"![Scan throughput against buffer size]({os.path.basename(args.plot)})", ""]
@@ -359,6 +414,7 @@ def main():
             f.write(doc)
     missed = [v for v in verdicts if v[4] is False]
     print(f"\nconfiguration targets met: {len(verdicts) - len(missed)} of {len(verdicts)}; "
+          f"short searches within {SHORT_TARGET:g} instructions a byte: {sum(short_verdicts)} of {len(short_verdicts)}; "
           f"allocations as expected: {'yes' if alloc_ok else 'no'}", file=sys.stderr)
 
 

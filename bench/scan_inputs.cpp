@@ -71,8 +71,8 @@ const Tail kTails[] = {
 };
 
 // The references search the same window as find_start_code: a prefix at q
-// with q <= last.
-uint32_t memchr_search(const unsigned char* data, uint32_t from, uint32_t last) {
+// with q <= last.  Each is a call of its own, as find_start_code is.
+__attribute__((noinline)) uint32_t memchr_search(const unsigned char* data, uint32_t from, uint32_t last) {
     const unsigned char* p = data + from + 2;
     const unsigned char* stop = data + last + 3;
     while (p < stop) {
@@ -84,11 +84,15 @@ uint32_t memchr_search(const unsigned char* data, uint32_t from, uint32_t last) 
     return kNoStartCode;
 }
 
-uint32_t byte_loop(const unsigned char* data, uint32_t from, uint32_t last) {
+__attribute__((noinline)) uint32_t byte_loop(const unsigned char* data, uint32_t from, uint32_t last) {
     for (uint32_t q = from; q <= last; ++q)
         if (data[q] == 0 && data[q + 1] == 0 && data[q + 2] == 1) return q;
     return kNoStartCode;
 }
+
+// What the counting loop costs without a search: subtracted from the short
+// searches, where it is a good part of the figure.
+__attribute__((noinline)) uint32_t no_search(const unsigned char*, uint32_t, uint32_t) { return kNoStartCode; }
 
 struct SearchState {
     std::shared_ptr<const Bytes> input;
@@ -124,7 +128,29 @@ void append(std::vector<Case>& all, std::vector<Case> more) {
     for (Case& c : more) all.push_back(std::move(c));
 }
 
+// Under 64 bytes: the length of a configuration, where the search is
+// mostly its first bytes.
+constexpr uint32_t kShortSizes[] = {8, 16, 32, 63};
+
 }  // namespace
+
+std::vector<Case> short_search_cases(const std::string& filter) {
+    std::vector<Case> all;
+    for (const Kind& k : kKinds) {
+        for (uint32_t n : kShortSizes) {
+            std::string group = std::string("short/") + k.name + "/" + std::to_string(n) + "B";
+            if (!wanted(group, filter)) continue;
+            Bytes b = k.make(n);
+            b.shrink_to_fit();
+            auto input = std::make_shared<const Bytes>(std::move(b));
+            all.push_back(search_case<find_start_code>(group, "find_start_code", input));
+            all.push_back(search_case<memchr_search>(group, "memchr search", input));
+            all.push_back(search_case<byte_loop>(group, "byte loop", input));
+            all.push_back(search_case<no_search>(group, "no search", input));
+        }
+    }
+    return all;
+}
 
 std::vector<Case> scan_cases(const std::string& filter) {
     std::vector<Case> all;

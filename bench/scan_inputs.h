@@ -10,6 +10,8 @@
 namespace svcp_bench {
 
 std::vector<Case> scan_cases(const std::string& filter);
+// find_start_code and the references over buffers of under 64 bytes.
+std::vector<Case> short_search_cases(const std::string& filter);
 
 }  // namespace svcp_bench
 

@@ -7,10 +7,12 @@
 
 #include "scmn.h"
 
+// A read of exactly the bits cached stays here too: the cache then empties
+// (shifted in 64 bits, since a 32-bit shift by 32 is not defined).
 inline uint32_t read_u(_SCMN_BSR* bsr, int n) {
-    if (n > 0 && n < bsr->cache_bits) {
+    if (n > 0 && n <= bsr->cache_bits) {
         uint32_t v = bsr->cache >> (32 - n);
-        bsr->cache <<= n;
+        bsr->cache = static_cast<uint32_t>(uint64_t{bsr->cache} << n);
         bsr->cache_bits -= n;
         return v;
     }

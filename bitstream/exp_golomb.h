@@ -19,7 +19,9 @@ inline uint32_t read_ue(_SCMN_BSR* bsr) {
         carried = bsr->cache_bits;
         bsr->refill(bsr, 4);
     }
-    int lz = scmn_bsr_clz_in_code(bsr->cache);
+    // The leading zeros of the cache, as scmn_bsr_clz_in_code counts them
+    // (32 for an empty one), without the call.
+    int lz = bsr->cache == 0 ? 32 : __builtin_clz(bsr->cache);
     int leading_zero_bits = lz + carried;
     if (leading_zero_bits == 0) {
         bsr->cache <<= 1;

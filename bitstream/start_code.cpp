@@ -4,28 +4,47 @@
 
 namespace {
 
-// Bytes tested one at a time when the search starts, and after two 01 bytes
-// in a row that memchr found right where it began: where 01 bytes are dense
-// (runs of short NAL units, 00 00 01 01 ...) a library call per byte costs
-// more than the byte test.  Over random bytes that comes rarely, and the
-// search stays a loop of memchr calls.
-constexpr uint64_t kFirstProbeBytes = 16;
+// A search begins byte by byte, where the next start code of a run of short
+// NAL units (00 00 01 01 ...) stands; then tests a word at a time, since
+// configuration buffers are a few dozen bytes with start codes a few bytes
+// apart, where a memchr call costs more than the search.  Past that it is a
+// loop of memchr calls, which goes back to the byte test for a stretch after
+// two 01 bytes in a row found right where memchr began (dense 01 bytes).
+constexpr uint64_t kFirstByteProbe = 6;
+constexpr uint64_t kFirstProbeBytes = 64;
 constexpr uint64_t kProbeBytes = 64;
 constexpr uint64_t kDenseGap = 8;
 constexpr uint64_t kNotFound = ~uint64_t{0};
 
+using Word = uintptr_t;
+constexpr Word kOnes = ~Word{0} / 0xFF;  // 01 in every byte
+constexpr Word kHighBits = kOnes * 0x80;
+
+// The lowest set bit of the result marks the first byte of w that is 01
+// (bits above it may be false: a borrow runs through them).
+Word first_01_byte(Word w) {
+    const Word x = w ^ kOnes;
+    return (x - kOnes) & ~x & kHighBits;
+}
+
+// Whether the 01 at h ends a prefix.  h >= from + 2 always, so the two
+// zeros are looked for behind it, never before data[from].
+bool zeros_before(const unsigned char* data, uint64_t h) {
+    return data[h - 1] == 0 && data[h - 2] == 0;
+}
+
 // Tests the positions i < end where the 01 of 00 00 01 could stand, skipping
 // those that the byte at i rules out.  Returns the prefix position, or
 // kNotFound with i at the next position still to test.
-// Inlined at both call sites: a call per probe would cost what it saves.
-__attribute__((always_inline)) inline uint64_t probe(const unsigned char* data, uint64_t& i, uint64_t end) {
+// Inlined at every call site: a call per probe would cost what it saves.
+__attribute__((always_inline)) inline uint64_t probe_bytes(const unsigned char* data, uint64_t& i, uint64_t end) {
     while (i < end) {
         const unsigned char b = data[i];
         if (b == 0) {
             ++i;  // the 01 may follow at i + 1 or i + 2
         } else if (b != 1) {
             i += 3;  // no prefix ends at i, i + 1 or i + 2: each needs a 00 or 01 here
-        } else if (data[i - 1] == 0 && data[i - 2] == 0) {
+        } else if (zeros_before(data, i)) {
             return i - 2;
         } else {
             i += 3;  // this 01 is no zero, so neither of the next two ends a prefix
@@ -34,31 +53,62 @@ __attribute__((always_inline)) inline uint64_t probe(const unsigned char* data, 
     return kNotFound;
 }
 
+// The same a word at a time: a word with no 01 byte is passed whole, and an
+// 01 that ends no prefix rules out the two positions after it too (each
+// would need it to be 00).  Less than a word before end is left to
+// probe_bytes.
+__attribute__((always_inline)) inline uint64_t probe_words(const unsigned char* data, uint64_t& i, uint64_t end) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (i + sizeof(Word) <= end) {
+        Word w;
+        std::memcpy(&w, data + i, sizeof w);
+        const Word ones = first_01_byte(w);
+        if (ones == 0) {
+            i += sizeof(Word);
+            continue;
+        }
+        const uint64_t h = i + static_cast<unsigned>(__builtin_ctzll(ones)) / 8;
+        if (zeros_before(data, h)) return h - 2;
+        i = h + 3;
+    }
+#endif
+    return probe_bytes(data, i, end);
+}
+
 uint64_t min(uint64_t a, uint64_t b) { return a < b ? a : b; }
 
-}  // namespace
-
-// Positions are 64-bit, so i + 3 cannot wrap even on a 32-bit target; the
-// two zeros are looked for behind the 01, never before data[from].
-uint32_t find_start_code(const unsigned char* data, uint32_t from, uint32_t last) {
-    if (last < from || last > 0xFFFFFFFFu - 3) return kNoStartCode;
-    uint64_t i = uint64_t{from} + 2;
-    const uint64_t stop = uint64_t{last} + 3;
-    uint64_t q = probe(data, i, min(stop, i + kFirstProbeBytes));
-    if (q != kNotFound) return static_cast<uint32_t>(q);
+// The search past its first bytes.  Out of line, so that a search that ends
+// within them touches no callee-saved register.
+__attribute__((noinline)) uint32_t find_far(const unsigned char* data, uint64_t i, uint64_t stop) {
     int close_hits = 0;
     while (i < stop) {
         const void* hit = std::memchr(data + i, 0x01, static_cast<size_t>(stop - i));
         if (hit == nullptr) break;
         const uint64_t h = static_cast<uint64_t>(static_cast<const unsigned char*>(hit) - data);
-        if (data[h - 1] == 0 && data[h - 2] == 0) return static_cast<uint32_t>(h - 2);
+        if (zeros_before(data, h)) return static_cast<uint32_t>(h - 2);
         close_hits = h - i < kDenseGap ? close_hits + 1 : 0;
         i = h + 3;
         if (close_hits >= 2) {
             close_hits = 0;
-            q = probe(data, i, min(stop, i + kProbeBytes));
+            const uint64_t q = probe_bytes(data, i, min(stop, i + kProbeBytes));
             if (q != kNotFound) return static_cast<uint32_t>(q);
         }
     }
     return kNoStartCode;
+}
+
+}  // namespace
+
+// Positions are 64-bit, so i + 3 cannot wrap even on a 32-bit target.
+uint32_t find_start_code(const unsigned char* data, uint32_t from, uint32_t last) {
+    if (last < from || last > 0xFFFFFFFFu - 3) return kNoStartCode;
+    // The scans search again from the start code that ended a unit.
+    if (data[from] == 0 && data[from + 1] == 0 && data[from + 2] == 1) return from;
+    uint64_t i = uint64_t{from} + 2;
+    const uint64_t stop = uint64_t{last} + 3;
+    uint64_t q = probe_bytes(data, i, min(stop, i + kFirstByteProbe));
+    if (q != kNotFound) return static_cast<uint32_t>(q);
+    q = probe_words(data, i, min(stop, uint64_t{from} + 2 + kFirstProbeBytes));
+    if (q != kNotFound) return static_cast<uint32_t>(q);
+    return i < stop ? find_far(data, i, stop) : kNoStartCode;
 }

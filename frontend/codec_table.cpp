@@ -35,10 +35,22 @@ constexpr VideoCodec kVideoCodecs[] = {
      refuse_nothing},
 };
 
+constexpr VideoCodecIndex index_by_media_type() {
+    VideoCodecIndex index{kVideoCodecs[0].media_type, 0, {}};
+    int last = index.first;
+    for (const VideoCodec& c : kVideoCodecs) {
+        if (c.media_type < index.first) index.first = c.media_type;
+        if (c.media_type > last) last = c.media_type;
+    }
+    index.count = static_cast<unsigned>(last - index.first + 1);
+    for (const VideoCodec& c : kVideoCodecs) index.row[c.media_type - index.first] = &c;
+    return index;
+}
+
+constexpr unsigned kIndexSlots = sizeof(VideoCodecIndex::row) / sizeof(VideoCodecIndex::row[0]);
+static_assert(index_by_media_type().count <= kIndexSlots, "the video codes span more than the index holds");
+
 }  // namespace
 
-const VideoCodec* find_video_codec(int media_type) {
-    for (const VideoCodec& c : kVideoCodecs)
-        if (c.media_type == media_type) return &c;
-    return nullptr;
-}
+// Filled at compile time, as the rows are.
+const VideoCodecIndex kVideoCodecIndex = index_by_media_type();

@@ -21,7 +21,21 @@ struct VideoCodec {
     int (*refuse)(const void* ctx);
 };
 
+// The row of each media type from the lowest video code to the highest, or
+// null: every request looks its media type up several times, and a lookup
+// is then one subtraction, one compare and one load, inline.
+struct VideoCodecIndex {
+    int first;
+    unsigned count;
+    const VideoCodec* row[32];
+};
+extern const VideoCodecIndex kVideoCodecIndex;
+
 // The row of a media type, or null for one outside the video set.
-const VideoCodec* find_video_codec(int media_type);
+inline const VideoCodec* find_video_codec(int media_type) {
+    // Unsigned, so that a code below the first wraps past the end.
+    const unsigned slot = static_cast<unsigned>(media_type) - static_cast<unsigned>(kVideoCodecIndex.first);
+    return slot < kVideoCodecIndex.count ? kVideoCodecIndex.row[slot] : nullptr;
+}
 
 #endif

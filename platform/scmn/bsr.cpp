@@ -7,19 +7,58 @@
 
 namespace {
 
-// Bytes left to load.  Written without pointer subtraction past the range so
-// that an empty or null range is simply 0.
-uint32_t bytes_left(const _SCMN_BSR* bsr) {
-    if (bsr->cur == nullptr || bsr->end == nullptr) return 0;
-    uintptr_t cur = reinterpret_cast<uintptr_t>(bsr->cur);
-    uintptr_t end = reinterpret_cast<uintptr_t>(bsr->end);
-    return cur > end ? 0 : static_cast<uint32_t>(end - cur + 1);
+uint32_t load_be32(const unsigned char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    w = __builtin_bswap32(w);
+#endif
+    return w;
 }
 
-bool load(_SCMN_BSR* bsr) {
-    if (bsr->refill == nullptr) bsr->refill = scmn_bsr_flush;
+void exhaust(_SCMN_BSR* bsr) {
+    bsr->cache = 0;
+    bsr->cache_bits = 0;
+}
+
+// The default refill.  Compared as integers, so that a null or empty range
+// simply has nothing left and no pointer is formed outside it.
+__attribute__((always_inline)) inline int default_refill(_SCMN_BSR* bsr, int n) {
+    unsigned char* cur = bsr->cur;
+    const uintptr_t c = reinterpret_cast<uintptr_t>(cur);
+    const uintptr_t e = reinterpret_cast<uintptr_t>(bsr->end);
+    // Four bytes asked for and four left: one word load, the common case.
+    if (n >= 4 && c != 0 && c <= e && e - c >= 3) {
+        bsr->cache = load_be32(cur);
+        bsr->cache_bits = 32;
+        bsr->cur = cur + 4;
+        return 0;
+    }
+    const uintptr_t left = (c == 0 || c > e) ? 0 : e - c + 1;
+    const uint32_t k = n <= 0 ? 0 : (static_cast<uintptr_t>(n) < left ? static_cast<uint32_t>(n) : static_cast<uint32_t>(left));
+    if (k == 0) {
+        exhaust(bsr);
+        return -1;
+    }
+    uint32_t w = 0;
+    for (uint32_t i = 0; i < k; ++i) w = (w << 8) | cur[i];
+    bsr->cache = w << (32 - 8 * k);
+    bsr->cache_bits = static_cast<int32_t>(8 * k);
+    bsr->cur = cur + k;
+    return 0;
+}
+
+// Replaces the used-up cache through the hook.  The default hook's steps are
+// taken here without the indirect call.
+__attribute__((always_inline)) inline bool load(_SCMN_BSR* bsr) {
+    SCMN_BSR_REFILL hook = bsr->refill;
+    if (hook == scmn_bsr_flush) return default_refill(bsr, 4) == 0;
+    if (hook == nullptr) {
+        bsr->refill = scmn_bsr_flush;
+        return default_refill(bsr, 4) == 0;
+    }
     // A hook that reports success without bits is treated as exhausted.
-    return bsr->refill(bsr, 4) == 0 && bsr->cache_bits > 0;
+    return hook(bsr, 4) == 0 && bsr->cache_bits > 0;
 }
 
 void drop(_SCMN_BSR* bsr, int n) {
@@ -27,9 +66,87 @@ void drop(_SCMN_BSR* bsr, int n) {
     bsr->cache_bits -= n;
 }
 
-void exhaust(_SCMN_BSR* bsr) {
-    bsr->cache = 0;
-    bsr->cache_bits = 0;
+// What the default refill would load next, without loading it: up to four
+// bytes left-aligned in w, and how many bits they are (0 when none is left).
+__attribute__((always_inline)) inline int next_load(const _SCMN_BSR* bsr, uint32_t& w) {
+    const unsigned char* cur = bsr->cur;
+    const uintptr_t c = reinterpret_cast<uintptr_t>(cur);
+    const uintptr_t e = reinterpret_cast<uintptr_t>(bsr->end);
+    if (c == 0 || c > e) {
+        w = 0;
+        return 0;
+    }
+    const uintptr_t more = e - c;  // bytes after cur
+    if (more >= 3) {
+        w = load_be32(cur);
+        return 32;
+    }
+    w = uint32_t{cur[0]} << 24;
+    if (more >= 1) w |= uint32_t{cur[1]} << 16;
+    if (more >= 2) w |= uint32_t{cur[2]} << 8;
+    return 8 * static_cast<int>(more + 1);
+}
+
+// Loads what the default refill would, without the call, and consumes need
+// (1..32) bits of it: the loaded bits in w and what is left of them in the
+// cache; false, with what was left consumed and the reader exhausted, when
+// the bits are not there.
+__attribute__((always_inline)) inline bool take_next_load(_SCMN_BSR* bsr, int need, uint32_t& w) {
+    const int got = next_load(bsr, w);
+    bsr->cur += got / 8;
+    if (need > got) {
+        exhaust(bsr);
+        return false;
+    }
+    bsr->cache = static_cast<uint32_t>(uint64_t{w} << need);
+    bsr->cache_bits = got - need;
+    return true;
+}
+
+// A read of n (1..32) bits that the cache does not hold in full: the cached
+// bits are the top of the value, the rest comes from as many refills as it
+// takes.
+__attribute__((noinline)) uint32_t read_refilling(_SCMN_BSR* bsr, int n) {
+    uint32_t v = 0;
+    int need = n;
+    const int bits = bsr->cache_bits;
+    if (bits > 0) {
+        v = bsr->cache >> (32 - bits);
+        need -= bits;
+        drop(bsr, bits);
+    }
+    for (;;) {
+        if (!load(bsr)) {
+            exhaust(bsr);
+            return SCMN_BSR_NO_BITS;
+        }
+        const uint32_t cache = bsr->cache;
+        const int got = bsr->cache_bits;
+        if (need <= got) {
+            // The usual end, after one refill.  need is 32 only when nothing
+            // was cached, and v is then 0.
+            bsr->cache = static_cast<uint32_t>(uint64_t{cache} << need);
+            bsr->cache_bits = got - need;
+            return static_cast<uint32_t>((uint64_t{v} << need) | (cache >> (32 - need)));
+        }
+        v = (v << got) | (cache >> (32 - got));
+        drop(bsr, got);
+        need -= got;
+    }
+}
+
+// A skip the paths above do not serve: through as many refills as it takes.
+__attribute__((noinline)) int skip_refilling(_SCMN_BSR* bsr, int n) {
+    while (n > 0) {
+        if (bsr->cache_bits <= 0 && !load(bsr)) {
+            exhaust(bsr);
+            return -1;
+        }
+        int take = n < bsr->cache_bits ? n : bsr->cache_bits;
+        drop(bsr, take);
+        n -= take;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -46,28 +163,26 @@ int scmn_bsr_init(_SCMN_BSR* bsr, unsigned char* data, unsigned int size, SCMN_B
 }
 
 int scmn_bsr_flush(_SCMN_BSR* bsr, int n) {
-    uint32_t left = bytes_left(bsr);
-    if (n > 4) n = 4;
-    uint32_t k = n <= 0 ? 0 : (static_cast<uint32_t>(n) < left ? static_cast<uint32_t>(n) : left);
-    if (k == 0) {
-        exhaust(bsr);
-        return -1;
-    }
-    uint32_t w = 0;
-    for (uint32_t i = 0; i < k; ++i) w = (w << 8) | bsr->cur[i];
-    bsr->cache = w << (32 - 8 * k);
-    bsr->cache_bits = static_cast<int32_t>(8 * k);
-    bsr->cur += k;
-    return 0;
+    return default_refill(bsr, n);
 }
 
 uint32_t scmn_bsr_read(_SCMN_BSR* bsr, int n) {
-    // Most reads are served by the cache alone (n below 32 here).
-    if (n > 0 && n < bsr->cache_bits) {
-        uint32_t v = bsr->cache >> (32 - n);
-        bsr->cache <<= n;
-        bsr->cache_bits -= n;
-        return v;
+    const uint32_t cache = bsr->cache;
+    const int bits = bsr->cache_bits;
+    if (n > 0 && n <= bits) {
+        // Served by the cache alone; n is 32 only when all 32 bits are cached.
+        bsr->cache = n >= 32 ? 0 : cache << n;
+        bsr->cache_bits = bits - n;
+        return cache >> (32 - n);
+    }
+    if (n > 0 && n <= 32 && bits >= 0 && bsr->refill == scmn_bsr_flush) {
+        // The value is the cached bits followed by what the default refill
+        // loads next, taken here without the call.  Bits past cache_bits are
+        // 0, so the two join by an OR in 64 bits.
+        uint32_t w;
+        if (!take_next_load(bsr, n - bits, w)) return SCMN_BSR_NO_BITS;
+        const uint64_t joined = (uint64_t{cache} << 32) | (uint64_t{w} << (32 - bits));
+        return static_cast<uint32_t>(joined >> (64 - n));
     }
     if (n <= 0) return SCMN_BSR_NO_BITS;
     if (n > 32) {
@@ -75,19 +190,7 @@ uint32_t scmn_bsr_read(_SCMN_BSR* bsr, int n) {
         scmn_bsr_skip(bsr, n);
         return SCMN_BSR_NO_BITS;
     }
-    uint32_t v = 0;
-    while (n > 0) {
-        if (bsr->cache_bits <= 0 && !load(bsr)) {
-            exhaust(bsr);
-            return SCMN_BSR_NO_BITS;
-        }
-        int take = n < bsr->cache_bits ? n : bsr->cache_bits;
-        uint32_t bits = bsr->cache >> (32 - take);
-        v = take >= 32 ? bits : (v << take) | bits;
-        drop(bsr, take);
-        n -= take;
-    }
-    return v;
+    return read_refilling(bsr, n);
 }
 
 uint32_t scmn_bsr_read1(_SCMN_BSR* bsr) {
@@ -101,20 +204,17 @@ uint32_t scmn_bsr_read1(_SCMN_BSR* bsr) {
 }
 
 int scmn_bsr_skip(_SCMN_BSR* bsr, int n) {
-    if (n > 0 && n < bsr->cache_bits) {
+    const int bits = bsr->cache_bits;
+    if (n > 0 && n < bits) {
         drop(bsr, n);
         return 0;
     }
-    while (n > 0) {
-        if (bsr->cache_bits <= 0 && !load(bsr)) {
-            exhaust(bsr);
-            return -1;
-        }
-        int take = n < bsr->cache_bits ? n : bsr->cache_bits;
-        drop(bsr, take);
-        n -= take;
+    if (n > bits && bits >= 0 && n - bits <= 32 && bsr->refill == scmn_bsr_flush) {
+        // What the cache lacks comes from what the default refill loads next.
+        uint32_t w;
+        return take_next_load(bsr, n - bits, w) ? 0 : -1;
     }
-    return 0;
+    return skip_refilling(bsr, n);
 }
 
 uint32_t scmn_bsr_peek(_SCMN_BSR* bsr, int n) {

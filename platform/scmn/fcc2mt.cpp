@@ -43,35 +43,42 @@ constexpr FourccEntry kFourccMap[] = {
 
 constexpr size_t kFourccCount = sizeof kFourccMap / sizeof kFourccMap[0];
 
-struct SortedFourccMap {
-    FourccEntry entries[kFourccCount];
+// A perfect hash: the top seven bits of fourcc * kMultiplier are distinct for
+// every FourCC of the table (the multiplier was found by search; the
+// static_assert below proves it), so a lookup is one multiply, one load and
+// one compare.  Empty slots hold FourCC 0 with media type 0, the answer for
+// a FourCC of no concern.
+constexpr unsigned int kMultiplier = 0x58E56A39u;
+constexpr unsigned int kSlotBits = 7;
+constexpr size_t kSlots = size_t{1} << kSlotBits;
+
+constexpr unsigned int slot_of(unsigned int fourcc) {
+    return static_cast<unsigned int>(fourcc * kMultiplier) >> (32 - kSlotBits);
+}
+
+struct HashedFourccMap {
+    FourccEntry slots[kSlots];
+    bool collision_free;
 };
 
-// The table above reads by codec; the lookup wants it by FourCC.
-constexpr SortedFourccMap sorted_by_fourcc() {
-    SortedFourccMap m{};
+constexpr HashedFourccMap hashed_by_fourcc() {
+    HashedFourccMap m{};
+    m.collision_free = true;
     for (size_t i = 0; i < kFourccCount; ++i) {
-        size_t j = i;
-        for (; j > 0 && m.entries[j - 1].fourcc > kFourccMap[i].fourcc; --j) m.entries[j] = m.entries[j - 1];
-        m.entries[j] = kFourccMap[i];
+        FourccEntry& slot = m.slots[slot_of(kFourccMap[i].fourcc)];
+        if (slot.fourcc != 0) m.collision_free = false;
+        slot = kFourccMap[i];
     }
     return m;
 }
 
-constexpr SortedFourccMap kSortedFourccMap = sorted_by_fourcc();
+constexpr HashedFourccMap kHashedFourccMap = hashed_by_fourcc();
+static_assert(kHashedFourccMap.collision_free, "two FourCCs share a slot: search another multiplier");
+static_assert(sizeof(unsigned int) == 4, "the hash multiplies 32-bit values");
 
 }  // namespace
 
 extern "C" int scmn_fcc2mt(unsigned int fourcc) {
-    size_t lo = 0, hi = kFourccCount;
-    while (lo < hi) {
-        size_t mid = (lo + hi) / 2;
-        const FourccEntry& e = kSortedFourccMap.entries[mid];
-        if (e.fourcc == fourcc) return e.media_type;
-        if (e.fourcc < fourcc)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return 0;
+    const FourccEntry& e = kHashedFourccMap.slots[slot_of(fourcc)];
+    return e.fourcc == fourcc ? e.media_type : 0;
 }

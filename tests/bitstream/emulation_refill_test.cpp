@@ -61,6 +61,79 @@ TEST(EmulationPrevention, StopsInFrontOfAStartCode) {
     EXPECT_EQ(p.bsr.refill(&p.bsr, 4), -1);
 }
 
+// The hook's steps a byte at a time: what every refill must come to,
+// whichever path it takes.
+struct ModelRefill {
+    const uint8_t* data;
+    size_t cur, end;  // end inclusive; end < cur once nothing is left
+    int zero_run;
+
+    // 00 00 01 or 00 00 00 01 at q, tested while more than four bytes follow.
+    bool start_code_at(size_t q) const {
+        return end - q > 4 && data[q + 1] == 0 &&
+               (data[q + 2] == 1 || (data[q + 2] == 0 && data[q + 3] == 1));
+    }
+    // Loaded bytes, or none once the range is used up or a start code stops it.
+    std::vector<uint8_t> refill() {
+        std::vector<uint8_t> out;
+        size_t q = cur;
+        while (out.size() < 4 && q <= end && end != SIZE_MAX) {
+            uint8_t b = data[q];
+            if (zero_run >= 2 && b == 0x03) {
+                ++q;
+                zero_run = 0;
+                if (q > end) break;
+                b = data[q];
+            }
+            if (b == 0 && start_code_at(q)) {
+                end = q - 1;
+                break;
+            }
+            zero_run = b == 0 ? zero_run + 1 : 0;
+            out.push_back(b);
+            ++q;
+        }
+        cur = q;
+        return out;
+    }
+};
+
+// All 4^7 buffers of up to seven bytes from 00, 01, 03 and 80, from each
+// zero_run a refill can be left with: each refill loads what the byte-wise
+// steps load, and the range shrinks in front of the same start code.
+TEST(EmulationPrevention, EveryRefillLoadsWhatTheBytewiseStepsLoad) {
+    const uint8_t alphabet[] = {0x00, 0x01, 0x03, 0x80};
+    for (size_t len = 1; len <= 7; ++len) {
+        size_t combos = size_t{1} << (2 * len);
+        for (size_t code = 0; code < combos; ++code) {
+            std::vector<uint8_t> bytes(len);
+            for (size_t i = 0; i < len; ++i) bytes[i] = alphabet[(code >> (2 * i)) & 3];
+            for (int zero_run = 0; zero_run <= 2; ++zero_run) {
+                HeapBuffer buf(bytes);
+                _SCMN_BSR bsr;
+                scmn_bsr_init(&bsr, buf.data(), buf.size(), svd_nal_bs_flush);
+                bsr.zero_run = zero_run;
+                ModelRefill model{buf.data(), 0, len - 1, zero_run};
+                for (int call = 0; call < 4; ++call) {
+                    std::vector<uint8_t> want = model.refill();
+                    int r = svd_nal_bs_flush(&bsr, 4);
+                    SCOPED_TRACE(testing::Message() << "length " << len << " code " << code << " zero_run "
+                                                    << zero_run << " refill " << call);
+                    ASSERT_EQ(r, want.empty() ? -1 : 0);
+                    ASSERT_EQ(bsr.cache_bits, static_cast<int>(8 * want.size()));
+                    uint32_t cache = 0;
+                    for (size_t i = 0; i < want.size(); ++i) cache |= uint32_t{want[i]} << (24 - 8 * i);
+                    ASSERT_EQ(bsr.cache, cache);
+                    ASSERT_EQ(bsr.end - bsr.start, static_cast<ptrdiff_t>(model.end));
+                    if (want.empty()) break;
+                    ASSERT_EQ(bsr.cur - bsr.start, static_cast<ptrdiff_t>(model.cur));
+                    ASSERT_EQ(bsr.zero_run, model.zero_run);
+                }
+            }
+        }
+    }
+}
+
 TEST(EmulationPrevention, EmptyRangeLoadsNothing) {
     Payload p({0x00});
     EXPECT_EQ(scmn_bsr_read(&p.bsr, 8), 0u);

@@ -26,12 +26,15 @@ class VideoEntry : public ::testing::Test {
 protected:
     void SetUp() override {
         interposed = {};
+        svcp_test::watch_allocations();
         svcp_test::clear_log();
         std::memset(&out, 0x5A, sizeof out);  // the caller's record starts dirty
     }
     int parse(unsigned int fourcc, unsigned char* data, unsigned int size) {
         in = {data, size, fourcc};
+        interposed.watching = true;
         int r = svid_config_parser(&in, &out);
+        interposed.watching = false;
         EXPECT_EQ(out.ctx, nullptr);
         for (uint32_t w : out.reserved) EXPECT_EQ(w, 0u);
         return r;
@@ -79,8 +82,9 @@ TEST_F(VideoEntry, FlagBitIsHandedBackAndHiddenFromTheMap) {
 }
 
 TEST_F(VideoEntry, FailedAllocationIsLoggedOnceAndYieldsNoContext) {
+    if (!svcp_test::can_fail_allocations()) GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
     HeapBuffer buf(svcp_test::Vc1AdvancedHeader{}.bytes());
-    interposed.fail_alloc = true;
+    interposed.fail_next_alloc = true;
     EXPECT_EQ(parse(fourcc("WVC1"), buf.data(), buf.size()), SVCP_NO_CONTEXT);
     expect_cleared();
     EXPECT_EQ(svcp_test::logged_lines(),

@@ -83,6 +83,60 @@ TEST(BitReader, DefaultRefillLoadsAtMostFourBytesLeftAligned) {
     EXPECT_EQ(r.bsr.cache_bits, 0);
 }
 
+// Bit `pos` of bytes, MSB first.
+uint32_t bits_at(const std::vector<uint8_t>& bytes, size_t pos, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++pos) v = v << 1 | ((bytes[pos / 8] >> (7 - pos % 8)) & 1u);
+    return v;
+}
+
+// Every read and skip of 1..32 bits from every position of a 10-byte range,
+// with the cache holding 0..32 bits at the time: the value, the bits that
+// stay cached and the bytes consumed are those of a plain bit string, and a
+// read that runs past the end gives all ones with the reader exhausted.
+TEST(BitReader, ReadsAndSkipsAgreeWithABitStringFromEveryPosition) {
+    const std::vector<uint8_t> bytes = {0xC3, 0x5A, 0x01, 0xFE, 0x80, 0x7F, 0x96, 0x00, 0xE1, 0x2D};
+    const size_t total = bytes.size() * 8;
+    for (size_t before = 0; before <= total; ++before) {
+        for (int n = 1; n <= 32; ++n) {
+            for (bool skip : {false, true}) {
+                Reader r(bytes);
+                // 0 to 31 bits first through scmn_bsr_read, then the rest of
+                // `before` by skip: the cache is left in every state.
+                int lead = static_cast<int>(before % 32);
+                if (lead) {
+                    ASSERT_EQ(scmn_bsr_read(&r.bsr, lead), bits_at(bytes, 0, lead));
+                }
+                if (before > size_t(lead)) {
+                    ASSERT_EQ(scmn_bsr_skip(&r.bsr, static_cast<int>(before) - lead), 0);
+                }
+                bool there = before + n <= total;
+                SCOPED_TRACE(testing::Message() << "at " << before << (skip ? " skip " : " read ") << n);
+                if (skip) {
+                    EXPECT_EQ(scmn_bsr_skip(&r.bsr, n), there ? 0 : -1);
+                } else {
+                    EXPECT_EQ(scmn_bsr_read(&r.bsr, n), there ? bits_at(bytes, before, n) : SCMN_BSR_NO_BITS);
+                }
+                if (!there) {
+                    EXPECT_EQ(r.bsr.cache_bits, 0);
+                    EXPECT_EQ(r.bsr.cache, 0u);
+                    continue;
+                }
+                size_t consumed = static_cast<size_t>(r.bsr.cur - r.bsr.start) * 8 - r.bsr.cache_bits;
+                EXPECT_EQ(consumed, before + n);
+                EXPECT_GE(r.bsr.cache_bits, 0);
+                EXPECT_LE(r.bsr.cache_bits, 32);
+                if (r.bsr.cache_bits > 0) {
+                    EXPECT_EQ(r.bsr.cache >> (32 - r.bsr.cache_bits), bits_at(bytes, before + n, r.bsr.cache_bits));
+                }
+                if (r.bsr.cache_bits < 32) {
+                    EXPECT_EQ(r.bsr.cache << r.bsr.cache_bits, 0u);
+                }
+            }
+        }
+    }
+}
+
 TEST(BitReader, CountsLeadingZeros) {
     EXPECT_EQ(scmn_bsr_clz_in_code(0), 32);
     EXPECT_EQ(scmn_bsr_clz_in_code(1), 31);
