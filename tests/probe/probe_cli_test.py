@@ -259,7 +259,8 @@ def check_verdicts(opts):
         if streams.get((name, 0), {}).get('libavformat') is None:
             fail('%s: read as a raw configuration' % name)
     channels = {'samples/aac_lc_7.1_48000.m4a': (8, 7), 'samples/aac_lc_7.1_48000.aac': (8, 7),
-                'samples/aac_pce_hexagonal_48000.m4a': (6, 0), 'samples/raw/ra_cook_44100.cook': (None, None),
+                'samples/aac_pce_hexagonal_48000.m4a': (6, 0), 'samples/aac_pce_hexagonal_48000.aac': (6, 0),
+                'samples/raw/ra_cook_44100.cook': (None, None),
                 'samples/raw/aac_he_v2_24000_48000_mono.mp4a': (1, 1)}
     for name, (count, code) in channels.items():
         s = streams.get((name, 0), {})
