@@ -227,6 +227,8 @@ def check_verdicts(opts):
     want = {
         ('samples/h264_oversize_7680x4320.mp4', 0): "not playable: 7680x4320 is larger than the chipset's 4096x2160",
         ('samples/vp9_oversize_5120x2880.webm', 0): "not playable: 5120x2880 is larger than the chipset's 4096x2160",
+        ('samples/h264_high444_oversize_4352x2176.ts', 0):
+            'not playable: H.264 profile 244 (High 4:4:4 Predictive) is rejected by the header check',
         ('samples/h264_lossless_444_64x64.mp4', 0):
             'not playable: H.264 profile 244 (High 4:4:4 Predictive) is rejected by the header check',
         ('samples/vp9_profile3_64x64.webm', 0):
@@ -254,6 +256,11 @@ def check_verdicts(opts):
         got = streams.get(key, {}).get('verdict_text')
         if got != text:
             fail('%s#%d: %r, expected %r' % (key[0], key[1], got, text))
+    # Rejected by its header in a container without picture sizes: the size
+    # still comes from libavformat, and the remedy scales it down.
+    s = streams.get(('samples/h264_high444_oversize_4352x2176.ts', 0), {})
+    if (s.get('libavformat') or {}).get('width') != 4352 or 'scale=' not in (s.get('remedy') or ''):
+        fail('High 4:4:4 in MPEG-TS: size %r, remedy %r' % ((s.get('libavformat') or {}).get('width'), s.get('remedy')))
     # Probed as media, not read whole as a raw configuration.
     for name in ('samples/mpeg4_avi_160x120.divx', 'samples/hevc_annexb_160x120.h265'):
         if streams.get((name, 0), {}).get('libavformat') is None:

@@ -199,18 +199,32 @@ AacFacts implicit_sbr(const AVCodecParameters* par) {
 }
 
 // The configuration bytes come from the container's header or the first
-// packets, never from decoded pictures (one 8K frame is 50 MB): the decoders
-// that avformat_find_stream_info opens skip every picture, and the parsers
-// still give codec, profile and level.  The cost: where the container does
-// not carry the picture size (MPEG-TS, Annex B) libavformat leaves it 0,
-// and only the library's answer has it.
+// packets, never from decoded pictures (one 8K frame is 50 MB, and a frame-
+// threaded decoder holds one per thread).  The decoders that
+// avformat_find_stream_info opens skip every picture; those that ignore
+// skip_frame (VP9) decode only while a stream lacks its size or pixel
+// format, so a stream whose container gives its size is handed a stand-in
+// pixel format, taken back afterwards.  A stream whose size the container
+// lacks (MPEG-TS, Annex B) has its first picture decoded, on one thread, so
+// that one the header check rejects still shows its size.
 int find_stream_parameters(AVFormatContext* fmt) {
     std::vector<AVDictionary*> options(fmt->nb_streams, nullptr);
-    for (unsigned i = 0; i < fmt->nb_streams; ++i)
-        if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+    std::vector<bool> stand_in(fmt->nb_streams, false);
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        AVCodecParameters* par = fmt->streams[i]->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+        if (par->width > 0 && par->height > 0) {
             av_dict_set(&options[i], "skip_frame", "all", 0);
+            stand_in[i] = par->format == AV_PIX_FMT_NONE;
+            if (stand_in[i]) par->format = AV_PIX_FMT_YUV420P;
+        } else {
+            av_dict_set(&options[i], "threads", "1", 0);
+        }
+    }
     int err = avformat_find_stream_info(fmt, options.data());
     for (AVDictionary*& d : options) av_dict_free(&d);
+    for (unsigned i = 0; i < stand_in.size(); ++i)
+        if (stand_in[i]) fmt->streams[i]->codecpar->format = AV_PIX_FMT_NONE;
     return err;
 }
 
