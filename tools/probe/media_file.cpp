@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -205,21 +206,16 @@ AacFacts implicit_sbr(const AVCodecParameters* par) {
 // skip_frame (VP9) decode only while a stream lacks its size or pixel
 // format, so a stream whose container gives its size is handed a stand-in
 // pixel format, taken back afterwards.  A stream whose size the container
-// lacks (MPEG-TS, Annex B) has its first picture decoded, on one thread, so
-// that one the header check rejects still shows its size.
+// lacks (MPEG-TS, Annex B) has it from the codec's parser (size_from_parser).
 int find_stream_parameters(AVFormatContext* fmt) {
     std::vector<AVDictionary*> options(fmt->nb_streams, nullptr);
     std::vector<bool> stand_in(fmt->nb_streams, false);
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
         AVCodecParameters* par = fmt->streams[i]->codecpar;
         if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
-        if (par->width > 0 && par->height > 0) {
-            av_dict_set(&options[i], "skip_frame", "all", 0);
-            stand_in[i] = par->format == AV_PIX_FMT_NONE;
-            if (stand_in[i]) par->format = AV_PIX_FMT_YUV420P;
-        } else {
-            av_dict_set(&options[i], "threads", "1", 0);
-        }
+        av_dict_set(&options[i], "skip_frame", "all", 0);
+        stand_in[i] = par->width > 0 && par->height > 0 && par->format == AV_PIX_FMT_NONE;
+        if (stand_in[i]) par->format = AV_PIX_FMT_YUV420P;
     }
     int err = avformat_find_stream_info(fmt, options.data());
     for (AVDictionary*& d : options) av_dict_free(&d);
@@ -324,22 +320,61 @@ bool take_from_packet(const AVPacket* pkt, Source source, const AVCodecParameter
     }
 }
 
-// Reads packets until every waiting track has its configuration, or the scan
-// limit is reached.
+// The codec's parser on a stream's packets, for the picture size that
+// libavformat leaves unknown when the container has none and no picture is
+// decoded: the parsers read it from the sequence parameter set.
+class SizeParser {
+public:
+    explicit SizeParser(AVCodecID codec) : parser_(av_parser_init(codec)), context_(avcodec_alloc_context3(nullptr)) {
+        if (parser_) parser_->flags |= PARSER_FLAG_COMPLETE_FRAMES;  // a demuxed packet is one whole frame
+    }
+    ~SizeParser() {
+        if (parser_) av_parser_close(parser_);
+        avcodec_free_context(&context_);
+    }
+    SizeParser(const SizeParser&) = delete;
+    SizeParser& operator=(const SizeParser&) = delete;
+
+    // True once the size is known.
+    bool feed(const AVPacket* pkt, ContainerFacts& c) {
+        if (!parser_ || !context_) return true;  // no parser for the codec: nothing to wait for
+        uint8_t* out = nullptr;
+        int out_size = 0;
+        av_parser_parse2(parser_, context_, &out, &out_size, pkt->data, pkt->size, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        if (parser_->width <= 0 || parser_->height <= 0) return false;
+        c.width = parser_->width;
+        c.height = parser_->height;
+        return true;
+    }
+
+private:
+    AVCodecParserContext* parser_;
+    AVCodecContext* context_;
+};
+
+// Reads packets until every waiting track has its configuration and every
+// video track its size, or the scan limit is reached.
 void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need_packet,
                                std::vector<TrackConfig>& tracks) {
+    std::map<int, std::unique_ptr<SizeParser>> need_size;
+    for (const TrackConfig& t : tracks)
+        if (t.checked && t.container.kind == "video" && (t.container.width <= 0 || t.container.height <= 0))
+            need_size[t.index] = std::make_unique<SizeParser>(fmt->streams[t.index]->codecpar->codec_id);
+    auto track_of = [&tracks](int index) -> TrackConfig* {
+        for (TrackConfig& t : tracks)
+            if (t.index == index) return &t;
+        return nullptr;
+    };
     AVPacket* pkt = av_packet_alloc();
-    for (int n = 0; pkt && !need_packet.empty() && n < kMaxPacketsScanned; ++n) {
+    for (int n = 0; pkt && (!need_packet.empty() || !need_size.empty()) && n < kMaxPacketsScanned; ++n) {
         if (av_read_frame(fmt, pkt) < 0) break;
+        TrackConfig* t = track_of(pkt->stream_index);
         auto it = need_packet.find(pkt->stream_index);
-        if (it != need_packet.end()) {
-            for (TrackConfig& t : tracks)
-                if (t.index == pkt->stream_index &&
-                    take_from_packet(pkt, it->second, fmt->streams[pkt->stream_index]->codecpar, t)) {
-                    need_packet.erase(it);
-                    break;
-                }
-        }
+        if (t && it != need_packet.end() &&
+            take_from_packet(pkt, it->second, fmt->streams[pkt->stream_index]->codecpar, *t))
+            need_packet.erase(it);
+        auto size = need_size.find(pkt->stream_index);
+        if (t && size != need_size.end() && size->second->feed(pkt, t->container)) need_size.erase(size);
         av_packet_unref(pkt);
     }
     av_packet_free(&pkt);
@@ -354,7 +389,7 @@ bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks
     if (!open_media(path, fmt, problem)) return false;
     std::map<int, Source> need_packet;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) tracks.push_back(track_for_stream(fmt->streams[i], i, need_packet));
-    if (!need_packet.empty()) take_configs_from_packets(fmt, need_packet, tracks);
+    take_configs_from_packets(fmt, need_packet, tracks);
     bool catch_all = is_catch_all(fmt);
     avformat_close_input(&fmt);
 
