@@ -355,6 +355,15 @@ def make_bad_files(scratch, root):
     put('notes.txt', b'not a media file, just words\n' * 20)
     put('random.bin', bytes((i * 7919 + 13) % 251 for i in range(4096)))
     put('picture.png', tiny_png())
+    # What libavformat opens only as text art or a lone image.
+    put('art.xb', b'XBIN\x1a' + bytes([80, 0, 25, 0, 16, 0]) + bytes(4000))
+    put('art.idf', bytes([4, 0x31, 0x2e, 0x34, 0, 0, 0, 0, 0x4f, 0, 0x15, 0]) + b'\x02\x00' * 2000 + bytes(768))
+    put('art.adf', b'\x01' + bytes(192 + 4096) + b'A\x07' * 4000)
+    for name in ('one.gif', 'one.apng', 'one.webp'):
+        path = os.path.join(scratch, name)
+        subprocess.run(['ffmpeg', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=32x32', '-frames:v', '1',
+                        path], check=True)
+        bad[path] = None
     bad[os.path.join(scratch, 'folder')] = None
     locked = put('locked.mkv', open(os.path.join(root, 'samples', 'hevc_main_320x240.mkv'), 'rb').read())
     os.chmod(locked, 0)
@@ -463,9 +472,18 @@ def check_bad_files(opts):
     reasons = {os.path.basename(p): subprocess.run([opts.probe, p], capture_output=True, text=True).stderr
                for p in bad if p != locked}
     for name, word in [('empty.mp4', 'empty'), ('folder', 'directory'), ('notes.txt', 'not media'),
-                       ('picture.png', 'not media'), ('random.bin', 'not a media file')]:
+                       ('picture.png', 'not media'), ('random.bin', 'not a media file'),
+                       ('art.xb', 'not media'), ('art.idf', 'not media'), ('art.adf', 'not media'),
+                       ('one.gif', 'not media'), ('one.apng', 'not media'), ('one.webp', 'not media')]:
         if word not in reasons[name]:
             fail('%s: message %r does not say %r' % (name, reasons[name], word))
+    # An animation is no lone image: not checked, no failure.
+    animation = os.path.join(scratch, 'three.gif')
+    subprocess.run(['ffmpeg', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=32x32', '-frames:v', '3',
+                    animation], check=True)
+    p = run_probe([animation], opts)
+    if p.returncode != 0 or 'not checked (gif)' not in p.stdout:
+        fail('three-frame GIF: exit %d\n%s' % (p.returncode, p.stdout))
     # A readable file beside an unreadable one: both reported, the worse status wins.
     p = run_probe(['samples/h264_main_320x240.ts', os.path.join(scratch, 'empty.mp4')], opts)
     if p.returncode != 2 or 'playable' not in p.stdout:
@@ -491,7 +509,9 @@ def check_audit(opts):
     files, summary = lines[:-1], lines[-1]['summary']
     unreadable = [f for f in files if not f['readable']]
     streams = [s for f in files for s in f['streams']]
-    want_unreadable = 5  # empty, truncated, notes, picture, random (the folder is walked)
+    # empty, truncated, notes, picture, random, three text arts, three lone
+    # images (the folder is walked)
+    want_unreadable = 11
     count = lambda v: sum(1 for s in streams if s['verdict'] == v)
     checks = [('files', len(files)), ('files_unreadable', want_unreadable), ('streams', len(streams)),
               ('streams_playable', count('playable')), ('streams_not_playable', count('not playable')),

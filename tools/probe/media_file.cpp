@@ -68,10 +68,13 @@ const std::map<AVCodecID, Wanted>& wanted_by_codec() {
     return m;
 }
 
-// Demuxers that take almost anything (a text file as ANSI art, a lone
-// picture): a file they open holds no media for this probe.
-constexpr const char* kCatchAllFormats[] = {"tty", "image2", "image2pipe"};
-constexpr const char kPipeSuffix[] = "_pipe";  // png_pipe, jpeg_pipe, ...
+// Demuxers that take almost anything, or a lone picture: text as ANSI or
+// binary art, one image.  A file they open holds no media for this probe.
+constexpr const char* kCatchAllFormats[] = {"tty",    "bin",       "xbin",        "idf", "adf",
+                                            "image2", "image2pipe", "alias_pix", "brender_pix"};
+constexpr const char kPipeSuffix[] = "_pipe";  // png_pipe, jpeg_pipe, webp_pipe, ...
+// Demuxers of pictures that may be animated: one frame is a lone image.
+constexpr const char* kAnimationFormats[] = {"gif", "apng"};
 
 std::string av_error_text(int err) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -224,12 +227,31 @@ int find_stream_parameters(AVFormatContext* fmt) {
     return err;
 }
 
-bool is_catch_all(const AVFormatContext* fmt) {
-    const char* name = fmt->iformat->name;
-    for (const char* c : kCatchAllFormats)
+template <size_t N>
+bool named_in(const char* name, const char* const (&list)[N]) {
+    for (const char* c : list)
         if (std::strcmp(name, c) == 0) return true;
+    return false;
+}
+
+bool at_most_one_packet(AVFormatContext* fmt) {
+    AVPacket* pkt = av_packet_alloc();
+    int packets = 0;
+    while (pkt && packets < 2 && av_read_frame(fmt, pkt) >= 0) {
+        ++packets;
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    return packets < 2;
+}
+
+// Called once the configurations are taken: it may read on to count frames.
+bool is_catch_all(AVFormatContext* fmt) {
+    const char* name = fmt->iformat->name;
+    if (named_in(name, kCatchAllFormats)) return true;
     size_t n = std::strlen(name), k = std::strlen(kPipeSuffix);
-    return n > k && std::strcmp(name + n - k, kPipeSuffix) == 0;
+    if (n > k && std::strcmp(name + n - k, kPipeSuffix) == 0) return true;
+    return named_in(name, kAnimationFormats) && at_most_one_packet(fmt);
 }
 
 // avformat_open_input and the stream information, with libavformat's own
@@ -390,18 +412,18 @@ bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks
     std::map<int, Source> need_packet;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) tracks.push_back(track_for_stream(fmt->streams[i], i, need_packet));
     take_configs_from_packets(fmt, need_packet, tracks);
-    bool catch_all = is_catch_all(fmt);
+    bool any_checked = false;
+    for (const TrackConfig& t : tracks) any_checked = any_checked || t.checked;
+    // libavformat opens more than media (a .txt file as ANSI art, a lone
+    // picture): a file of no stream the library checks that only such a
+    // guess opened is not media.
+    bool catch_all = !any_checked && is_catch_all(fmt);
     avformat_close_input(&fmt);
 
     if (tracks.empty()) {
         problem = "no streams";
         return false;
     }
-    // libavformat opens more than media (a .txt file as ANSI art, a lone
-    // picture): a file of no stream the library checks that only such a
-    // guess opened is not media.
-    for (const TrackConfig& t : tracks)
-        if (t.checked) return true;
     if (catch_all) {
         problem = "not media";
         return false;
