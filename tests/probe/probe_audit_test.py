@@ -353,6 +353,19 @@ def check_options(opts):
             fail('usage error %s: exit %d, stderr %r' % (args, p.returncode, err))
         if p.stdout:
             fail('usage error %s: wrote to stdout' % args)
+    for opt in ('--json', '--help', '--recursive', '--caps'):
+        p = run(opts, [opt + '=1', ts])
+        err = p.stderr.decode().splitlines()
+        if p.returncode != 2 or not err or err[0] != "svcp-probe: option '%s' takes no value" % opt:
+            fail('%s=1: exit %d, stderr %r' % (opt, p.returncode, err))
+    # A write that fails is no success, whatever was found.
+    if os.path.exists('/dev/full'):
+        for args in ([ts], ['--json', ts], ['-r', folder], ['-r', '--json', folder], ['--caps'], ['--help']):
+            with open('/dev/full', 'wb') as full:
+                p = subprocess.run([opts.probe] + args, stdout=full, stderr=subprocess.PIPE)
+            err = p.stderr.decode()
+            if p.returncode != 2 or 'svcp-probe: cannot write the output: No space left on device' not in err:
+                fail('%s > /dev/full: exit %d, stderr %r' % (args, p.returncode, err))
     p = run(opts, ['--version'])
     v = p.stdout.decode()
     if p.returncode != 0 or not v.startswith('svcp-probe ') or '\nlibsvcp 1.' not in v or 'libavformat' not in v:

@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -89,6 +91,22 @@ struct Options {
     std::vector<std::string> paths;
 };
 
+// The status to exit with once everything is written: a write that failed
+// (a full disk, a closed pipe) is no success, whatever was found.
+int finish(int status) {
+    std::cout.flush();
+    bool failed = !std::cout || std::ferror(stdout);
+    int reason = errno;  // of the write that failed, where nothing came after it
+    if (std::fflush(stdout) != 0) {
+        failed = true;
+        reason = errno;
+    }
+    if (!failed) return status;
+    std::fprintf(stderr, "svcp-probe: cannot write the output: %s\n",
+                 reason ? std::strerror(reason) : "write error");
+    return kExitNotDone;
+}
+
 bool usage_error(const std::string& what) {
     std::fprintf(stderr, "svcp-probe: %s\nTry 'svcp-probe --help' for more information.\n",
                  probe::terminal_text(what).c_str());
@@ -117,8 +135,8 @@ bool parse(int argc, char** argv, Options& o) {
         case kJson: o.json = true; break;
         case kCaps: o.caps = true; break;
         case 'r': o.recursive = true; break;
-        case 'h': usage(); std::exit(0);
-        case kVersion: version(); std::exit(0);
+        case 'h': usage(); std::exit(finish(0));
+        case kVersion: version(); std::exit(finish(0));
         case kDumpConfig:
             if (v.empty()) return usage_error("--dump-config needs a folder");
             o.dump_dir = v;
@@ -141,9 +159,17 @@ bool parse(int argc, char** argv, Options& o) {
             if (o.fourcc == 0) return usage_error("unknown type '" + v + "' (one of: " + probe::type_names() + ")");
             break;
         case ':': return usage_error(std::string(argv[optind - 1]) + " needs a value");
-        default:
+        default: {
+            // getopt_long gives the option's value in optopt both for an unknown
+            // short option and for "--json=1", a long one that takes none.
+            std::string arg = argv[optind - 1];
+            if (optopt && arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos)
+                for (const option& opt : kOptions)
+                    if (opt.name && opt.val == optopt)
+                        return usage_error(std::string("option '--") + opt.name + "' takes no value");
             return usage_error(optopt ? std::string("unknown option -") + static_cast<char>(optopt)
-                                      : "unknown option " + std::string(argv[optind - 1]));
+                                      : "unknown option " + arg);
+        }
         }
     }
     for (int i = optind; i < argc; ++i) o.paths.push_back(argv[i]);
@@ -171,7 +197,7 @@ int main(int argc, char** argv) {
     bool caps_and_files_json = o.caps && o.json && !o.paths.empty();
     if (o.caps && !caps_and_files_json) {
         probe::print_caps(o.json, std::cout);
-        if (o.paths.empty()) return 0;
+        if (o.paths.empty()) return finish(0);
     }
     if (o.recursive) {
         if (caps_and_files_json) std::cout << "{\"caps\":" << caps_json() << "}\n";
@@ -182,7 +208,7 @@ int main(int argc, char** argv) {
         a.progress = isatty(STDERR_FILENO) != 0;
         a.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
         a.dump_dir = o.dump_dir;
-        return probe::run_audit(o.paths, a, std::cout);
+        return finish(probe::run_audit(o.paths, a, std::cout));
     }
 
     std::vector<probe::FileReport> files;
@@ -210,5 +236,5 @@ int main(int argc, char** argv) {
     } else {
         probe::print_table(files, std::cout);
     }
-    return dump_failed ? kExitNotDone : probe::exit_status(files);
+    return finish(dump_failed ? kExitNotDone : probe::exit_status(files));
 }
