@@ -286,21 +286,26 @@ def read_pty(fd, proc):
     return data
 
 
-def on_terminal(opts, args, columns, stdout_too):
+def on_terminal(opts, args, columns, stdout_too, stdout_file=None):
+    """stderr on a terminal; stdout on it too, in a file or in a pipe."""
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack('HHHH', 24, columns, 0, 0))
     env = dict(os.environ, COLUMNS='200')  # the terminal's own width wins
+    out_file = open(stdout_file, 'wb') if stdout_file else None
     proc = subprocess.Popen([opts.probe] + args, stdin=subprocess.DEVNULL, stderr=slave,
-                            stdout=slave if stdout_too else subprocess.PIPE, env=env)
+                            stdout=slave if stdout_too else out_file or subprocess.PIPE, env=env)
     os.close(slave)
     out = []
     reader = None
-    if not stdout_too:  # drained beside the terminal, so a full pipe never stalls the probe
+    if not stdout_too and not out_file:  # drained beside the terminal, so a full pipe never stalls the probe
         reader = threading.Thread(target=lambda: out.append(proc.stdout.read()))
         reader.start()
     term = read_pty(master, proc)
     if reader:
         reader.join()
+    if out_file:
+        out_file.close()
+        out.append(open(stdout_file, 'rb').read())
     out = b''.join(out)
     proc.wait()
     os.close(master)
@@ -313,7 +318,16 @@ def check_terminal(opts):
     tree = fresh(os.path.join(opts.scratch, 'terminal'))
     for i in range(300):
         put(tree, b'clip%03d.ts' % i, sample(opts, 'h264_main_320x240.ts'))
+    # A pipe's reader may write to the same terminal: no progress line then,
+    # unless asked for.
     _, out, term = on_terminal(opts, ['-r', '-j', '2', tree], 50, stdout_too=False)
+    if b'files/s' in term or b'/300 files' in term:
+        fail('progress: drawn on the terminal while stdout is a pipe: %r' % term[-300:])
+    _, _, term = on_terminal(opts, ['-r', '-j', '2', '--progress', tree], 50, stdout_too=False)
+    if b'/300 files' not in term:
+        fail('progress: --progress drew no progress line: %r' % term[-300:])
+    _, out, term = on_terminal(opts, ['-r', '-j', '2', tree], 50, stdout_too=False,
+                               stdout_file=os.path.join(opts.scratch, 'table.txt'))
     lines = [seg for line in term.decode().split('\n') for seg in line.split('\r')]
     if any(len(seg.rstrip()) > 49 for seg in lines):
         fail('progress: a line wider than 49 columns on a 50-column terminal: %r' % max(lines, key=len))
@@ -323,7 +337,7 @@ def check_terminal(opts):
         fail('progress: the progress line went to stdout')
     rows = out.decode().split('\n\n')[0].splitlines()[1:]
     if len(rows) != 300:
-        fail('progress: %d rows streamed to the pipe, expected 300' % len(rows))
+        fail('progress: %d rows streamed to the file, expected 300' % len(rows))
     # One terminal for both: every record still starts its own line, whole.
     _, _, term = on_terminal(opts, ['-r', '--json', '-j', '2', tree], 50, stdout_too=True)
     records = [line.split(b'\r')[-1] for line in term.replace(b'\r\n', b'\n').split(b'\n') if b'{' in line]

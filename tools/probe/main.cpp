@@ -27,6 +27,7 @@ extern "C" {
 #include "libav_messages.h"
 #include "names.h"
 #include "probe_file.h"
+#include "progress.h"
 #include "report.h"
 #include "text_safety.h"
 
@@ -51,6 +52,9 @@ void usage() {
         "  --type NAME        the same, by codec name: %s\n"
         "  -r, --recursive    walk folders (and links to folders) and probe every file\n"
         "  -j, --jobs N       threads of the walk (default: the CPUs this process may use)\n"
+        "  --progress         the walk's progress line on stderr even when stdout is a\n"
+        "                     pipe (by default only when stderr is a terminal and\n"
+        "                     stdout is that terminal, a file or /dev/null)\n"
         "  --caps             the capability-query answers for every FourCC\n"
         "  -h, --help         this text\n"
         "  --version          the probe's and the library's versions\n"
@@ -85,6 +89,7 @@ struct Options {
     bool json = false;
     bool caps = false;
     bool recursive = false;
+    bool progress = false;
     unsigned jobs = 0;
     uint32_t fourcc = 0;
     std::string dump_dir;
@@ -113,7 +118,7 @@ bool usage_error(const std::string& what) {
     return false;
 }
 
-enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion };
+enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion, kProgress };
 
 bool parse(int argc, char** argv, Options& o) {
     static const option kOptions[] = {
@@ -126,6 +131,7 @@ bool parse(int argc, char** argv, Options& o) {
         {"type", required_argument, nullptr, kType},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
+        {"progress", no_argument, nullptr, kProgress},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
@@ -135,6 +141,7 @@ bool parse(int argc, char** argv, Options& o) {
         case kJson: o.json = true; break;
         case kCaps: o.caps = true; break;
         case 'r': o.recursive = true; break;
+        case kProgress: o.progress = true; break;
         case 'h': usage(); std::exit(finish(0));
         case kVersion: version(); std::exit(finish(0));
         case kDumpConfig:
@@ -205,7 +212,7 @@ int main(int argc, char** argv) {
         a.json = o.json;
         a.jobs = o.jobs;
         a.forced_fourcc = o.fourcc;
-        a.progress = isatty(STDERR_FILENO) != 0;
+        a.progress = o.progress || probe::progress_by_default();
         a.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
         a.dump_dir = o.dump_dir;
         return finish(probe::run_audit(o.paths, a, std::cout));

@@ -1,6 +1,7 @@
 #include "progress.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +30,15 @@ std::string progress_line(size_t done, size_t total, double seconds, size_t colu
     for (const std::string& shorter : {text, std::string(counts) + rate, std::string(counts)})
         if (shorter.size() <= room) return shorter;
     return std::string(counts).substr(0, room);
+}
+
+bool progress_by_default() {
+    if (!isatty(STDERR_FILENO)) return false;
+    if (isatty(STDOUT_FILENO)) return true;  // cleared before each record
+    struct stat out {}, null {};
+    if (fstat(STDOUT_FILENO, &out) != 0) return false;
+    if (S_ISREG(out.st_mode)) return true;
+    return S_ISCHR(out.st_mode) && stat("/dev/null", &null) == 0 && out.st_rdev == null.st_rdev;
 }
 
 size_t terminal_columns() {
