@@ -532,6 +532,15 @@ def check_audit(opts):
     n_samples = len(samples(opts.root))
     if len(files) != n_samples + want_unreadable:
         fail('audit saw %d files, expected %d' % (len(files), n_samples + want_unreadable))
+    # The table streamed to a pipe: every row's cells start where the
+    # header's columns do, whatever a row holds.
+    p = run_probe(['--recursive', 'samples'], opts)
+    lines = p.stdout.split('\n\n')[0].splitlines()
+    starts = [m.start() for m in re.finditer(r'\S+', lines[0])][1:]
+    for line in lines[1:]:
+        if not line.startswith('    ') and any(line[s - 1:s + 1][:1] != ' ' or line[s:s + 1] in ('', ' ') for s in starts):
+            fail('streamed table: a row off the header\'s columns:\n%s\n%s' % (lines[0], line))
+            break
     # The readable summary of the same walk.
     p = run_probe(['--recursive', scratch], opts)
     head = 'files:   %d (playable %d, not playable %d, not checked %d, error %d, unreadable %d)' % (

@@ -204,7 +204,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
         size_t widest = 0;
         for (const WalkEntry& e : entries) widest = std::max(widest, display_width(terminal_text(e.path)) + 3);
         std::ostringstream header;
-        table = start_table_stream(table_header(), widest, header);
+        table = start_table_stream(table_header(), streamed_table_widths(widest), header);
         emit(header.str());
     }
     Summary summary;

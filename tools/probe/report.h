@@ -19,6 +19,11 @@ std::string sar_text(uint32_t sar);               // "12:11", "-" when not given
 TableRow table_header();
 std::vector<TableRow> table_rows(const FileReport& file);  // one per stream, or one for an unreadable file
 void print_table(const std::vector<FileReport>& files, std::ostream& os);
+// The columns of a table streamed row by row, fixed before any row: the
+// widest of what the probe prints in each (the codec names and FourCCs of
+// the library's table, profile and level names with their numbers,
+// libavformat's profile names), first_column for STREAM.
+std::vector<size_t> streamed_table_widths(size_t first_column);
 // One JSON object for the file, on one line.
 std::string file_json(const FileReport& file);
 
