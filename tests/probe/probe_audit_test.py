@@ -18,8 +18,10 @@ import argparse
 import json
 import os
 import pty
+import resource
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import struct
@@ -153,6 +155,14 @@ def check_dump(opts):
         fail('dump: exit %d, wrote %r, expected %r\n%s' % (p.returncode, dumped(out), want, p.stderr))
     if open(os.path.join(out, 'a_b.ts.s0.avc1'), 'rb').read() != b'mine':
         fail('dump: an existing file was overwritten')
+    # Where each stream went, after the collisions: in JSON and under the row.
+    p = run(opts, ['-r', '--json', '--dump-config', out, tree])
+    written = {f['file']: s['config_file'] for f in json_lines(p, 'dump')[:-1] for s in f['streams']}
+    if written.get(os.path.join(tree, 'a?b.ts')) != os.path.join(out, 'a_b.ts~6.s0.avc1'):
+        fail('dump: config_file of a?b.ts is %r' % written.get(os.path.join(tree, 'a?b.ts')))
+    p = run(opts, ['--dump-config', out, ts])
+    if ('config written to %s/h264_main_320x240.ts.s0.avc1' % out).encode() not in p.stdout:
+        fail('dump: the table does not say where the configuration went:\n%s' % p.stdout.decode())
     back = run(opts, ['--json', os.path.join(out, 'sub~2', 'x.ts.s0.avc1')])
     if back.returncode != 0 or json.loads(back.stdout)[0]['streams'][0]['verdict'] != 'playable':
         fail('dump: the written configuration does not read back: %s' % back.stdout[:300])
@@ -167,6 +177,26 @@ def check_dump(opts):
             fail('dump into a file: exit %d, stderr %r' % (p.returncode, err))
         if b'playable' not in p.stdout:
             fail('dump into a file: the table is lost')
+
+
+    # A file cut short by a full disk (here the file size limit) leaves no
+    # partial file behind under any name, and says why.
+    full = fresh(os.path.join(top, 'full'))
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (10, 10))
+    p = subprocess.run([opts.probe, '--dump-config', full, ts], capture_output=True, preexec_fn=limited)
+    if p.returncode != 2 or b'File too large' not in p.stderr or dumped(full):
+        fail('dump onto a full disk: exit %d, left %r, stderr %r' % (p.returncode, dumped(full), p.stderr))
+
+    # No right to make DIR: that reason, not a later step's.
+    if os.geteuid() != 0:
+        locked = fresh(os.path.join(top, 'locked'))
+        os.chmod(locked, 0o555)
+        p = run(opts, ['--dump-config', os.path.join(locked, 'out'), ts])
+        os.chmod(locked, 0o755)
+        if p.returncode != 2 or b'Permission denied' not in p.stderr:
+            fail('dump under a read-only folder: exit %d, stderr %r' % (p.returncode, p.stderr))
 
 
 def check_jobs(opts):
@@ -242,7 +272,7 @@ def check_names(opts):
         if what == 'table':
             text = p.stdout.decode('utf-8', 'replace')
             rows = text.split('\n\n')[0].splitlines()[1:]
-            rows = [r for r in rows if not r.startswith('    log: ')]
+            rows = [r for r in rows if not r.startswith('    ')]  # the notes under a row
             if len(rows) != streams:
                 fail('names: %d table rows, expected one per stream (%d):\n%s' % (len(rows), streams, text))
             for shown in ['\\x1b[2J\\x1b[31mred\\x1b[0m.ts', 'cr\\rover.ts', 'two\\nlines.ts', 'caf\\xe9.ts',

@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
     bool dump_failed = false;
     for (const std::string& p : o.paths) {
         files.push_back(probe::probe_file(p, o.fourcc));
-        const probe::FileReport& f = files.back();
+        probe::FileReport& f = files.back();
         if (!f.readable)
             std::fprintf(stderr, "svcp-probe: %s: %s\n", probe::terminal_text(f.path).c_str(),
                          probe::terminal_text(f.problem).c_str());

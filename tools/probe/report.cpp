@@ -175,6 +175,7 @@ std::string stream_json(const StreamReport& s) {
                                                                  std::to_string(s.max_height))
                                                    : "null");
     append_field(o, "remedy", json_or_null(s.remedy));
+    append_field(o, "config_file", json_or_null(s.dumped_to));
     append_field(o, "shown_from_libavformat", json_bool(shows_libavformat(s)));
     if (s.called && s.audio) {
         const AacFacts& aac = s.track.aac;
@@ -287,6 +288,7 @@ std::vector<TableRow> table_rows(const FileReport& f) {
         for (const std::string& line : s.log)
             if (s.refusal.empty() || line.find(s.refusal) == std::string::npos) extra.push_back("log: " + line);
         if (!s.remedy.empty()) extra.push_back("remedy: " + s.remedy);
+        if (!s.dumped_to.empty()) extra.push_back("config written to " + s.dumped_to);
         rows.push_back({table_row(f, s), extra});
     }
     return rows;
