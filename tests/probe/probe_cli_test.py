@@ -265,6 +265,18 @@ def check_verdicts(opts):
     for name in ('samples/mpeg4_avi_160x120.divx', 'samples/hevc_annexb_160x120.h265'):
         if streams.get((name, 0), {}).get('libavformat') is None:
             fail('%s: read as a raw configuration' % name)
+    # Media under a FourCC's name, known by content alone: an MP3 (libavformat's
+    # guess is weak) and an M4A named .mp4a, an AVI named .avc1.
+    os.makedirs(opts.scratch, exist_ok=True)
+    renamed = {'samples/mp3_44100_mono.mp3': 'song.mp4a', 'samples/aac_lc_48000_stereo.m4a': 'clip.mp4a',
+               'samples/mpeg4_simple_320x240.avi': 'clip.avc1'}
+    for source, name in renamed.items():
+        copy = os.path.join(opts.scratch, name)
+        shutil.copy(os.path.join(opts.root, source), copy)
+        p = run_probe(['--json', copy], opts)
+        got = json.loads(p.stdout)[0]['streams'][0] if p.stdout.strip() else {}
+        if got.get('libavformat') is None:
+            fail('%s: read as a raw configuration: %r' % (name, got.get('verdict_text')))
     channels = {'samples/aac_lc_7.1_48000.m4a': (8, 7), 'samples/aac_lc_7.1_48000.aac': (8, 7),
                 'samples/aac_pce_hexagonal_48000.m4a': (6, 0), 'samples/aac_pce_hexagonal_48000.aac': (6, 0),
                 'samples/raw/ra_cook_44100.cook': (None, None),

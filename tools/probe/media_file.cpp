@@ -248,10 +248,7 @@ bool at_most_one_packet(AVFormatContext* fmt) {
 // Called once the configurations are taken: it may read on to count frames.
 bool is_catch_all(AVFormatContext* fmt) {
     const char* name = fmt->iformat->name;
-    if (named_in(name, kCatchAllFormats)) return true;
-    size_t n = std::strlen(name), k = std::strlen(kPipeSuffix);
-    if (n > k && std::strcmp(name + n - k, kPipeSuffix) == 0) return true;
-    return named_in(name, kAnimationFormats) && at_most_one_packet(fmt);
+    return is_catch_all_demuxer(name) || (named_in(name, kAnimationFormats) && at_most_one_packet(fmt));
 }
 
 // avformat_open_input and the stream information, with libavformat's own
@@ -405,6 +402,12 @@ void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need
 }
 
 }  // namespace
+
+bool is_catch_all_demuxer(const char* name) {
+    if (named_in(name, kCatchAllFormats)) return true;
+    size_t n = std::strlen(name), k = std::strlen(kPipeSuffix);
+    return n > k && std::strcmp(name + n - k, kPipeSuffix) == 0;
+}
 
 bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem) {
     AVFormatContext* fmt = nullptr;
