@@ -99,6 +99,14 @@ def check_walk(opts):
     for word in ['followed 1', 'loops not followed 1', 'walked already 1', 'real/loop -> ..']:
         if word not in text:
             fail('walk: the summary does not say %r:\n%s' % (word, text))
+    # The same folder given twice is walked once, and said so.
+    p = run(opts, ['-r', '--json', tree, tree + '/'])
+    walk = json_lines(p, 'walk twice')[-1]['summary'].get('walk', {})
+    if walk.get('given_twice') != [tree] or walk.get('walked_already') != [os.path.join(tree, 'again') + ' -> real']:
+        fail('walk: a folder given twice: %r' % walk)
+    text = run(opts, ['-r', tree, tree]).stdout.decode()
+    if 'given twice: ' + tree not in text or 'folders given twice 1' not in text:
+        fail('walk: the summary does not say the folder was given twice:\n%s' % text)
 
     # A folder nobody may read: listed as unreadable, exit status 2, the rest
     # probed.  As root the tree is walked as nobody, who may not enter a
@@ -123,7 +131,9 @@ def check_walk(opts):
     bad = [l for l in lines[:-1] if not l['readable']]
     if p.returncode != 2 or len(bad) != 1 or bad[0]['file'] != locked or 'Permission denied' not in bad[0]['problem']:
         fail('unreadable folder: exit %d, unreadable %r' % (p.returncode, bad))
-    if lines[-1]['summary'].get('files_unreadable') != 1 or len(lines) - 1 != 3:
+    summary = lines[-1]['summary']
+    if (summary.get('folders_unreadable'), summary.get('files_unreadable'), summary.get('files')) != (1, 0, 2) \
+            or len(lines) - 1 != 3:
         fail('unreadable folder: summary %r' % lines[-1]['summary'])
 
 
