@@ -265,6 +265,12 @@ def check_verdicts(opts):
     for name in ('samples/mpeg4_avi_160x120.divx', 'samples/hevc_annexb_160x120.h265'):
         if streams.get((name, 0), {}).get('libavformat') is None:
             fail('%s: read as a raw configuration' % name)
+    # RealAudio's record has no format: PROFILE shows the codec, no bare 0.
+    p = run_probe(['samples/raw/ra_cook_44100.cook'], opts)
+    header, row = p.stdout.splitlines()[:2]
+    at = header.index('PROFILE')
+    if row[at:].split('  ')[0] != 'cook':
+        fail('RealAudio PROFILE: %r' % row[at:at + 12])
     # Media under a FourCC's name, known by content alone: an MP3 (libavformat's
     # guess is weak) and an M4A named .mp4a, an AVI named .avc1.
     os.makedirs(opts.scratch, exist_ok=True)
