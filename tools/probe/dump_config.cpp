@@ -146,7 +146,8 @@ bool dump_configs(FileReport& file, const std::string& below, const std::string&
         errno = reason;
         if (linked != 0) return fail(shown + name);
         s.dumped_to = shown + name;
-    }    return true;
+    }
+    return true;
 }
 
 }  // namespace probe

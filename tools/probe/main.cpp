@@ -9,8 +9,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -107,8 +107,7 @@ int finish(int status) {
         reason = errno;
     }
     if (!failed) return status;
-    std::fprintf(stderr, "svcp-probe: cannot write the output: %s\n",
-                 reason ? std::strerror(reason) : "write error");
+    std::fprintf(stderr, "svcp-probe: cannot write the output: %s\n", reason ? std::strerror(reason) : "write error");
     return kExitNotDone;
 }
 

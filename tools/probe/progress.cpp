@@ -35,7 +35,8 @@ std::string progress_line(size_t done, size_t total, double seconds, size_t colu
 bool progress_by_default() {
     if (!isatty(STDERR_FILENO)) return false;
     if (isatty(STDOUT_FILENO)) return true;  // cleared before each record
-    struct stat out {}, null {};
+    struct stat out {};
+    struct stat null {};
     if (fstat(STDOUT_FILENO, &out) != 0) return false;
     if (S_ISREG(out.st_mode)) return true;
     return S_ISCHR(out.st_mode) && stat("/dev/null", &null) == 0 && out.st_rdev == null.st_rdev;

@@ -18,9 +18,9 @@ struct WalkEntry {
 };
 
 struct WalkNotes {
-    std::vector<std::string> followed;  // "link -> target", symbolic links to folders walked
-    std::vector<std::string> loops;     // links to a folder above them, not followed
-    std::vector<std::string> repeats;   // links (or bind mounts) to a folder walked already
+    std::vector<std::string> followed;     // "link -> target", symbolic links to folders walked
+    std::vector<std::string> loops;        // links to a folder above them, not followed
+    std::vector<std::string> repeats;      // links (or bind mounts) to a folder walked already
     std::vector<std::string> given_twice;  // folder arguments walked already
 };
 
