@@ -388,6 +388,20 @@ def check_terminal(opts):
         return
     if len(parsed) != 301:
         fail('one terminal: %d records, expected 301' % len(parsed))
+    check_narrow_terminal(opts)
+
+
+def check_narrow_terminal(opts):
+    """The table on a terminal narrower than its rows keeps STREAM, CODEC,
+    SIZE and VERDICT; on a wide one it has every column."""
+    files = [sample(opts, 'vp8_320x240.webm'), sample(opts, 'h264_high_352x288_sar12-11.mp4')]
+    for columns, want in ((80, ['STREAM', 'CODEC', 'SIZE', 'VERDICT']),
+                          (250, ['STREAM', 'CODEC', 'FOURCC', 'SIZE', 'PROFILE', 'LEVEL', 'SAR', 'INTERLACED',
+                                 'VERDICT'])):
+        _, _, term = on_terminal(opts, files, columns, stdout_too=True)
+        header = next((l.split() for l in term.decode().splitlines() if l.startswith('STREAM')), None)
+        if header != want:
+            fail('table at %d columns: header %r, expected %r' % (columns, header, want))
 
 
 def check_options(opts):

@@ -254,7 +254,8 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     }
     for (std::thread& t : workers) t.join();
     clear_progress(progress);
-    if (!options.json && !stream_table) print_table(table_batch, os);
+    if (!options.json && !stream_table)
+        print_table(table_batch, os, options.stdout_is_terminal ? terminal_columns(STDOUT_FILENO) : 0);
     print_summary(summary, walk_summary(notes, jobs, options.json), options.json, os);
 
     if (summary.of(FileClass::Unreadable) || summary.folders_unreadable || dump_failed) return 2;

@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
             std::cout << probe::file_json(files[i]) << (i + 1 < files.size() ? "," : "") << "\n";
         std::cout << "]" << (caps_and_files_json ? "}" : "") << "\n";
     } else {
-        probe::print_table(files, std::cout);
+        probe::print_table(files, std::cout, isatty(STDOUT_FILENO) ? probe::terminal_columns(STDOUT_FILENO) : 0);
     }
     return finish(dump_failed ? kExitNotDone : probe::exit_status(files));
 }

@@ -42,9 +42,9 @@ bool progress_by_default() {
     return S_ISCHR(out.st_mode) && stat("/dev/null", &null) == 0 && out.st_rdev == null.st_rdev;
 }
 
-size_t terminal_columns() {
+size_t terminal_columns(int fd) {
     winsize ws{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
     const char* env = std::getenv("COLUMNS");
     long n = env ? std::strtol(env, nullptr, 10) : 0;
     return n > 0 ? static_cast<size_t>(n) : 80;

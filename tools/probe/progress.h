@@ -32,8 +32,9 @@ void clear_progress(Progress& p);
 // erasing and redrawing, and the line would land in its output.
 bool progress_by_default();
 
-// Columns of the terminal on stderr; $COLUMNS or 80 when it does not say.
-size_t terminal_columns();
+// Columns of the terminal on fd (stderr by default); $COLUMNS or 80 when it
+// does not say.
+size_t terminal_columns(int fd = 2);
 
 }  // namespace probe
 

@@ -294,11 +294,12 @@ std::vector<TableRow> table_rows(const FileReport& f) {
     return rows;
 }
 
-void print_table(const std::vector<FileReport>& files, std::ostream& os) {
+void print_table(const std::vector<FileReport>& files, std::ostream& os, size_t columns) {
+    static const std::vector<size_t> kCompact = {0, 1, 3, 8};  // STREAM, CODEC, SIZE, VERDICT
     std::vector<TableRow> rows = {table_header()};
     for (const FileReport& f : files)
         for (TableRow& r : table_rows(f)) rows.push_back(std::move(r));
-    write_table(rows, os);
+    write_table(rows, os, columns, kCompact);
 }
 
 std::string file_json(const FileReport& file) {

@@ -18,7 +18,9 @@ std::string sar_text(uint32_t sar);               // "12:11", "-" when not given
 
 TableRow table_header();
 std::vector<TableRow> table_rows(const FileReport& file);  // one per stream, or one for an unreadable file
-void print_table(const std::vector<FileReport>& files, std::ostream& os);
+// columns: the terminal's width, where a table wider than that shows only
+// STREAM, CODEC, SIZE and VERDICT; 0 for no limit.
+void print_table(const std::vector<FileReport>& files, std::ostream& os, size_t columns = 0);
 // The columns of a table streamed row by row, fixed before any row: the
 // widest of what the probe prints in each (the codec names and FourCCs of
 // the library's table, profile and level names with their numbers,

@@ -32,13 +32,28 @@ void write_notes(const TableRow& row, std::ostream& os) {
 
 }  // namespace
 
-void write_table(const std::vector<TableRow>& rows, std::ostream& os) {
+void write_table(const std::vector<TableRow>& rows, std::ostream& os, size_t columns,
+                 const std::vector<size_t>& compact) {
     std::vector<std::vector<std::string>> cells;
     std::vector<size_t> width;
     for (const TableRow& r : rows) {
         cells.push_back(shown(r.cells));
         width.resize(std::max(width.size(), r.cells.size()), 0);
         for (size_t i = 0; i < cells.back().size(); ++i) width[i] = std::max(width[i], display_width(cells.back()[i]));
+    }
+    size_t total = 0;
+    for (size_t w : width) total += w + 2;
+    if (columns && total > columns + 2 && !compact.empty()) {
+        for (std::vector<std::string>& row : cells) {
+            std::vector<std::string> kept;
+            for (size_t i : compact)
+                if (i < row.size()) kept.push_back(std::move(row[i]));
+            row = std::move(kept);
+        }
+        std::vector<size_t> kept;
+        for (size_t i : compact)
+            if (i < width.size()) kept.push_back(width[i]);
+        width = std::move(kept);
     }
     for (size_t k = 0; k < rows.size(); ++k) {
         write_line(cells[k], width, os);

@@ -16,8 +16,10 @@ struct TableRow {
     std::vector<std::string> notes;  // lines shown under the row ("log: ...", "remedy: ...")
 };
 
-// rows[0] is the header.
-void write_table(const std::vector<TableRow>& rows, std::ostream& os);
+// rows[0] is the header.  When the table is wider than `columns` (0: no
+// limit), only the columns listed in `compact` are shown.
+void write_table(const std::vector<TableRow>& rows, std::ostream& os, size_t columns = 0,
+                 const std::vector<size_t>& compact = {});
 
 struct TableStream {
     std::vector<size_t> width;  // of each column, fixed at the start
