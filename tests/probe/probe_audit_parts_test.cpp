@@ -3,10 +3,12 @@
 // CPU quota.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "cpu_budget.h"
 #include "progress.h"
+#include "table_layout.h"
 #include "text_safety.h"
 
 namespace {
@@ -28,6 +30,8 @@ TEST(TerminalText, EscapesEveryControlAndEveryByteThatIsNotUtf8) {
         {"\xc0\xaf", "\\xc0\\xaf"},                // overlong '/'
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},       // a surrogate
         {"back\\slash", "back\\\\slash"},
+        {"clip\xe2\x80\xaegpj.exe", "clip\\u202egpj.exe"},  // U+202E RIGHT-TO-LEFT OVERRIDE
+        {"\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9", "\\u202a\\u2066\\u2069"},
     };
     for (const Case& c : cases) EXPECT_EQ(probe::terminal_text(c.in), c.shown) << c.in;
 }
@@ -92,6 +96,23 @@ TEST(SafeSegment, KeepsNamesInsideTheirFolderAndDistinctWhenShortened) {
     EXPECT_NE(sa, sb);
     EXPECT_EQ(sa.substr(0, 47), std::string(47, 'x'));
     EXPECT_EQ(sa[47], '~');
+}
+
+TEST(StreamedTable, KeepsEveryColumnWhereTheHeaderPutsIt) {
+    std::ostringstream os;
+    probe::TableStream t = probe::start_table_stream({{"STREAM", "CODEC", "SIZE", "VERDICT"}, {}}, {8, 5, 9, 0}, os);
+    probe::write_table_row(t, {{"a.mp4#0", "h264", "64x64", "playable"}, {"log: x"}}, os);
+    // A codec name wider than its column: the next columns take the excess back.
+    probe::write_table_row(t, {{"b.ts#0", "hdmv_pgs", "-", "not checked"}, {}}, os);
+    // A path wider than its column stands alone; the row below keeps the columns.
+    probe::write_table_row(t, {{"a/very/long/name.mkv#1", "vp9", "5120x2880", "not playable"}, {}}, os);
+    EXPECT_EQ(os.str(),
+              "STREAM    CODEC  SIZE       VERDICT\n"
+              "a.mp4#0   h264   64x64      playable\n"
+              "    log: x\n"
+              "b.ts#0    hdmv_pgs  -       not checked\n"
+              "a/very/long/name.mkv#1\n"
+              "          vp9    5120x2880  not playable\n");
 }
 
 TEST(ProgressLine, FitsTheTerminalDroppingTheBarFirst) {

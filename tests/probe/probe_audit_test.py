@@ -19,8 +19,10 @@ import json
 import os
 import pty
 import re
+import resource
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import struct
@@ -98,6 +100,14 @@ def check_walk(opts):
     for word in ['followed 1', 'loops not followed 1', 'walked already 1', 'real/loop -> ..']:
         if word not in text:
             fail('walk: the summary does not say %r:\n%s' % (word, text))
+    # The same folder given twice is walked once, and said so.
+    p = run(opts, ['-r', '--json', tree, tree + '/'])
+    walk = json_lines(p, 'walk twice')[-1]['summary'].get('walk', {})
+    if walk.get('given_twice') != [tree] or walk.get('walked_already') != [os.path.join(tree, 'again') + ' -> real']:
+        fail('walk: a folder given twice: %r' % walk)
+    text = run(opts, ['-r', tree, tree]).stdout.decode()
+    if 'given twice: ' + tree not in text or 'folders given twice 1' not in text:
+        fail('walk: the summary does not say the folder was given twice:\n%s' % text)
 
     # A folder nobody may read: listed as unreadable, exit status 2, the rest
     # probed.  As root the tree is walked as nobody, who may not enter a
@@ -122,7 +132,9 @@ def check_walk(opts):
     bad = [l for l in lines[:-1] if not l['readable']]
     if p.returncode != 2 or len(bad) != 1 or bad[0]['file'] != locked or 'Permission denied' not in bad[0]['problem']:
         fail('unreadable folder: exit %d, unreadable %r' % (p.returncode, bad))
-    if lines[-1]['summary'].get('files_unreadable') != 1 or len(lines) - 1 != 3:
+    summary = lines[-1]['summary']
+    if (summary.get('folders_unreadable'), summary.get('files_unreadable'), summary.get('files')) != (1, 0, 2) \
+            or len(lines) - 1 != 3:
         fail('unreadable folder: summary %r' % lines[-1]['summary'])
 
 
@@ -154,6 +166,14 @@ def check_dump(opts):
         fail('dump: exit %d, wrote %r, expected %r\n%s' % (p.returncode, dumped(out), want, p.stderr))
     if open(os.path.join(out, 'a_b.ts.s0.avc1'), 'rb').read() != b'mine':
         fail('dump: an existing file was overwritten')
+    # Where each stream went, after the collisions: in JSON and under the row.
+    p = run(opts, ['-r', '--json', '--dump-config', out, tree])
+    written = {f['file']: s['config_file'] for f in json_lines(p, 'dump')[:-1] for s in f['streams']}
+    if written.get(os.path.join(tree, 'a?b.ts')) != os.path.join(out, 'a_b.ts~6.s0.avc1'):
+        fail('dump: config_file of a?b.ts is %r' % written.get(os.path.join(tree, 'a?b.ts')))
+    p = run(opts, ['--dump-config', out, ts])
+    if ('config written to %s/h264_main_320x240.ts.s0.avc1' % out).encode() not in p.stdout:
+        fail('dump: the table does not say where the configuration went:\n%s' % p.stdout.decode())
     back = run(opts, ['--json', os.path.join(out, 'sub~2', 'x.ts.s0.avc1')])
     if back.returncode != 0 or json.loads(back.stdout)[0]['streams'][0]['verdict'] != 'playable':
         fail('dump: the written configuration does not read back: %s' % back.stdout[:300])
@@ -168,6 +188,26 @@ def check_dump(opts):
             fail('dump into a file: exit %d, stderr %r' % (p.returncode, err))
         if b'playable' not in p.stdout:
             fail('dump into a file: the table is lost')
+
+
+    # A file cut short by a full disk (here the file size limit) leaves no
+    # partial file behind under any name, and says why.
+    full = fresh(os.path.join(top, 'full'))
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (10, 10))
+    p = subprocess.run([opts.probe, '--dump-config', full, ts], capture_output=True, preexec_fn=limited)
+    if p.returncode != 2 or b'File too large' not in p.stderr or dumped(full):
+        fail('dump onto a full disk: exit %d, left %r, stderr %r' % (p.returncode, dumped(full), p.stderr))
+
+    # No right to make DIR: that reason, not a later step's.
+    if os.geteuid() != 0:
+        locked = fresh(os.path.join(top, 'locked'))
+        os.chmod(locked, 0o555)
+        p = run(opts, ['--dump-config', os.path.join(locked, 'out'), ts])
+        os.chmod(locked, 0o755)
+        if p.returncode != 2 or b'Permission denied' not in p.stderr:
+            fail('dump under a read-only folder: exit %d, stderr %r' % (p.returncode, p.stderr))
 
 
 def check_jobs(opts):
@@ -243,7 +283,7 @@ def check_names(opts):
         if what == 'table':
             text = p.stdout.decode('utf-8', 'replace')
             rows = text.split('\n\n')[0].splitlines()[1:]
-            rows = [r for r in rows if not r.startswith('    log: ')]
+            rows = [r for r in rows if not r.startswith('    ')]  # the notes under a row
             if len(rows) != streams:
                 fail('names: %d table rows, expected one per stream (%d):\n%s' % (len(rows), streams, text))
             for shown in ['\\x1b[2J\\x1b[31mred\\x1b[0m.ts', 'cr\\rover.ts', 'two\\nlines.ts', 'caf\\xe9.ts',
@@ -287,21 +327,26 @@ def read_pty(fd, proc):
     return data
 
 
-def on_terminal(opts, args, columns, stdout_too):
+def on_terminal(opts, args, columns, stdout_too, stdout_file=None):
+    """stderr on a terminal; stdout on it too, in a file or in a pipe."""
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack('HHHH', 24, columns, 0, 0))
     env = dict(os.environ, COLUMNS='200')  # the terminal's own width wins
+    out_file = open(stdout_file, 'wb') if stdout_file else None
     proc = subprocess.Popen([opts.probe] + args, stdin=subprocess.DEVNULL, stderr=slave,
-                            stdout=slave if stdout_too else subprocess.PIPE, env=env)
+                            stdout=slave if stdout_too else out_file or subprocess.PIPE, env=env)
     os.close(slave)
     out = []
     reader = None
-    if not stdout_too:  # drained beside the terminal, so a full pipe never stalls the probe
+    if not stdout_too and not out_file:  # drained beside the terminal, so a full pipe never stalls the probe
         reader = threading.Thread(target=lambda: out.append(proc.stdout.read()))
         reader.start()
     term = read_pty(master, proc)
     if reader:
         reader.join()
+    if out_file:
+        out_file.close()
+        out.append(open(stdout_file, 'rb').read())
     out = b''.join(out)
     proc.wait()
     os.close(master)
@@ -314,7 +359,16 @@ def check_terminal(opts):
     tree = fresh(os.path.join(opts.scratch, 'terminal'))
     for i in range(300):
         put(tree, b'clip%03d.ts' % i, sample(opts, 'h264_main_320x240.ts'))
+    # A pipe's reader may write to the same terminal: no progress line then,
+    # unless asked for.
     _, out, term = on_terminal(opts, ['-r', '-j', '2', tree], 50, stdout_too=False)
+    if b'files/s' in term or b'/300 files' in term:
+        fail('progress: drawn on the terminal while stdout is a pipe: %r' % term[-300:])
+    _, _, term = on_terminal(opts, ['-r', '-j', '2', '--progress', tree], 50, stdout_too=False)
+    if b'/300 files' not in term:
+        fail('progress: --progress drew no progress line: %r' % term[-300:])
+    _, out, term = on_terminal(opts, ['-r', '-j', '2', tree], 50, stdout_too=False,
+                               stdout_file=os.path.join(opts.scratch, 'table.txt'))
     lines = [seg for line in term.decode().split('\n') for seg in line.split('\r')]
     if any(len(seg.rstrip()) > 49 for seg in lines):
         fail('progress: a line wider than 49 columns on a 50-column terminal: %r' % max(lines, key=len))
@@ -324,7 +378,7 @@ def check_terminal(opts):
         fail('progress: the progress line went to stdout')
     rows = out.decode().split('\n\n')[0].splitlines()[1:]
     if len(rows) != 300:
-        fail('progress: %d rows streamed to the pipe, expected 300' % len(rows))
+        fail('progress: %d rows streamed to the file, expected 300' % len(rows))
     # One terminal for both: every record still starts its own line, whole.
     _, _, term = on_terminal(opts, ['-r', '--json', '-j', '2', tree], 50, stdout_too=True)
     records = [line.split(b'\r')[-1] for line in term.replace(b'\r\n', b'\n').split(b'\n') if b'{' in line]
@@ -345,10 +399,24 @@ def check_terminal(opts):
         lines = [line.split('\r')[-1].strip() for line in text.replace('\r\n', '\n').split('\n')]
         return [re.split(r'\s{2,}', line) for line in lines if line.startswith(few)]
     piped = cells(run(opts, ['-r', few]).stdout.decode())
-    _, _, term = on_terminal(opts, ['-r', few], 200, stdout_too=True)
+    _, _, term = on_terminal(opts, ['-r', few], 250, stdout_too=True)
     shown = cells(term.decode())
     if shown != piped or not any('1b (11)' in row for row in shown) or not any('QCIF' in row for row in shown):
         fail('the table on a terminal %r differs from the piped one %r' % (shown, piped))
+    check_narrow_terminal(opts)
+
+
+def check_narrow_terminal(opts):
+    """The table on a terminal narrower than its rows keeps STREAM, CODEC,
+    SIZE and VERDICT; on a wide one it has every column."""
+    files = [sample(opts, 'vp8_320x240.webm'), sample(opts, 'h264_high_352x288_sar12-11.mp4')]
+    for columns, want in ((80, ['STREAM', 'CODEC', 'SIZE', 'VERDICT']),
+                          (250, ['STREAM', 'CODEC', 'FOURCC', 'SIZE', 'PROFILE', 'LEVEL', 'SAR', 'INTERLACED',
+                                 'VERDICT'])):
+        _, _, term = on_terminal(opts, files, columns, stdout_too=True)
+        header = next((l.split() for l in term.decode().splitlines() if l.startswith('STREAM')), None)
+        if header != want:
+            fail('table at %d columns: header %r, expected %r' % (columns, header, want))
 
 
 def check_options(opts):
@@ -368,6 +436,19 @@ def check_options(opts):
             fail('usage error %s: exit %d, stderr %r' % (args, p.returncode, err))
         if p.stdout:
             fail('usage error %s: wrote to stdout' % args)
+    for opt in ('--json', '--help', '--recursive', '--caps'):
+        p = run(opts, [opt + '=1', ts])
+        err = p.stderr.decode().splitlines()
+        if p.returncode != 2 or not err or err[0] != "svcp-probe: option '%s' takes no value" % opt:
+            fail('%s=1: exit %d, stderr %r' % (opt, p.returncode, err))
+    # A write that fails is no success, whatever was found.
+    if os.path.exists('/dev/full'):
+        for args in ([ts], ['--json', ts], ['-r', folder], ['-r', '--json', folder], ['--caps'], ['--help']):
+            with open('/dev/full', 'wb') as full:
+                p = subprocess.run([opts.probe] + args, stdout=full, stderr=subprocess.PIPE)
+            err = p.stderr.decode()
+            if p.returncode != 2 or 'svcp-probe: cannot write the output: No space left on device' not in err:
+                fail('%s > /dev/full: exit %d, stderr %r' % (args, p.returncode, err))
     p = run(opts, ['--version'])
     v = p.stdout.decode()
     if p.returncode != 0 or not v.startswith('svcp-probe ') or '\nlibsvcp 1.' not in v or 'libavformat' not in v:

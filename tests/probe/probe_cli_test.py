@@ -227,6 +227,8 @@ def check_verdicts(opts):
     want = {
         ('samples/h264_oversize_7680x4320.mp4', 0): "not playable: 7680x4320 is larger than the chipset's 4096x2160",
         ('samples/vp9_oversize_5120x2880.webm', 0): "not playable: 5120x2880 is larger than the chipset's 4096x2160",
+        ('samples/h264_high444_oversize_4352x2176.ts', 0):
+            'not playable: H.264 profile 244 (High 4:4:4 Predictive) is rejected by the header check',
         ('samples/h264_lossless_444_64x64.mp4', 0):
             'not playable: H.264 profile 244 (High 4:4:4 Predictive) is rejected by the header check',
         ('samples/vp9_profile3_64x64.webm', 0):
@@ -254,12 +256,36 @@ def check_verdicts(opts):
         got = streams.get(key, {}).get('verdict_text')
         if got != text:
             fail('%s#%d: %r, expected %r' % (key[0], key[1], got, text))
+    # Rejected by its header in a container without picture sizes: the size
+    # still comes from libavformat, and the remedy scales it down.
+    s = streams.get(('samples/h264_high444_oversize_4352x2176.ts', 0), {})
+    if (s.get('libavformat') or {}).get('width') != 4352 or 'scale=' not in (s.get('remedy') or ''):
+        fail('High 4:4:4 in MPEG-TS: size %r, remedy %r' % ((s.get('libavformat') or {}).get('width'), s.get('remedy')))
     # Probed as media, not read whole as a raw configuration.
     for name in ('samples/mpeg4_avi_160x120.divx', 'samples/hevc_annexb_160x120.h265'):
         if streams.get((name, 0), {}).get('libavformat') is None:
             fail('%s: read as a raw configuration' % name)
+    # RealAudio's record has no format: PROFILE shows the codec, no bare 0.
+    p = run_probe(['samples/raw/ra_cook_44100.cook'], opts)
+    header, row = p.stdout.splitlines()[:2]
+    at = header.index('PROFILE')
+    if row[at:].split('  ')[0] != 'cook':
+        fail('RealAudio PROFILE: %r' % row[at:at + 12])
+    # Media under a FourCC's name, known by content alone: an MP3 (libavformat's
+    # guess is weak) and an M4A named .mp4a, an AVI named .avc1.
+    os.makedirs(opts.scratch, exist_ok=True)
+    renamed = {'samples/mp3_44100_mono.mp3': 'song.mp4a', 'samples/aac_lc_48000_stereo.m4a': 'clip.mp4a',
+               'samples/mpeg4_simple_320x240.avi': 'clip.avc1'}
+    for source, name in renamed.items():
+        copy = os.path.join(opts.scratch, name)
+        shutil.copy(os.path.join(opts.root, source), copy)
+        p = run_probe(['--json', copy], opts)
+        got = json.loads(p.stdout)[0]['streams'][0] if p.stdout.strip() else {}
+        if got.get('libavformat') is None:
+            fail('%s: read as a raw configuration: %r' % (name, got.get('verdict_text')))
     channels = {'samples/aac_lc_7.1_48000.m4a': (8, 7), 'samples/aac_lc_7.1_48000.aac': (8, 7),
-                'samples/aac_pce_hexagonal_48000.m4a': (6, 0), 'samples/raw/ra_cook_44100.cook': (None, None),
+                'samples/aac_pce_hexagonal_48000.m4a': (6, 0), 'samples/aac_pce_hexagonal_48000.aac': (6, 0),
+                'samples/raw/ra_cook_44100.cook': (None, None),
                 'samples/raw/aac_he_v2_24000_48000_mono.mp4a': (1, 1)}
     for name, (count, code) in channels.items():
         s = streams.get((name, 0), {})
@@ -347,6 +373,15 @@ def make_bad_files(scratch, root):
     put('notes.txt', b'not a media file, just words\n' * 20)
     put('random.bin', bytes((i * 7919 + 13) % 251 for i in range(4096)))
     put('picture.png', tiny_png())
+    # What libavformat opens only as text art or a lone image.
+    put('art.xb', b'XBIN\x1a' + bytes([80, 0, 25, 0, 16, 0]) + bytes(4000))
+    put('art.idf', bytes([4, 0x31, 0x2e, 0x34, 0, 0, 0, 0, 0x4f, 0, 0x15, 0]) + b'\x02\x00' * 2000 + bytes(768))
+    put('art.adf', b'\x01' + bytes(192 + 4096) + b'A\x07' * 4000)
+    for name in ('one.gif', 'one.apng', 'one.webp'):
+        path = os.path.join(scratch, name)
+        subprocess.run(['ffmpeg', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=32x32', '-frames:v', '1',
+                        path], check=True)
+        bad[path] = None
     bad[os.path.join(scratch, 'folder')] = None
     locked = put('locked.mkv', open(os.path.join(root, 'samples', 'hevc_main_320x240.mkv'), 'rb').read())
     os.chmod(locked, 0)
@@ -455,9 +490,18 @@ def check_bad_files(opts):
     reasons = {os.path.basename(p): subprocess.run([opts.probe, p], capture_output=True, text=True).stderr
                for p in bad if p != locked}
     for name, word in [('empty.mp4', 'empty'), ('folder', 'directory'), ('notes.txt', 'not media'),
-                       ('picture.png', 'not media'), ('random.bin', 'not a media file')]:
+                       ('picture.png', 'not media'), ('random.bin', 'not a media file'),
+                       ('art.xb', 'not media'), ('art.idf', 'not media'), ('art.adf', 'not media'),
+                       ('one.gif', 'not media'), ('one.apng', 'not media'), ('one.webp', 'not media')]:
         if word not in reasons[name]:
             fail('%s: message %r does not say %r' % (name, reasons[name], word))
+    # An animation is no lone image: not checked, no failure.
+    animation = os.path.join(scratch, 'three.gif')
+    subprocess.run(['ffmpeg', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=32x32', '-frames:v', '3',
+                    animation], check=True)
+    p = run_probe([animation], opts)
+    if p.returncode != 0 or 'not checked (gif)' not in p.stdout:
+        fail('three-frame GIF: exit %d\n%s' % (p.returncode, p.stdout))
     # A readable file beside an unreadable one: both reported, the worse status wins.
     p = run_probe(['samples/h264_main_320x240.ts', os.path.join(scratch, 'empty.mp4')], opts)
     if p.returncode != 2 or 'playable' not in p.stdout:
@@ -483,7 +527,9 @@ def check_audit(opts):
     files, summary = lines[:-1], lines[-1]['summary']
     unreadable = [f for f in files if not f['readable']]
     streams = [s for f in files for s in f['streams']]
-    want_unreadable = 5  # empty, truncated, notes, picture, random (the folder is walked)
+    # empty, truncated, notes, picture, random, three text arts, three lone
+    # images (the folder is walked)
+    want_unreadable = 11
     count = lambda v: sum(1 for s in streams if s['verdict'] == v)
     checks = [('files', len(files)), ('files_unreadable', want_unreadable), ('streams', len(streams)),
               ('streams_playable', count('playable')), ('streams_not_playable', count('not playable')),
@@ -504,6 +550,15 @@ def check_audit(opts):
     n_samples = len(samples(opts.root))
     if len(files) != n_samples + want_unreadable:
         fail('audit saw %d files, expected %d' % (len(files), n_samples + want_unreadable))
+    # The table streamed to a pipe: every row's cells start where the
+    # header's columns do, whatever a row holds.
+    p = run_probe(['--recursive', 'samples'], opts)
+    lines = p.stdout.split('\n\n')[0].splitlines()
+    starts = [m.start() for m in re.finditer(r'\S+', lines[0])][1:]
+    for line in lines[1:]:
+        if not line.startswith('    ') and any(line[s - 1:s + 1][:1] != ' ' or line[s:s + 1] in ('', ' ') for s in starts):
+            fail('streamed table: a row off the header\'s columns:\n%s\n%s' % (lines[0], line))
+            break
     # The readable summary of the same walk.
     p = run_probe(['--recursive', scratch], opts)
     head = 'files:   %d (playable %d, not playable %d, not checked %d, error %d, unreadable %d)' % (

@@ -300,6 +300,39 @@ TEST(AdtsHeader, GivesTheAudioSpecificConfigOfItsFixedHeader) {
     EXPECT_TRUE(probe::adts_audio_specific_config({0x47, 0x40, 0x11, 0x10}).empty());
 }
 
+TEST(AdtsHeader, CarriesTheProgramConfigElementOfChannelConfigurationZero) {
+    // Six channels: front SCE + CPE, back CPE, one LFE.  With and without
+    // adts_error_check the element starts at another bit offset, so its
+    // byte_alignment() pads differently in the frame and in the config.
+    for (unsigned protection_absent : {1u, 0u}) {
+        SCOPED_TRACE(protection_absent);
+        BitWriter w;
+        w.u(12, 0xFFF).u(1, 0).u(2, 0).u(1, protection_absent).u(2, 1).u(4, 3).u(1, 0).u(3, 0);
+        w.u(4, 0).u(13, 0).u(11, 0x7FF).u(2, 0);  // ..., frame_length, adts_buffer_fullness, blocks
+        if (!protection_absent) w.u(16, 0xBEEF);  // crc_check
+        w.u(3, 5);                                 // id_syn_ele ID_PCE
+        w.u(4, 0).u(2, 1).u(4, 3).u(4, 2).u(4, 0).u(4, 1).u(2, 1).u(3, 0).u(4, 0);
+        w.u(1, 0).u(1, 0).u(1, 0);                   // no mixdowns
+        w.u(1, 0).u(4, 0).u(1, 1).u(4, 1);           // front SCE, CPE
+        w.u(1, 1).u(4, 2);                           // back CPE
+        w.u(4, 0);                                   // LFE
+        w.align_zero().u(8, 2).u(8, 'h').u(8, 'i');  // comment_field_bytes, comment_field_data
+        w.u(3, 7);                                   // ID_END
+        Bytes asc = probe::adts_audio_specific_config(w.data());
+        probe::AacFacts f = probe::read_audio_specific_config(asc);
+        EXPECT_TRUE(f.present);
+        EXPECT_EQ(f.channel_configuration, 0u);
+        EXPECT_EQ(f.channels, 6);
+        android::SAudConfigParserOut out{};
+        EXPECT_EQ(parse_audio(asc, fourcc("mp4a"), out), SVCP_OK);
+        EXPECT_EQ(out.sample_rate, 48000u);
+
+        Bytes cut = w.data();
+        cut.resize(12);  // the element stops in its element list
+        EXPECT_TRUE(probe::adts_audio_specific_config(cut).empty());
+    }
+}
+
 namespace {
 
 // A LOAS frame: syncword, audioMuxLengthBytes, then AudioMuxElement(1) with a

@@ -82,6 +82,52 @@ void ga_specific_config(BitReader& br, unsigned aot, unsigned channel_configurat
     }
 }
 
+constexpr unsigned kIdPce = 5;  // id_syn_ele of a program_config_element
+
+// MSB-first bit writer for the AudioSpecificConfig built from an ADTS header.
+class BitWriter {
+public:
+    void put(unsigned bits, uint32_t value) {
+        for (unsigned i = bits; i-- > 0;) {
+            if (pos_ % 8 == 0) out_.push_back(0);
+            if (value >> i & 1) out_.back() |= static_cast<uint8_t>(0x80 >> pos_ % 8);
+            ++pos_;
+        }
+    }
+    size_t position() const { return pos_; }
+    const std::vector<uint8_t>& bytes() const { return out_; }
+
+private:
+    std::vector<uint8_t> out_;
+    size_t pos_ = 0;
+};
+
+// A program_config_element copied from a raw_data_block into a
+// GASpecificConfig.  Its byte_alignment() counts from the start of the frame
+// in one and of the AudioSpecificConfig in the other, so the fields before
+// it are copied one by one and the alignment is redone for the target.
+bool copy_program_config_element(BitReader& br, BitWriter& out) {
+    auto copy = [&](unsigned bits) {
+        uint32_t v = br.read(bits);
+        out.put(bits, v);
+        return v;
+    };
+    copy(4 + 2 + 4);  // element_instance_tag, object_type, sampling_frequency_index
+    unsigned front = copy(4), side = copy(4), back = copy(4), lfe = copy(2), assoc = copy(3), cc = copy(4);
+    for (int mixdown = 0; mixdown < 2; ++mixdown)
+        if (copy(1)) copy(4);  // mono_, stereo_mixdown_present and their element numbers
+    if (copy(1)) copy(3);      // matrix_mixdown_idx_present, matrix_mixdown_idx, pseudo_surround_enable
+    for (unsigned i = 0; i < front + side + back; ++i) copy(5);  // *_element_is_cpe, *_element_tag_select
+    for (unsigned i = 0; i < lfe; ++i) copy(4);
+    for (unsigned i = 0; i < assoc; ++i) copy(4);
+    for (unsigned i = 0; i < cc; ++i) copy(5);
+    br.skip((8 - br.position() % 8) % 8);
+    out.put(static_cast<unsigned>((8 - out.position() % 8) % 8), 0);
+    unsigned comment_field_bytes = copy(8);
+    for (unsigned i = 0; i < comment_field_bytes; ++i) copy(8);
+    return !br.overrun();
+}
+
 }  // namespace
 
 int aac_channels_for_configuration(unsigned channel_configuration) {
@@ -123,14 +169,27 @@ std::vector<uint8_t> adts_audio_specific_config(const std::vector<uint8_t>& fram
     if (br.read(12) != 0xFFF) return {};  // syncword
     br.read(1);                             // ID
     if (br.read(2) != 0) return {};         // layer
-    br.read(1);                             // protection_absent
+    unsigned protection_absent = br.read(1);
     unsigned profile_object_type = br.read(2);
     unsigned sampling_frequency_index = br.read(4);
     br.read(1);  // private_bit
     unsigned channel_configuration = br.read(3);
     if (br.overrun() || sampling_frequency_index >= kExplicitFrequency) return {};
-    unsigned bits = (profile_object_type + 1) << 11 | sampling_frequency_index << 7 | channel_configuration << 3;
-    return {static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)};
+    BitWriter asc;
+    asc.put(5, profile_object_type + 1);
+    asc.put(4, sampling_frequency_index);
+    asc.put(4, channel_configuration);
+    asc.put(3, 0);  // GASpecificConfig: frameLengthFlag, dependsOnCoreCoder, extensionFlag
+    if (channel_configuration == 0) {
+        // The layout is the program_config_element that opens the first
+        // raw_data_block (1.A.2), after adts_error_check / the block positions.
+        br.skip(4 + 13 + 11);  // originality and copyright bits, frame_length, adts_buffer_fullness
+        unsigned number_of_raw_data_blocks_in_frame = br.read(2);
+        if (!protection_absent) br.skip(16 * number_of_raw_data_blocks_in_frame + 16);
+        if (br.read(3) != kIdPce) return {};
+        if (!copy_program_config_element(br, asc) || br.overrun()) return {};
+    }
+    return asc.bytes();
 }
 
 bool latm_carries_stream_mux_config(const std::vector<uint8_t>& loas_frame) {

@@ -21,8 +21,10 @@ int aac_channels_for_configuration(unsigned channel_configuration);
 // when given, receives the bit position after GASpecificConfig.
 AacFacts read_audio_specific_config(const std::vector<uint8_t>& asc, size_t* end_bits = nullptr);
 
-// The two-byte AudioSpecificConfig that the fixed header of an ADTS frame
-// (ISO/IEC 13818-7 6.2.1) stands for; empty when the frame is not ADTS.
+// The AudioSpecificConfig that the fixed header of an ADTS frame (ISO/IEC
+// 13818-7 6.2.1) stands for: two bytes, or with channel_configuration 0 the
+// program_config_element of the first raw_data_block in its GASpecificConfig.
+// Empty when the frame is not ADTS or that element is missing or cut short.
 std::vector<uint8_t> adts_audio_specific_config(const std::vector<uint8_t>& frame);
 
 // A LOAS frame whose AudioMuxElement carries a StreamMuxConfig of its own

@@ -39,6 +39,7 @@ void print_summary(const Summary& s, const std::string& walk, bool json, std::os
         os << "{\"summary\":{\"files\":" << s.files << ",\"files_playable\":" << s.of(F::Playable)
            << ",\"files_not_playable\":" << s.of(F::NotPlayable) << ",\"files_not_checked\":" << s.of(F::NotChecked)
            << ",\"files_error\":" << s.of(F::Error) << ",\"files_unreadable\":" << s.of(F::Unreadable)
+           << ",\"folders_unreadable\":" << s.folders_unreadable
            << ",\"streams\":" << s.streams << ",\"streams_playable\":" << s.of(V::Playable)
            << ",\"streams_not_playable\":" << s.of(V::NotPlayable) << ",\"streams_not_checked\":" << s.of(V::NotChecked)
            << ",\"streams_error\":" << s.of(V::Error) << ",\"not_playable\":" << counts_json(s.not_playable)
@@ -49,6 +50,7 @@ void print_summary(const Summary& s, const std::string& walk, bool json, std::os
     os << "\nfiles:   " << s.files << " (playable " << s.of(F::Playable) << ", not playable " << s.of(F::NotPlayable)
        << ", not checked " << s.of(F::NotChecked) << ", error " << s.of(F::Error) << ", unreadable "
        << s.of(F::Unreadable) << ")\n";
+    if (s.folders_unreadable) os << "folders: " << s.folders_unreadable << " unreadable\n";
     os << "streams: " << s.streams << " (playable " << s.of(V::Playable) << ", not playable " << s.of(V::NotPlayable)
        << ", not checked " << s.of(V::NotChecked) << ", error " << s.of(V::Error) << ")\n";
     auto grouped = [&os](const char* title, const std::map<std::string, size_t>& m) {
@@ -72,7 +74,7 @@ void print_summary(const Summary& s, const std::string& walk, bool json, std::os
 
 // The walk's own facts, for the summary: how many jobs, which symbolic
 // links to folders were followed, which were loops or led to a folder
-// walked already.
+// walked already, which folder arguments were given twice.
 std::string walk_summary(const WalkNotes& w, unsigned jobs, bool json) {
     struct List {
         const char* key;
@@ -80,7 +82,8 @@ std::string walk_summary(const WalkNotes& w, unsigned jobs, bool json) {
         const std::vector<std::string>* items;
     } lists[] = {{"links_followed", "followed", &w.followed},
                  {"loops_not_followed", "loop, not followed", &w.loops},
-                 {"walked_already", "walked already", &w.repeats}};
+                 {"walked_already", "walked already", &w.repeats},
+                 {"given_twice", "given twice", &w.given_twice}};
     if (json) {
         std::string o = ",\"walk\":{\"jobs\":" + std::to_string(jobs);
         for (const auto& [key, label, list] : lists) {
@@ -95,6 +98,7 @@ std::string walk_summary(const WalkNotes& w, unsigned jobs, bool json) {
         o += "; symbolic links to folders: followed " + std::to_string(w.followed.size()) +
              ", loops not followed " + std::to_string(w.loops.size()) + ", to a folder walked already " +
              std::to_string(w.repeats.size());
+    if (!w.given_twice.empty()) o += "; folders given twice " + std::to_string(w.given_twice.size());
     o += "\n";
     for (const auto& [key, label, list] : lists)
         for (const std::string& l : *list) o += "  " + std::string(label) + ": " + terminal_text(l) + "\n";
@@ -165,7 +169,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
         size_t widest = 0;
         for (const WalkEntry& e : entries) widest = std::max(widest, display_width(terminal_text(e.path)) + 3);
         std::ostringstream header;
-        table = start_table_stream(table_header(), widest, header);
+        table = start_table_stream(table_header(), streamed_table_widths(widest), header);
         emit(header.str());
     }
     Summary summary;
@@ -195,7 +199,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
                 dump_failed = true;
             }
         }
-        summary.add(r);
+        summary.add(r, entries[i].folder);
         if (html) add_to_report(page, r);
         if (options.json) {
             emit(file_json(r) + "\n");
@@ -209,14 +213,15 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     }
     for (std::thread& t : workers) t.join();
     clear_progress(progress);
-    if (!options.json && !stream_table) write_table(table_batch, os);
+    if (!options.json && !stream_table)
+        print_table_rows(table_batch, os, options.stdout_is_terminal ? terminal_columns(STDOUT_FILENO) : 0);
     print_summary(summary, walk_summary(notes, jobs, options.json), options.json, os);
     if (html && !replace_file(options.html_path, html_page(page, summary), html_problem)) {
         std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(html_problem).c_str());
         return 2;
     }
 
-    if (summary.of(FileClass::Unreadable) || dump_failed) return 2;
+    if (summary.of(FileClass::Unreadable) || summary.folders_unreadable || dump_failed) return 2;
     return summary.of(Verdict::NotPlayable) || summary.of(Verdict::Error) ? 1 : 0;
 }
 

@@ -65,21 +65,49 @@ bool write_all(int fd, const std::vector<uint8_t>& bytes) {
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
         done += static_cast<size_t>(n);
     }
     return true;
 }
 
+// The bytes in a temporary file of `folder`, complete, or none; its name in
+// `temp`.  A partial file never bears a name the raw mode would read.
+bool write_temporary(int folder, const std::vector<uint8_t>& bytes, std::string& temp) {
+    static unsigned serial = 0;  // the dump runs on one thread
+    Fd out;
+    for (int n = 0; n < kMaxTries && out.fd < 0; ++n) {
+        temp = ".svcp-probe-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".partial";
+        out.fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (out.fd < 0 && errno != EEXIST) return false;
+    }
+    if (out.fd < 0) return false;
+    bool ok = write_all(out.fd, bytes);
+    int closed = close(out.fd);
+    out.fd = -1;
+    if (ok && closed == 0) return true;
+    int reason = errno;  // of the write or the close
+    unlinkat(folder, temp.c_str(), 0);
+    errno = reason;
+    return false;
+}
+
 }  // namespace
 
-bool dump_configs(const FileReport& file, const std::string& below, const std::string& dir, std::string& problem) {
+bool dump_configs(FileReport& file, const std::string& below, const std::string& dir, std::string& problem) {
     auto fail = [&](const std::string& what) {
         problem = "cannot write " + what + ": " + std::strerror(errno);
         return false;
     };
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    if (ec) {  // the step that failed says why: no right to make it, a file in its way
+        problem = "cannot write " + dir + ": " + ec.message();
+        return false;
+    }
     Fd root;
     root.fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root.fd < 0) return fail(dir);
@@ -98,23 +126,26 @@ bool dump_configs(const FileReport& file, const std::string& below, const std::s
         close(folder.fd);
         folder.fd = fd;
     }
-    for (const StreamReport& s : file.streams) {
+    for (StreamReport& s : file.streams) {
         if (s.track.bytes.empty() || s.track.fourcc == 0) continue;
         std::string fourcc = fourcc_text(s.track.fourcc);
         for (char& c : fourcc)
             if (c == ' ' || c == '.' || c == '/') c = '_';
         std::string suffix = ".s" + std::to_string(s.track.index) + "." + fourcc;
-        Fd out;
-        std::string name;
-        for (int n = 1; n <= kMaxTries && out.fd < 0; ++n) {
+        std::string temp, name = numbered(base, 1, name_max, suffix);
+        if (!write_temporary(folder.fd, s.track.bytes, temp)) return fail(shown + name);
+        // The complete file takes the first free name: link() never replaces one.
+        int linked = -1;
+        for (int n = 1; n <= kMaxTries && linked != 0; ++n) {
             name = numbered(base, n, name_max, suffix);
-            out.fd = openat(folder.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (out.fd < 0 && errno != EEXIST) break;
+            linked = linkat(folder.fd, temp.c_str(), folder.fd, name.c_str(), 0);
+            if (linked != 0 && errno != EEXIST) break;
         }
-        if (out.fd < 0 || !write_all(out.fd, s.track.bytes)) return fail(shown + name);
-        int closed = close(out.fd);
-        out.fd = -1;
-        if (closed != 0) return fail(shown + name);
+        int reason = errno;
+        unlinkat(folder.fd, temp.c_str(), 0);
+        errno = reason;
+        if (linked != 0) return fail(shown + name);
+        s.dumped_to = shown + name;
     }
     return true;
 }

@@ -11,9 +11,11 @@ namespace probe {
 // a name the raw mode reads back.  `below` is the file's path below the
 // walked folder (its name, for a file given as such); every segment is made
 // safe, so whatever the names hold the files stay under DIR.  An existing
-// file is never replaced: the new one takes the next free "~N" name.
-// False, with `problem`, when a file cannot be written.
-bool dump_configs(const FileReport& file, const std::string& below, const std::string& dir, std::string& problem);
+// file is never replaced: the new one takes the next free "~N" name.  Each
+// file is written whole under a temporary name, then linked to its own, so
+// a failed write leaves no partial file.  The path written goes to each
+// stream's dumped_to.  False, with `problem`, when a file cannot be written.
+bool dump_configs(FileReport& file, const std::string& below, const std::string& dir, std::string& problem);
 
 }  // namespace probe
 

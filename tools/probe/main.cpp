@@ -7,8 +7,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -25,6 +27,7 @@ extern "C" {
 #include "libav_messages.h"
 #include "names.h"
 #include "probe_file.h"
+#include "progress.h"
 #include "report.h"
 #include "text_safety.h"
 
@@ -50,6 +53,9 @@ void usage() {
         "  -r, --recursive    walk folders (and links to folders) and probe every file\n"
         "  --html FILE        with --recursive: also write the audit as a web page to FILE\n"
         "  -j, --jobs N       threads of the walk (default: the CPUs this process may use)\n"
+        "  --progress         the walk's progress line on stderr even when stdout is a\n"
+        "                     pipe (by default only when stderr is a terminal and\n"
+        "                     stdout is that terminal, a file or /dev/null)\n"
         "  --caps             the capability-query answers for every FourCC\n"
         "  -h, --help         this text\n"
         "  --version          the probe's and the library's versions\n"
@@ -84,6 +90,7 @@ struct Options {
     bool json = false;
     bool caps = false;
     bool recursive = false;
+    bool progress = false;
     unsigned jobs = 0;
     uint32_t fourcc = 0;
     std::string dump_dir;
@@ -91,13 +98,28 @@ struct Options {
     std::vector<std::string> paths;
 };
 
+// The status to exit with once everything is written: a write that failed
+// (a full disk, a closed pipe) is no success, whatever was found.
+int finish(int status) {
+    std::cout.flush();
+    bool failed = !std::cout || std::ferror(stdout);
+    int reason = errno;  // of the write that failed, where nothing came after it
+    if (std::fflush(stdout) != 0) {
+        failed = true;
+        reason = errno;
+    }
+    if (!failed) return status;
+    std::fprintf(stderr, "svcp-probe: cannot write the output: %s\n", reason ? std::strerror(reason) : "write error");
+    return kExitNotDone;
+}
+
 bool usage_error(const std::string& what) {
     std::fprintf(stderr, "svcp-probe: %s\nTry 'svcp-probe --help' for more information.\n",
                  probe::terminal_text(what).c_str());
     return false;
 }
 
-enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion, kHtml };
+enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion, kHtml, kProgress };
 
 bool parse(int argc, char** argv, Options& o) {
     static const option kOptions[] = {
@@ -111,6 +133,7 @@ bool parse(int argc, char** argv, Options& o) {
         {"type", required_argument, nullptr, kType},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
+        {"progress", no_argument, nullptr, kProgress},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
@@ -120,8 +143,9 @@ bool parse(int argc, char** argv, Options& o) {
         case kJson: o.json = true; break;
         case kCaps: o.caps = true; break;
         case 'r': o.recursive = true; break;
-        case 'h': usage(); std::exit(0);
-        case kVersion: version(); std::exit(0);
+        case kProgress: o.progress = true; break;
+        case 'h': usage(); std::exit(finish(0));
+        case kVersion: version(); std::exit(finish(0));
         case kDumpConfig:
             if (v.empty()) return usage_error("--dump-config needs a folder");
             o.dump_dir = v;
@@ -148,9 +172,17 @@ bool parse(int argc, char** argv, Options& o) {
             if (o.fourcc == 0) return usage_error("unknown type '" + v + "' (one of: " + probe::type_names() + ")");
             break;
         case ':': return usage_error(std::string(argv[optind - 1]) + " needs a value");
-        default:
+        default: {
+            // getopt_long gives the option's value in optopt both for an unknown
+            // short option and for "--json=1", a long one that takes none.
+            std::string arg = argv[optind - 1];
+            if (optopt && arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos)
+                for (const option& opt : kOptions)
+                    if (opt.name && opt.val == optopt)
+                        return usage_error(std::string("option '--") + opt.name + "' takes no value");
             return usage_error(optopt ? std::string("unknown option -") + static_cast<char>(optopt)
-                                      : "unknown option " + std::string(argv[optind - 1]));
+                                      : "unknown option " + arg);
+        }
         }
     }
     for (int i = optind; i < argc; ++i) o.paths.push_back(argv[i]);
@@ -179,7 +211,7 @@ int main(int argc, char** argv) {
     bool caps_and_files_json = o.caps && o.json && !o.paths.empty();
     if (o.caps && !caps_and_files_json) {
         probe::print_caps(o.json, std::cout);
-        if (o.paths.empty()) return 0;
+        if (o.paths.empty()) return finish(0);
     }
     if (o.recursive) {
         if (caps_and_files_json) std::cout << "{\"caps\":" << caps_json() << "}\n";
@@ -187,18 +219,18 @@ int main(int argc, char** argv) {
         a.json = o.json;
         a.jobs = o.jobs;
         a.forced_fourcc = o.fourcc;
-        a.progress = isatty(STDERR_FILENO) != 0;
+        a.progress = o.progress || probe::progress_by_default();
         a.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
         a.dump_dir = o.dump_dir;
         a.html_path = o.html_path;
-        return probe::run_audit(o.paths, a, std::cout);
+        return finish(probe::run_audit(o.paths, a, std::cout));
     }
 
     std::vector<probe::FileReport> files;
     bool dump_failed = false;
     for (const std::string& p : o.paths) {
         files.push_back(probe::probe_file(p, o.fourcc));
-        const probe::FileReport& f = files.back();
+        probe::FileReport& f = files.back();
         if (!f.readable)
             std::fprintf(stderr, "svcp-probe: %s: %s\n", probe::terminal_text(f.path).c_str(),
                          probe::terminal_text(f.problem).c_str());
@@ -217,7 +249,7 @@ int main(int argc, char** argv) {
             std::cout << probe::file_json(files[i]) << (i + 1 < files.size() ? "," : "") << "\n";
         std::cout << "]" << (caps_and_files_json ? "}" : "") << "\n";
     } else {
-        probe::print_table(files, std::cout);
+        probe::print_table(files, std::cout, isatty(STDOUT_FILENO) ? probe::terminal_columns(STDOUT_FILENO) : 0);
     }
-    return dump_failed ? kExitNotDone : probe::exit_status(files);
+    return finish(dump_failed ? kExitNotDone : probe::exit_status(files));
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -67,10 +68,13 @@ const std::map<AVCodecID, Wanted>& wanted_by_codec() {
     return m;
 }
 
-// Demuxers that take almost anything (a text file as ANSI art, a lone
-// picture): a file they open holds no media for this probe.
-constexpr const char* kCatchAllFormats[] = {"tty", "image2", "image2pipe"};
-constexpr const char kPipeSuffix[] = "_pipe";  // png_pipe, jpeg_pipe, ...
+// Demuxers that take almost anything, or a lone picture: text as ANSI or
+// binary art, one image.  A file they open holds no media for this probe.
+constexpr const char* kCatchAllFormats[] = {"tty",    "bin",       "xbin",        "idf", "adf",
+                                            "image2", "image2pipe", "alias_pix", "brender_pix"};
+constexpr const char kPipeSuffix[] = "_pipe";  // png_pipe, jpeg_pipe, webp_pipe, ...
+// Demuxers of pictures that may be animated: one frame is a lone image.
+constexpr const char* kAnimationFormats[] = {"gif", "apng"};
 
 std::string av_error_text(int err) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -199,27 +203,52 @@ AacFacts implicit_sbr(const AVCodecParameters* par) {
 }
 
 // The configuration bytes come from the container's header or the first
-// packets, never from decoded pictures (one 8K frame is 50 MB): the decoders
-// that avformat_find_stream_info opens skip every picture, and the parsers
-// still give codec, profile and level.  The cost: where the container does
-// not carry the picture size (MPEG-TS, Annex B) libavformat leaves it 0,
-// and only the library's answer has it.
+// packets, never from decoded pictures (one 8K frame is 50 MB, and a frame-
+// threaded decoder holds one per thread).  The decoders that
+// avformat_find_stream_info opens skip every picture; those that ignore
+// skip_frame (VP9) decode only while a stream lacks its size or pixel
+// format, so a stream whose container gives its size is handed a stand-in
+// pixel format, taken back afterwards.  A stream whose size the container
+// lacks (MPEG-TS, Annex B) has it from the codec's parser (size_from_parser).
 int find_stream_parameters(AVFormatContext* fmt) {
     std::vector<AVDictionary*> options(fmt->nb_streams, nullptr);
-    for (unsigned i = 0; i < fmt->nb_streams; ++i)
-        if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            av_dict_set(&options[i], "skip_frame", "all", 0);
+    std::vector<bool> stand_in(fmt->nb_streams, false);
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        AVCodecParameters* par = fmt->streams[i]->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+        av_dict_set(&options[i], "skip_frame", "all", 0);
+        stand_in[i] = par->width > 0 && par->height > 0 && par->format == AV_PIX_FMT_NONE;
+        if (stand_in[i]) par->format = AV_PIX_FMT_YUV420P;
+    }
     int err = avformat_find_stream_info(fmt, options.data());
     for (AVDictionary*& d : options) av_dict_free(&d);
+    for (unsigned i = 0; i < stand_in.size(); ++i)
+        if (stand_in[i]) fmt->streams[i]->codecpar->format = AV_PIX_FMT_NONE;
     return err;
 }
 
-bool is_catch_all(const AVFormatContext* fmt) {
-    const char* name = fmt->iformat->name;
-    for (const char* c : kCatchAllFormats)
+template <size_t N>
+bool named_in(const char* name, const char* const (&list)[N]) {
+    for (const char* c : list)
         if (std::strcmp(name, c) == 0) return true;
-    size_t n = std::strlen(name), k = std::strlen(kPipeSuffix);
-    return n > k && std::strcmp(name + n - k, kPipeSuffix) == 0;
+    return false;
+}
+
+bool at_most_one_packet(AVFormatContext* fmt) {
+    AVPacket* pkt = av_packet_alloc();
+    int packets = 0;
+    while (pkt && packets < 2 && av_read_frame(fmt, pkt) >= 0) {
+        ++packets;
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    return packets < 2;
+}
+
+// Called once the configurations are taken: it may read on to count frames.
+bool is_catch_all(AVFormatContext* fmt) {
+    const char* name = fmt->iformat->name;
+    return is_catch_all_demuxer(name) || (named_in(name, kAnimationFormats) && at_most_one_packet(fmt));
 }
 
 // avformat_open_input and the stream information, with libavformat's own
@@ -310,22 +339,61 @@ bool take_from_packet(const AVPacket* pkt, Source source, const AVCodecParameter
     }
 }
 
-// Reads packets until every waiting track has its configuration, or the scan
-// limit is reached.
+// The codec's parser on a stream's packets, for the picture size that
+// libavformat leaves unknown when the container has none and no picture is
+// decoded: the parsers read it from the sequence parameter set.
+class SizeParser {
+public:
+    explicit SizeParser(AVCodecID codec) : parser_(av_parser_init(codec)), context_(avcodec_alloc_context3(nullptr)) {
+        if (parser_) parser_->flags |= PARSER_FLAG_COMPLETE_FRAMES;  // a demuxed packet is one whole frame
+    }
+    ~SizeParser() {
+        if (parser_) av_parser_close(parser_);
+        avcodec_free_context(&context_);
+    }
+    SizeParser(const SizeParser&) = delete;
+    SizeParser& operator=(const SizeParser&) = delete;
+
+    // True once the size is known.
+    bool feed(const AVPacket* pkt, ContainerFacts& c) {
+        if (!parser_ || !context_) return true;  // no parser for the codec: nothing to wait for
+        uint8_t* out = nullptr;
+        int out_size = 0;
+        av_parser_parse2(parser_, context_, &out, &out_size, pkt->data, pkt->size, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        if (parser_->width <= 0 || parser_->height <= 0) return false;
+        c.width = parser_->width;
+        c.height = parser_->height;
+        return true;
+    }
+
+private:
+    AVCodecParserContext* parser_;
+    AVCodecContext* context_;
+};
+
+// Reads packets until every waiting track has its configuration and every
+// video track its size, or the scan limit is reached.
 void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need_packet,
                                std::vector<TrackConfig>& tracks) {
+    std::map<int, std::unique_ptr<SizeParser>> need_size;
+    for (const TrackConfig& t : tracks)
+        if (t.checked && t.container.kind == "video" && (t.container.width <= 0 || t.container.height <= 0))
+            need_size[t.index] = std::make_unique<SizeParser>(fmt->streams[t.index]->codecpar->codec_id);
+    auto track_of = [&tracks](int index) -> TrackConfig* {
+        for (TrackConfig& t : tracks)
+            if (t.index == index) return &t;
+        return nullptr;
+    };
     AVPacket* pkt = av_packet_alloc();
-    for (int n = 0; pkt && !need_packet.empty() && n < kMaxPacketsScanned; ++n) {
+    for (int n = 0; pkt && (!need_packet.empty() || !need_size.empty()) && n < kMaxPacketsScanned; ++n) {
         if (av_read_frame(fmt, pkt) < 0) break;
+        TrackConfig* t = track_of(pkt->stream_index);
         auto it = need_packet.find(pkt->stream_index);
-        if (it != need_packet.end()) {
-            for (TrackConfig& t : tracks)
-                if (t.index == pkt->stream_index &&
-                    take_from_packet(pkt, it->second, fmt->streams[pkt->stream_index]->codecpar, t)) {
-                    need_packet.erase(it);
-                    break;
-                }
-        }
+        if (t && it != need_packet.end() &&
+            take_from_packet(pkt, it->second, fmt->streams[pkt->stream_index]->codecpar, *t))
+            need_packet.erase(it);
+        auto size = need_size.find(pkt->stream_index);
+        if (t && size != need_size.end() && size->second->feed(pkt, t->container)) need_size.erase(size);
         av_packet_unref(pkt);
     }
     av_packet_free(&pkt);
@@ -335,24 +403,30 @@ void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need
 
 }  // namespace
 
+bool is_catch_all_demuxer(const char* name) {
+    if (named_in(name, kCatchAllFormats)) return true;
+    size_t n = std::strlen(name), k = std::strlen(kPipeSuffix);
+    return n > k && std::strcmp(name + n - k, kPipeSuffix) == 0;
+}
+
 bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem) {
     AVFormatContext* fmt = nullptr;
     if (!open_media(path, fmt, problem)) return false;
     std::map<int, Source> need_packet;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) tracks.push_back(track_for_stream(fmt->streams[i], i, need_packet));
-    if (!need_packet.empty()) take_configs_from_packets(fmt, need_packet, tracks);
-    bool catch_all = is_catch_all(fmt);
+    take_configs_from_packets(fmt, need_packet, tracks);
+    bool any_checked = false;
+    for (const TrackConfig& t : tracks) any_checked = any_checked || t.checked;
+    // libavformat opens more than media (a .txt file as ANSI art, a lone
+    // picture): a file of no stream the library checks that only such a
+    // guess opened is not media.
+    bool catch_all = !any_checked && is_catch_all(fmt);
     avformat_close_input(&fmt);
 
     if (tracks.empty()) {
         problem = "no streams";
         return false;
     }
-    // libavformat opens more than media (a .txt file as ANSI art, a lone
-    // picture): a file of no stream the library checks that only such a
-    // guess opened is not media.
-    for (const TrackConfig& t : tracks)
-        if (t.checked) return true;
     if (catch_all) {
         problem = "not media";
         return false;

@@ -15,6 +15,10 @@ namespace probe {
 // catch-all demuxer opened it and no stream is one the library checks.
 bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem);
 
+// A demuxer that takes almost anything (text as art, a lone image): what it
+// alone recognises is no media.
+bool is_catch_all_demuxer(const char* name);
+
 }  // namespace probe
 
 #endif

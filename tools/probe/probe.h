@@ -79,6 +79,7 @@ struct StreamReport {
     uint32_t max_width = 0, max_height = 0;  // query 101's largest picture; 0 for audio
     int channels = -1;             // channel count; -1 when the record gives none
     std::string remedy;            // ffmpeg command line giving a playable stream, or ""
+    std::string dumped_to;         // where --dump-config wrote the configuration, or ""
 };
 
 struct FileReport {

@@ -64,15 +64,55 @@ uint32_t raw_fourcc_from_extension(const std::string& path) {
     return fourcc;
 }
 
-bool recognised_as_media(const std::string& path) {
+namespace {
+
+// Opening bytes of containers: a file that starts so is media whatever
+// libavformat's probe scores it (an MP3 behind an ID3 tag scores low).
+struct Signature {
+    size_t offset;
+    const char* bytes;
+    size_t size;
+};
+constexpr Signature kContainerSignatures[] = {
+    {0, "ID3", 3},  {0, "RIFF", 4}, {4, "ftyp", 4}, {0, "\x1A\x45\xDF\xA3", 4}, {0, "OggS", 4},
+    {0, "fLaC", 4}, {0, "FLV", 3},  {0, ".RMF", 4}, {0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8},
+};
+
+bool starts_with_container_signature(const std::vector<uint8_t>& head, size_t n) {
+    for (const Signature& s : kContainerSignatures)
+        if (n >= s.offset + s.size && std::memcmp(head.data() + s.offset, s.bytes, s.size) == 0) return true;
+    return false;
+}
+
+// The codec of the first stream as the recognised demuxer reads it.
+AVCodecID first_stream_codec(const std::string& path, const AVInputFormat* format) {
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), format, nullptr) < 0) return AV_CODEC_ID_NONE;
+    AVCodecID id = fmt->nb_streams ? fmt->streams[0]->codecpar->codec_id : AV_CODEC_ID_NONE;
+    avformat_close_input(&fmt);
+    return id;
+}
+
+}  // namespace
+
+bool recognised_as_media(const std::string& path, uint32_t fourcc) {
     std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
     if (!f) return false;
     std::vector<uint8_t> head(kContentProbeBytes + AVPROBE_PADDING_SIZE, 0);
     size_t n = std::fread(head.data(), 1, kContentProbeBytes, f.get());
+    if (starts_with_container_signature(head, n)) return true;
     // No file name: the content decides, not the extension.
     AVProbeData pd{"", head.data(), static_cast<int>(n), nullptr};
     int score = 0;
-    return av_probe_input_format3(&pd, 1, &score) != nullptr && score > AVPROBE_SCORE_EXTENSION;
+    const AVInputFormat* format = av_probe_input_format3(&pd, 1, &score);
+    if (!format || is_catch_all_demuxer(format->name) || score < AVPROBE_SCORE_RETRY) return false;
+    if (score > AVPROBE_SCORE_EXTENSION) return true;
+    // A weaker guess: a configuration of the FourCC's codec may well read as
+    // that codec's elementary stream (an H.263 picture header, an RCV
+    // header); anything else (an MP3 named .mp4a) is media.
+    std::string codec = avcodec_get_name(first_stream_codec(path, format));
+    uint32_t read_as = default_fourcc_for_codec(codec);
+    return read_as == 0 || chk_fcc2mt(read_as) != chk_fcc2mt(fourcc);
 }
 
 FileReport probe_file(const std::string& path, uint32_t forced_fourcc) {
@@ -107,7 +147,7 @@ FileReport probe_file(const std::string& path, uint32_t forced_fourcc) {
     uint32_t raw = forced_fourcc;
     if (!raw) {
         raw = raw_fourcc_from_extension(path);
-        if (raw && recognised_as_media(path)) raw = 0;
+        if (raw && recognised_as_media(path, raw)) raw = 0;
     }
     if (raw) {
         TrackConfig t;

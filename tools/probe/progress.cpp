@@ -1,6 +1,7 @@
 #include "progress.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,9 +32,19 @@ std::string progress_line(size_t done, size_t total, double seconds, size_t colu
     return std::string(counts).substr(0, room);
 }
 
-size_t terminal_columns() {
+bool progress_by_default() {
+    if (!isatty(STDERR_FILENO)) return false;
+    if (isatty(STDOUT_FILENO)) return true;  // cleared before each record
+    struct stat out {};
+    struct stat null {};
+    if (fstat(STDOUT_FILENO, &out) != 0) return false;
+    if (S_ISREG(out.st_mode)) return true;
+    return S_ISCHR(out.st_mode) && stat("/dev/null", &null) == 0 && out.st_rdev == null.st_rdev;
+}
+
+size_t terminal_columns(int fd) {
     winsize ws{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
     const char* env = std::getenv("COLUMNS");
     long n = env ? std::strtol(env, nullptr, 10) : 0;
     return n > 0 ? static_cast<size_t>(n) : 80;

@@ -26,8 +26,15 @@ std::string progress_line(size_t done, size_t total, double seconds, size_t colu
 void draw_progress(Progress& p, size_t done);
 void clear_progress(Progress& p);
 
-// Columns of the terminal on stderr; $COLUMNS or 80 when it does not say.
-size_t terminal_columns();
+// The progress line is drawn unless asked for when stderr is a terminal
+// and stdout is that terminal, a regular file or /dev/null: a pipe's or a
+// socket's reader may write to the same terminal, between the probe's
+// erasing and redrawing, and the line would land in its output.
+bool progress_by_default();
+
+// Columns of the terminal on fd (stderr by default); $COLUMNS or 80 when it
+// does not say.
+size_t terminal_columns(int fd = 2);
 
 }  // namespace probe
 

@@ -1,5 +1,12 @@
 #include "report.h"
 
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include "names.h"
 #include "picture_headers.h"
 
@@ -48,6 +55,15 @@ std::string audio_size_text(const StreamReport& s) {
     return size;
 }
 
+// AAC's object type and WMA's wFormatTag; RealAudio's record holds no
+// format of its own, so the codec's name (cook, sipr, atrac3) stands there.
+std::string audio_profile_text(int media_type, uint32_t format, const std::string& codec) {
+    if (media_type == SVCP_MT_RA1 || media_type == SVCP_MT_RA2) return codec.empty() ? "-" : codec;
+    std::string name = audio_format_name(media_type, format);
+    if (media_type == SVCP_MT_AAC || media_type == SVCP_MT_AAC2) return with_number(name, format);
+    return name.empty() ? std::to_string(format) : name + " (" + hex(format) + ")";
+}
+
 std::string video_profile_text(const StreamReport& s) {
     const android::SVidConfigParserOut& v = s.video;
     if (s.track.codec == "h263") {  // no profile in the record: the picture's source format
@@ -94,14 +110,9 @@ std::vector<std::string> table_row(const FileReport& f, const StreamReport& s) {
     // An error or a rejected header leaves the output record cleared: nothing in it to show.
     if (!s.called || s.verdict == Verdict::Error || s.refused_by == Refuser::HeaderCheck)
         return {where, s.track.codec, fourcc, "-", "-", "-", "-", "-", verdict_text(s)};
-    if (s.audio) {
-        const android::SAudConfigParserOut& a = s.sound;
-        std::string format = audio_format_name(s.media_type, a.format);
-        std::string shown = s.media_type == SVCP_MT_AAC || s.media_type == SVCP_MT_AAC2
-                                ? with_number(format, a.format)
-                                : format.empty() ? std::to_string(a.format) : format + " (" + hex(a.format) + ")";
-        return {where, s.track.codec, fourcc, audio_size_text(s), shown, "-", "-", "-", verdict_text(s)};
-    }
+    if (s.audio)
+        return {where, s.track.codec, fourcc, audio_size_text(s), audio_profile_text(s.media_type, s.sound.format, s.track.codec),
+                "-", "-", "-", verdict_text(s)};
     const android::SVidConfigParserOut& v = s.video;
     return {where,
             s.track.codec,
@@ -164,6 +175,7 @@ std::string stream_json(const StreamReport& s) {
                                                                  std::to_string(s.max_height))
                                                    : "null");
     append_field(o, "remedy", json_or_null(s.remedy));
+    append_field(o, "config_file", json_or_null(s.dumped_to));
     append_field(o, "shown_from_libavformat", json_bool(shows_libavformat(s)));
     if (s.called && s.audio) {
         const AacFacts& aac = s.track.aac;
@@ -228,6 +240,46 @@ TableRow table_header() {
     return {{"STREAM", "CODEC", "FOURCC", "SIZE", "PROFILE", "LEVEL", "SAR", "INTERLACED", "VERDICT"}, {}};
 }
 
+std::vector<size_t> streamed_table_widths(size_t first_column) {
+    std::vector<std::string> codecs = {"aac_latm"}, fourccs;
+    std::vector<int> media_types;
+    for (int i = 0; i < kTableFourccCount; ++i) {
+        uint32_t fcc = fourcc_from_text(kTableFourccs[i]);
+        codecs.push_back(codec_for_fourcc(fcc));
+        fourccs.push_back(fourcc_shown(fcc));
+        media_types.push_back(chk_fcc2mt(fcc));
+    }
+    size_t codec = 0, fourcc = 0, profile = 0, level = 0;
+    for (const std::string& c : codecs) {
+        codec = std::max(codec, c.size());
+        // libavformat's names, shown for a stream the header check rejected
+        const AVCodecDescriptor* d = avcodec_descriptor_get_by_name(c.c_str());
+        for (const AVProfile* p = d ? d->profiles : nullptr; p && p->profile != FF_PROFILE_UNKNOWN; ++p)
+            profile = std::max(profile, std::strlen(p->name) + std::strlen(kFromLibavformat));
+    }
+    for (const std::string& f : fourccs) fourcc = std::max(fourcc, f.size());
+    for (int mt : media_types)
+        for (uint32_t v = 0; v < 0x200; ++v) {
+            std::string p = profile_name(mt, v), l = level_name(mt, v);
+            if (!p.empty()) profile = std::max(profile, with_number(p, v).size());
+            if (!l.empty()) level = std::max(level, with_number(l, v).size());
+            if (!audio_format_name(mt, v).empty()) profile = std::max(profile, audio_profile_text(mt, v, "").size());
+        }
+    // The widest sizes: five-digit dimensions from libavformat, and AAC
+    // with explicit SBR and PS (implicit signalling, rarer, may go wider).
+    StreamReport he;
+    he.sound.sample_rate = 48000;
+    he.track.aac.sbr = he.track.aac.ps = true;
+    he.track.aac.output_rate = 96000;
+    he.channels = 2;
+    size_t size = std::max(std::strlen("16384x16384") + std::strlen(kFromLibavformat), audio_size_text(he).size());
+    size_t sar = sar_text(255u << 16 | 255u).size();
+    std::vector<size_t> widths = {first_column, codec, fourcc, size, profile, level, sar, 0, 0};
+    const std::vector<std::string>& header = table_header().cells;
+    for (size_t i = 0; i < widths.size() && i < header.size(); ++i) widths[i] = std::max(widths[i], header[i].size());
+    return widths;
+}
+
 std::vector<TableRow> table_rows(const FileReport& f) {
     if (!f.readable) return {{{f.path, "-", "-", "-", "-", "-", "-", "-", "unreadable: " + f.problem}, {}}};
     std::vector<TableRow> rows;
@@ -236,16 +288,22 @@ std::vector<TableRow> table_rows(const FileReport& f) {
         for (const std::string& line : s.log)
             if (s.refusal.empty() || line.find(s.refusal) == std::string::npos) extra.push_back("log: " + line);
         if (!s.remedy.empty()) extra.push_back("remedy: " + s.remedy);
+        if (!s.dumped_to.empty()) extra.push_back("config written to " + s.dumped_to);
         rows.push_back({table_row(f, s), extra});
     }
     return rows;
 }
 
-void print_table(const std::vector<FileReport>& files, std::ostream& os) {
+void print_table_rows(const std::vector<TableRow>& rows, std::ostream& os, size_t columns) {
+    static const std::vector<size_t> kCompact = {0, 1, 3, 8};  // STREAM, CODEC, SIZE, VERDICT
+    write_table(rows, os, columns, kCompact);
+}
+
+void print_table(const std::vector<FileReport>& files, std::ostream& os, size_t columns) {
     std::vector<TableRow> rows = {table_header()};
     for (const FileReport& f : files)
         for (TableRow& r : table_rows(f)) rows.push_back(std::move(r));
-    write_table(rows, os);
+    print_table_rows(rows, os, columns);
 }
 
 std::string file_json(const FileReport& file) {

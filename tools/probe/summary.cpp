@@ -16,7 +16,12 @@ FileClass file_class(const FileReport& f) {
                                      : any_checked ? FileClass::Playable : FileClass::NotChecked;
 }
 
-void Summary::add(const FileReport& f) {
+void Summary::add(const FileReport& f, bool folder) {
+    if (folder) {
+        ++folders_unreadable;
+        unreadable.push_back(f.path + ": " + f.problem);
+        return;
+    }
     ++files;
     ++files_by_class[file_class(f)];
     if (!f.readable) {

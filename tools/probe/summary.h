@@ -23,13 +23,15 @@ FileClass file_class(const FileReport& f);
 struct Summary {
     std::map<FileClass, size_t> files_by_class;
     std::map<Verdict, size_t> streams_by_verdict;
-    size_t files = 0, streams = 0;
+    size_t files = 0, streams = 0, folders_unreadable = 0;
     std::map<std::string, size_t> not_playable;  // by reason
     std::map<std::string, size_t> not_checked;   // by codec
     std::map<std::string, size_t> errors;        // by cause
     std::vector<std::string> unreadable;         // "path: problem"
 
-    void add(const FileReport& f);
+    // A folder the walk could not read is listed with the unreadable files
+    // but counted apart from them.
+    void add(const FileReport& f, bool folder = false);
     size_t of(FileClass c) const { return files_by_class.count(c) ? files_by_class.at(c) : 0; }
     size_t of(Verdict v) const { return streams_by_verdict.count(v) ? streams_by_verdict.at(v) : 0; }
 };

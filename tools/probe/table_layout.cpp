@@ -32,7 +32,8 @@ void write_notes(const TableRow& row, std::ostream& os) {
 
 }  // namespace
 
-void write_table(const std::vector<TableRow>& rows, std::ostream& os) {
+void write_table(const std::vector<TableRow>& rows, std::ostream& os, size_t columns,
+                 const std::vector<size_t>& compact) {
     std::vector<std::vector<std::string>> cells;
     std::vector<size_t> width;
     for (const TableRow& r : rows) {
@@ -40,33 +41,54 @@ void write_table(const std::vector<TableRow>& rows, std::ostream& os) {
         width.resize(std::max(width.size(), r.cells.size()), 0);
         for (size_t i = 0; i < cells.back().size(); ++i) width[i] = std::max(width[i], display_width(cells.back()[i]));
     }
+    size_t total = 0;
+    for (size_t w : width) total += w + 2;
+    if (columns && total > columns + 2 && !compact.empty()) {
+        for (std::vector<std::string>& row : cells) {
+            std::vector<std::string> kept;
+            for (size_t i : compact)
+                if (i < row.size()) kept.push_back(std::move(row[i]));
+            row = std::move(kept);
+        }
+        std::vector<size_t> kept;
+        for (size_t i : compact)
+            if (i < width.size()) kept.push_back(width[i]);
+        width = std::move(kept);
+    }
     for (size_t k = 0; k < rows.size(); ++k) {
         write_line(cells[k], width, os);
         write_notes(rows[k], os);
     }
 }
 
-TableStream start_table_stream(const TableRow& header, size_t first_column, std::ostream& os) {
-    // What the usual cells of a column need, so the first rows of a stream
-    // line up with the later ones ("48000 Hz, 2 ch", "High 4:2:2 (122)").
-    static const std::pair<const char*, size_t> kUsualWidth[] = {
-        {"CODEC", 6}, {"FOURCC", 6}, {"SIZE", 15}, {"PROFILE", 24}, {"LEVEL", 9}, {"SAR", 6}};
-    TableStream t;
-    for (const std::string& c : shown(header.cells)) {
-        t.width.push_back(display_width(c));
-        for (const auto& [name, width] : kUsualWidth)
-            if (c == name) t.width.back() = std::max(t.width.back(), width);
-    }
-    if (!t.width.empty()) t.width[0] = std::max(t.width[0], first_column);
-    write_line(shown(header.cells), t.width, os);
+TableStream start_table_stream(const TableRow& header, const std::vector<size_t>& widths, std::ostream& os) {
+    TableStream t{widths};
+    write_table_row(t, header, os);
     return t;
 }
 
-void write_table_row(TableStream& stream, const TableRow& row, std::ostream& os) {
+// Each column starts where its fixed width puts it; a cell wider than its
+// column pushes the next one right only until a later column's room takes
+// the excess back.  An overlong first cell (a path) stands alone on its line.
+void write_table_row(const TableStream& stream, const TableRow& row, std::ostream& os) {
     std::vector<std::string> cells = shown(row.cells);
-    stream.width.resize(std::max(stream.width.size(), cells.size()), 0);
-    for (size_t i = 0; i < cells.size(); ++i) stream.width[i] = std::max(stream.width[i], display_width(cells[i]));
-    write_line(cells, stream.width, os);
+    if (!cells.empty() && !stream.width.empty() && display_width(cells[0]) > stream.width[0]) {
+        os << cells[0] << "\n";
+        cells[0].clear();
+    }
+    std::string line;
+    size_t at = 0, start = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) {
+            size_t gap = start >= at + 2 ? start - at : 2;
+            line += std::string(gap, ' ');
+            at += gap;
+        }
+        line += cells[i];
+        at += display_width(cells[i]);
+        start += (i < stream.width.size() ? stream.width[i] : display_width(cells[i])) + 2;
+    }
+    os << line << "\n";
     write_notes(row, os);
 }
 

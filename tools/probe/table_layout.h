@@ -1,6 +1,6 @@
 // The table's layout: cells escaped for the terminal and padded to columns
 // by display width, either all rows at once (columns as wide as their widest
-// cell) or row by row as results arrive (columns that only ever widen).
+// cell) or row by row as results arrive (columns of widths fixed at the start).
 #ifndef SVCP_TOOLS_TABLE_LAYOUT_H
 #define SVCP_TOOLS_TABLE_LAYOUT_H
 
@@ -16,17 +16,18 @@ struct TableRow {
     std::vector<std::string> notes;  // lines shown under the row ("log: ...", "remedy: ...")
 };
 
-// rows[0] is the header.
-void write_table(const std::vector<TableRow>& rows, std::ostream& os);
+// rows[0] is the header.  When the table is wider than `columns` (0: no
+// limit), only the columns listed in `compact` are shown.
+void write_table(const std::vector<TableRow>& rows, std::ostream& os, size_t columns = 0,
+                 const std::vector<size_t>& compact = {});
 
 struct TableStream {
-    std::vector<size_t> width;  // of each column so far
+    std::vector<size_t> width;  // of each column, fixed at the start
 };
 
-// The header of a streamed table; first_column is the width the first
-// column's cells are known to need (the longest path of the walk).
-TableStream start_table_stream(const TableRow& header, size_t first_column, std::ostream& os);
-void write_table_row(TableStream& stream, const TableRow& row, std::ostream& os);
+// The header of a streamed table, its columns as wide as `widths` says.
+TableStream start_table_stream(const TableRow& header, const std::vector<size_t>& widths, std::ostream& os);
+void write_table_row(const TableStream& stream, const TableRow& row, std::ostream& os);
 
 }  // namespace probe
 

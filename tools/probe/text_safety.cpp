@@ -57,6 +57,10 @@ constexpr Range kZeroWidth[] = {
     {0x200B, 0x200F}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
 };
 
+// The bidirectional embeddings, overrides and isolates: on a terminal they
+// reorder what follows them, so a name could forge its own extension.
+constexpr Range kBidiControls[] = {{0x202A, 0x202E}, {0x2066, 0x2069}};
+
 template <size_t N>
 bool in(const Range (&ranges)[N], uint32_t cp) {
     for (const Range& r : ranges)
@@ -85,6 +89,8 @@ std::string escaped(const std::string& s, Form form) {
             o += "\\\"";
         } else if (cp == '\n' || cp == '\r' || cp == '\t') {
             o += cp == '\n' ? "\\n" : cp == '\r' ? "\\r" : "\\t";
+        } else if (in(kBidiControls, cp) && !json) {
+            o += hex_escape("\\u%04x", cp);
         } else if (is_control(cp) && json) {
             o += hex_escape("\\u%04x", cp);
         } else if (is_control(cp)) {

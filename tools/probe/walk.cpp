@@ -42,7 +42,7 @@ void read_folders(Walk& w, Folder start) {
         stack.pop_back();
         DIR* d = opendir(f.path.c_str());
         if (!d) {
-            w.entries.push_back({f.path, f.below, std::string("cannot read folder: ") + std::strerror(errno)});
+            w.entries.push_back({f.path, f.below, std::string("cannot read folder: ") + std::strerror(errno), true});
             continue;
         }
         std::vector<std::string> names;
@@ -110,7 +110,7 @@ std::vector<WalkEntry> walk_paths(const std::vector<std::string>& paths, WalkNot
             continue;
         }
         if (!w.visited.insert({st.st_dev, st.st_ino}).second) {
-            notes.repeats.push_back(p);
+            notes.given_twice.push_back(p);
             continue;
         }
         read_folders(w, {p, "", {{st.st_dev, st.st_ino}}});
