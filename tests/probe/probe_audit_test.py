@@ -14,7 +14,6 @@
             never inside a record when stdout is the same terminal
   options   -j4, --jobs=4, -rj 4; usage errors; --version; --caps --json FILE
 """
-import argparse
 import json
 import os
 import pty
@@ -30,7 +29,7 @@ import termios
 import threading
 import fcntl
 
-from probe_cli_test import as_unprivileged, shared_folder
+from probe_cli_test import as_unprivileged, outcome, parse_check_options, shared_folder
 
 failures = []
 
@@ -470,18 +469,11 @@ def check_options(opts):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('check', choices=['walk', 'dump', 'jobs', 'names', 'terminal', 'options'])
-    ap.add_argument('--probe', required=True)
-    ap.add_argument('--root', required=True)
-    ap.add_argument('--scratch', required=True)
-    opts = ap.parse_args()
-    opts.probe = os.path.abspath(opts.probe)
-    opts.scratch = os.path.abspath(opts.scratch)
-    {'walk': check_walk, 'dump': check_dump, 'jobs': check_jobs, 'names': check_names,
-     'terminal': check_terminal, 'options': check_options}[opts.check](opts)
-    print('%d passed, %d failed' % (0 if failures else 1, 1 if failures else 0))
-    return 1 if failures else 0
+    checks = {'walk': check_walk, 'dump': check_dump, 'jobs': check_jobs, 'names': check_names,
+              'terminal': check_terminal, 'options': check_options}
+    opts = parse_check_options(checks)
+    checks[opts.check](opts)
+    return outcome(failures)
 
 
 if __name__ == '__main__':

@@ -569,25 +569,39 @@ def check_audit(opts):
     print(p.stdout[p.stdout.index('files:'):])
 
 
-def main():
+def parse_check_options(checks, expected=False):
+    """The options of every probe test script: the check to run, the probe,
+    the source root and a scratch folder (and the expectation file)."""
     ap = argparse.ArgumentParser()
-    ap.add_argument('check', choices=['expectations', 'ffprobe', 'bad_files', 'audit', 'verdicts', 'remedies',
-                                      'regenerate'])
+    ap.add_argument('check', choices=list(checks))
     ap.add_argument('--probe', required=True)
     ap.add_argument('--root', required=True)
-    ap.add_argument('--expected', required=True)
     ap.add_argument('--scratch', default='probe-scratch')
+    if expected:
+        ap.add_argument('--expected', required=True)
     opts = ap.parse_args()
     opts.probe = os.path.abspath(opts.probe)
+    opts.scratch = os.path.abspath(opts.scratch)
+    return opts
+
+
+def outcome(failures):
+    """The last line and the exit status of a check."""
+    print('%d passed, %d failed' % (0 if failures else 1, 1 if failures else 0))
+    return 1 if failures else 0
+
+
+def main():
+    checks = {'expectations': check_expectations, 'ffprobe': check_ffprobe, 'bad_files': check_bad_files,
+              'audit': check_audit, 'verdicts': check_verdicts, 'remedies': check_remedies,
+              'regenerate': regenerate}
+    opts = parse_check_options(checks, expected=True)
     opts.skipped = None
-    {'expectations': check_expectations, 'ffprobe': check_ffprobe, 'bad_files': check_bad_files,
-     'audit': check_audit, 'verdicts': check_verdicts, 'remedies': check_remedies,
-     'regenerate': regenerate}[opts.check](opts)
+    checks[opts.check](opts)
     if opts.skipped and not failures:
         print('skipped: ' + opts.skipped)
         return SKIPPED
-    print('%d passed, %d failed' % (0 if failures else 1, 1 if failures else 0))
-    return 1 if failures else 0
+    return outcome(failures)
 
 
 if __name__ == '__main__':

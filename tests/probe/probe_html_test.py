@@ -16,7 +16,6 @@
 Chromium is found on PATH or in $CHROMIUM; without it 'report' and 'names'
 are skipped (exit 77).
 """
-import argparse
 import html.parser
 import json
 import os
@@ -28,7 +27,7 @@ import sys
 import tempfile
 
 from probe_audit_test import EMPTY, HOSTILE, fresh, hostile_tree, put, sample
-from probe_cli_test import as_unprivileged
+from probe_cli_test import as_unprivileged, outcome, parse_check_options
 
 SKIP = 77
 failures = []
@@ -374,22 +373,15 @@ def check_write(opts):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('check', choices=['report', 'names', 'write'])
-    ap.add_argument('--probe', required=True)
-    ap.add_argument('--root', required=True)
-    ap.add_argument('--scratch', required=True)
-    opts = ap.parse_args()
-    opts.probe = os.path.abspath(opts.probe)
-    opts.scratch = os.path.abspath(opts.scratch)
+    checks = {'report': check_report, 'names': check_names, 'write': check_write}
+    opts = parse_check_options(checks)
     os.makedirs(opts.scratch, exist_ok=True)
     opts.chromium = chromium()
     if opts.check != 'write' and not opts.chromium:
         print('skipped: no chromium on PATH or in $CHROMIUM (scripts/bootstrap installs Debian\'s)')
         return SKIP
-    {'report': check_report, 'names': check_names, 'write': check_write}[opts.check](opts)
-    print('%d passed, %d failed' % (0 if failures else 1, 1 if failures else 0))
-    return 1 if failures else 0
+    checks[opts.check](opts)
+    return outcome(failures)
 
 
 if __name__ == '__main__':
