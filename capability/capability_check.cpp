@@ -4,6 +4,7 @@
 
 #include "capability/capability_rules.h"
 #include "frontend/codec_table.h"
+#include "frontend/dispatch.h"
 #include "frontend/listed.h"
 #include "svcp.h"
 
@@ -128,8 +129,7 @@ namespace android {
 int spec_vid_check_spec(int media_type, SVidConfigParserOut* out) {
     const VideoCodec* codec = find_video_codec(media_type);
     if (codec == nullptr) return SVCP_MEDIA_TYPE_UNSUPPORTED;
-    codec->copy_facts(out->ctx, out);
-    return codec->refuse(out->ctx);
+    return check_capability(*codec, out->ctx, out);
 }
 
 int spec_vid_check_mediatype_a(int media_type) {
