@@ -4,7 +4,6 @@
 
 #include "capability/capability_rules.h"
 #include "frontend/codec_table.h"
-#include "frontend/dispatch.h"
 #include "frontend/listed.h"
 #include "svcp.h"
 
@@ -24,8 +23,6 @@ template <typename Ctx>
 const Ctx& context(const void* ctx) {
     return *static_cast<const Ctx*>(ctx);
 }
-
-}  // namespace
 
 void copy_mp4v_facts(const void* ctx, android::SVidConfigParserOut* out) {
     const auto& c = context<_SVD_SMP4VD_CTX>(ctx);
@@ -122,14 +119,43 @@ void copy_vp9_facts(const void* ctx, android::SVidConfigParserOut* out) {
     out->level = c.bit_depth;  // the bit-depth code: 0, 1 or 2
 }
 
+// VP8 and VP9: every stream the checker accepts plays.
 int refuse_nothing(const void*) { return SVCP_OK; }
+
+// One call a request: the facts copied, then the rules applied.
+template <void (*CopyFacts)(const void*, android::SVidConfigParserOut*), int (*Refuse)(const void*)>
+int capability(const void* ctx, android::SVidConfigParserOut* out) {
+    CopyFacts(ctx, out);
+    return Refuse(ctx);
+}
+
+}  // namespace
+
+int capability_mp4v(const void* ctx, android::SVidConfigParserOut* out) {
+    return capability<copy_mp4v_facts, refuse_mp4v>(ctx, out);
+}
+int capability_h264(const void* ctx, android::SVidConfigParserOut* out) {
+    return capability<copy_h264_facts, refuse_h264>(ctx, out);
+}
+int capability_wmv(const void* ctx, android::SVidConfigParserOut* out) {
+    return capability<copy_wmv_facts, refuse_wmv>(ctx, out);
+}
+int capability_vp8(const void* ctx, android::SVidConfigParserOut* out) {
+    return capability<copy_vp8_facts, refuse_nothing>(ctx, out);
+}
+int capability_hevc(const void* ctx, android::SVidConfigParserOut* out) {
+    return capability<copy_hevc_facts, refuse_hevc>(ctx, out);
+}
+int capability_vp9(const void* ctx, android::SVidConfigParserOut* out) {
+    return capability<copy_vp9_facts, refuse_nothing>(ctx, out);
+}
 
 namespace android {
 
 int spec_vid_check_spec(int media_type, SVidConfigParserOut* out) {
     const VideoCodec* codec = find_video_codec(media_type);
     if (codec == nullptr) return SVCP_MEDIA_TYPE_UNSUPPORTED;
-    return check_capability(*codec, out->ctx, out);
+    return codec->check_capability(out->ctx, out);
 }
 
 int spec_vid_check_mediatype_a(int media_type) {

@@ -26,7 +26,7 @@ extern "C" int svid_config_parser(SConfigParserIn* in, android::SVidConfigParser
     if (ctx == nullptr) return report_no_context();
     out->ctx = ctx;
     int result = run_check(*codec, in->data, in->size, ctx);
-    if (result == SVCP_OK && check_capability(*codec, ctx, out) != SVCP_OK) result = SVCP_REFUSED;
+    if (result == SVCP_OK && codec->check_capability(ctx, out) != SVCP_OK) result = SVCP_REFUSED;
 
     std::free(ctx);
     out->ctx = nullptr;

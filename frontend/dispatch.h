@@ -22,10 +22,4 @@ inline int run_check(const VideoCodec& codec, unsigned char* data, unsigned int 
     return result < 0 ? codec.family_error : result;
 }
 
-// The row's capability check on a filled context.
-inline int check_capability(const VideoCodec& codec, const void* ctx, android::SVidConfigParserOut* out) {
-    codec.copy_facts(ctx, out);
-    return codec.refuse(ctx);
-}
-
 #endif
