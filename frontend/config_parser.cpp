@@ -22,13 +22,14 @@ extern "C" int svid_config_parser(SConfigParserIn* in, android::SVidConfigParser
     if (codec == nullptr) return SVCP_OK;
     if (in->data == nullptr || in->size == 0) return SVCP_NO_HEADER;
 
-    void* ctx = alloc_context(*codec);
-    if (ctx == nullptr) return report_no_context();
-    out->ctx = ctx;
-    int result = run_check(*codec, in->data, in->size, ctx);
-    if (result == SVCP_OK && codec->check_capability(ctx, out) != SVCP_OK) result = SVCP_REFUSED;
+    // The context is read back from the record after each call, so that
+    // fewer registers live across them.
+    out->ctx = alloc_context(*codec);
+    if (out->ctx == nullptr) return report_no_context();
+    int result = run_check(*codec, in->data, in->size, out->ctx);
+    if (result == SVCP_OK && codec->check_capability(out->ctx, out) != SVCP_OK) result = SVCP_REFUSED;
 
-    std::free(ctx);
+    std::free(out->ctx);
     out->ctx = nullptr;
     return result;
 }

@@ -19,7 +19,7 @@ inline void* alloc_context(const VideoCodec& codec) { return malloc(codec.contex
 // the codec family's code replaces it.
 inline int run_check(const VideoCodec& codec, unsigned char* data, unsigned int size, void* ctx) {
     const int result = codec.check(data, size, ctx);
-    return result < 0 ? codec.family_error : result;
+    return __builtin_expect(result < 0, 0) ? codec.family_error : result;
 }
 
 #endif
