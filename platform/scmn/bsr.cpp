@@ -178,7 +178,19 @@ uint32_t scmn_bsr_read(_SCMN_BSR* bsr, int n) {
     if (n > 0 && n <= 32 && bits >= 0 && bsr->refill == scmn_bsr_flush) {
         // The value is the cached bits followed by what the default refill
         // loads next, taken here without the call.  Bits past cache_bits are
-        // 0, so the two join by an OR in 64 bits.
+        // 0, so the two join by an OR.
+        const int need = n - bits;  // 1..32
+        unsigned char* cur = bsr->cur;
+        const uintptr_t c = reinterpret_cast<uintptr_t>(cur);
+        const uintptr_t e = reinterpret_cast<uintptr_t>(bsr->end);
+        if (c != 0 && c <= e && e - c >= 3) {
+            // Four bytes left: the refill's one word load, the common case.
+            const uint32_t w = load_be32(cur);
+            bsr->cur = cur + 4;
+            bsr->cache = static_cast<uint32_t>(uint64_t{w} << need);
+            bsr->cache_bits = 32 - need;
+            return (cache >> (32 - n)) | (w >> (32 - need));
+        }
         uint32_t w;
         if (!take_next_load(bsr, n - bits, w)) return SCMN_BSR_NO_BITS;
         const uint64_t joined = (uint64_t{cache} << 32) | (uint64_t{w} << (32 - bits));
