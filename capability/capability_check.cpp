@@ -24,6 +24,8 @@ const Ctx& context(const void* ctx) {
     return *static_cast<const Ctx*>(ctx);
 }
 
+}  // namespace
+
 void copy_mp4v_facts(const void* ctx, android::SVidConfigParserOut* out) {
     const auto& c = context<_SVD_SMP4VD_CTX>(ctx);
     out->width = static_cast<uint32_t>(c.width);
@@ -119,36 +121,21 @@ void copy_vp9_facts(const void* ctx, android::SVidConfigParserOut* out) {
     out->level = c.bit_depth;  // the bit-depth code: 0, 1 or 2
 }
 
-// VP8 and VP9: every stream the checker accepts plays.
 int refuse_nothing(const void*) { return SVCP_OK; }
 
-// One call a request: the facts copied, then the rules applied.
 template <void (*CopyFacts)(const void*, android::SVidConfigParserOut*), int (*Refuse)(const void*)>
 int capability(const void* ctx, android::SVidConfigParserOut* out) {
     CopyFacts(ctx, out);
     return Refuse(ctx);
 }
 
-}  // namespace
-
-int capability_mp4v(const void* ctx, android::SVidConfigParserOut* out) {
-    return capability<copy_mp4v_facts, refuse_mp4v>(ctx, out);
-}
-int capability_h264(const void* ctx, android::SVidConfigParserOut* out) {
-    return capability<copy_h264_facts, refuse_h264>(ctx, out);
-}
-int capability_wmv(const void* ctx, android::SVidConfigParserOut* out) {
-    return capability<copy_wmv_facts, refuse_wmv>(ctx, out);
-}
-int capability_vp8(const void* ctx, android::SVidConfigParserOut* out) {
-    return capability<copy_vp8_facts, refuse_nothing>(ctx, out);
-}
-int capability_hevc(const void* ctx, android::SVidConfigParserOut* out) {
-    return capability<copy_hevc_facts, refuse_hevc>(ctx, out);
-}
-int capability_vp9(const void* ctx, android::SVidConfigParserOut* out) {
-    return capability<copy_vp9_facts, refuse_nothing>(ctx, out);
-}
+// The rows of the codec table.
+template int capability<copy_mp4v_facts, refuse_mp4v>(const void*, android::SVidConfigParserOut*);
+template int capability<copy_h264_facts, refuse_h264>(const void*, android::SVidConfigParserOut*);
+template int capability<copy_wmv_facts, refuse_wmv>(const void*, android::SVidConfigParserOut*);
+template int capability<copy_vp8_facts, refuse_nothing>(const void*, android::SVidConfigParserOut*);
+template int capability<copy_hevc_facts, refuse_hevc>(const void*, android::SVidConfigParserOut*);
+template int capability<copy_vp9_facts, refuse_nothing>(const void*, android::SVidConfigParserOut*);
 
 namespace android {
 

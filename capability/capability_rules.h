@@ -7,12 +7,24 @@
 
 #include "svcp.h"
 
-int capability_mp4v(const void* ctx, android::SVidConfigParserOut* out);
-int capability_h264(const void* ctx, android::SVidConfigParserOut* out);
-int capability_wmv(const void* ctx, android::SVidConfigParserOut* out);
-// VP8 and VP9: copies only, as every stream the checker accepts plays.
-int capability_vp8(const void* ctx, android::SVidConfigParserOut* out);
-int capability_hevc(const void* ctx, android::SVidConfigParserOut* out);
-int capability_vp9(const void* ctx, android::SVidConfigParserOut* out);
+void copy_mp4v_facts(const void* ctx, android::SVidConfigParserOut* out);
+void copy_h264_facts(const void* ctx, android::SVidConfigParserOut* out);
+void copy_wmv_facts(const void* ctx, android::SVidConfigParserOut* out);
+void copy_vp8_facts(const void* ctx, android::SVidConfigParserOut* out);
+void copy_hevc_facts(const void* ctx, android::SVidConfigParserOut* out);
+void copy_vp9_facts(const void* ctx, android::SVidConfigParserOut* out);
+
+int refuse_mp4v(const void* ctx);
+int refuse_h264(const void* ctx);
+int refuse_wmv(const void* ctx);
+int refuse_hevc(const void* ctx);
+// VP8 and VP9: every stream the checker accepts plays.
+int refuse_nothing(const void* ctx);
+
+// A codec's capability check as one call: its facts copied, then its rules.
+// Instantiated, with the rules inline, beside them for each row of the codec
+// table.
+template <void (*CopyFacts)(const void*, android::SVidConfigParserOut*), int (*Refuse)(const void*)>
+int capability(const void* ctx, android::SVidConfigParserOut* out);
 
 #endif
