@@ -110,7 +110,7 @@ BREAKDOWN = [
     ("memset/memcpy/memcmp", lambda fn, ob: fn.startswith(("__mem", "memset", "memcpy", "memcmp", "__memset"))),
     ("front end and capability check", lambda fn, ob: fn.startswith(
         ("svid_config_parser", "svid_check_codec", "android::codec_vid_check_codec", "chk_", "android::spec_vid",
-         "find_video_codec", "int (anonymous namespace)::check_as", "copy_", "refuse_", "svid_get_mm_spec"))),
+         "find_video_codec", "int (anonymous namespace)::check_as", "copy_", "refuse_", "int capability<", "svid_get_mm_spec"))),
     ("benchmark loop", lambda fn, ob: fn.startswith(("svcp_bench::", "main"))),
 ]
 

@@ -123,13 +123,26 @@ void copy_vp9_facts(const void* ctx, android::SVidConfigParserOut* out) {
 
 int refuse_nothing(const void*) { return SVCP_OK; }
 
+template <void (*CopyFacts)(const void*, android::SVidConfigParserOut*), int (*Refuse)(const void*)>
+int capability(const void* ctx, android::SVidConfigParserOut* out) {
+    CopyFacts(ctx, out);
+    return Refuse(ctx);
+}
+
+// The rows of the codec table.
+template int capability<copy_mp4v_facts, refuse_mp4v>(const void*, android::SVidConfigParserOut*);
+template int capability<copy_h264_facts, refuse_h264>(const void*, android::SVidConfigParserOut*);
+template int capability<copy_wmv_facts, refuse_wmv>(const void*, android::SVidConfigParserOut*);
+template int capability<copy_vp8_facts, refuse_nothing>(const void*, android::SVidConfigParserOut*);
+template int capability<copy_hevc_facts, refuse_hevc>(const void*, android::SVidConfigParserOut*);
+template int capability<copy_vp9_facts, refuse_nothing>(const void*, android::SVidConfigParserOut*);
+
 namespace android {
 
 int spec_vid_check_spec(int media_type, SVidConfigParserOut* out) {
     const VideoCodec* codec = find_video_codec(media_type);
     if (codec == nullptr) return SVCP_MEDIA_TYPE_UNSUPPORTED;
-    codec->copy_facts(out->ctx, out);
-    return codec->refuse(out->ctx);
+    return codec->check_capability(out->ctx, out);
 }
 
 int spec_vid_check_mediatype_a(int media_type) {

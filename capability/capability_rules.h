@@ -21,4 +21,10 @@ int refuse_hevc(const void* ctx);
 // VP8 and VP9: every stream the checker accepts plays.
 int refuse_nothing(const void* ctx);
 
+// A codec's capability check as one call: its facts copied, then its rules.
+// Instantiated, with the rules inline, beside them for each row of the codec
+// table.
+template <void (*CopyFacts)(const void*, android::SVidConfigParserOut*), int (*Refuse)(const void*)>
+int capability(const void* ctx, android::SVidConfigParserOut* out);
+
 #endif

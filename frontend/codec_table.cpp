@@ -18,21 +18,21 @@ using Hevc = _SVD_HEVC_CTX;
 using Vp9 = _SVD_VP9_CTX;
 
 constexpr VideoCodec kVideoCodecs[] = {
-    {SVCP_MT_MPEG4, sizeof(Mp4v), check_as<Mp4v, int, svd_mp4v_check>, SVCP_MP4V_ERROR, copy_mp4v_facts,
-     refuse_mp4v},
-    {SVCP_MT_H264, sizeof(H264), check_as<H264, unsigned int, svd_h264_check>, SVCP_H264_ERROR, copy_h264_facts,
-     refuse_h264},
+    {SVCP_MT_MPEG4, sizeof(Mp4v), check_as<Mp4v, int, svd_mp4v_check>, SVCP_MP4V_ERROR,
+     capability<copy_mp4v_facts, refuse_mp4v>},
+    {SVCP_MT_H264, sizeof(H264), check_as<H264, unsigned int, svd_h264_check>, SVCP_H264_ERROR,
+     capability<copy_h264_facts, refuse_h264>},
     // 107 and 118: VC-1 advanced profile and WMV9 simple/main, one checker.
-    {SVCP_MT_VC1, sizeof(Wmv), check_as<Wmv, unsigned int, svd_wmv9_check>, SVCP_WMV_ERROR, copy_wmv_facts,
-     refuse_wmv},
-    {SVCP_MT_WMV3, sizeof(Wmv), check_as<Wmv, unsigned int, svd_wmv9_check>, SVCP_WMV_ERROR, copy_wmv_facts,
-     refuse_wmv},
-    {SVCP_MT_VP8, sizeof(Vp8), check_as<Vp8, unsigned int, svd_vp8_check>, SVCP_VP8_ERROR, copy_vp8_facts,
-     refuse_nothing},
-    {SVCP_MT_HEVC, sizeof(Hevc), check_as<Hevc, unsigned int, svd_hevc_check>, SVCP_HEVC_ERROR, copy_hevc_facts,
-     refuse_hevc},
-    {SVCP_MT_VP9, sizeof(Vp9), check_as<Vp9, unsigned int, svd_vp9_check>, SVCP_VP9_ERROR, copy_vp9_facts,
-     refuse_nothing},
+    {SVCP_MT_VC1, sizeof(Wmv), check_as<Wmv, unsigned int, svd_wmv9_check>, SVCP_WMV_ERROR,
+     capability<copy_wmv_facts, refuse_wmv>},
+    {SVCP_MT_WMV3, sizeof(Wmv), check_as<Wmv, unsigned int, svd_wmv9_check>, SVCP_WMV_ERROR,
+     capability<copy_wmv_facts, refuse_wmv>},
+    {SVCP_MT_VP8, sizeof(Vp8), check_as<Vp8, unsigned int, svd_vp8_check>, SVCP_VP8_ERROR,
+     capability<copy_vp8_facts, refuse_nothing>},
+    {SVCP_MT_HEVC, sizeof(Hevc), check_as<Hevc, unsigned int, svd_hevc_check>, SVCP_HEVC_ERROR,
+     capability<copy_hevc_facts, refuse_hevc>},
+    {SVCP_MT_VP9, sizeof(Vp9), check_as<Vp9, unsigned int, svd_vp9_check>, SVCP_VP9_ERROR,
+     capability<copy_vp9_facts, refuse_nothing>},
 };
 
 constexpr VideoCodecIndex index_by_media_type() {

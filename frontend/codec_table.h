@@ -17,8 +17,7 @@ struct VideoCodec {
     int family_error;
     // The capability check: copies the stream facts from the filled context
     // into the caller's record, then applies the chipset's refusal rules.
-    void (*copy_facts)(const void* ctx, android::SVidConfigParserOut* out);
-    int (*refuse)(const void* ctx);
+    int (*check_capability)(const void* ctx, android::SVidConfigParserOut* out);
 };
 
 // The row of each media type from the lowest video code to the highest, or

@@ -1,17 +1,20 @@
-// Dispatch to the one header checker of a media type.  A checker's own
-// negative value never leaves here: the codec family's code replaces it.
+// Dispatch to the one header checker of a media type.
+#include "frontend/dispatch.h"
+
 #include <android/log.h>
 
 #include "frontend/codec_table.h"
 #include "svcp.h"
 
+int report_no_context() {
+    __android_log_print(ANDROID_LOG_ERROR, SVCP_CODEC_LOG_TAG, "codec_vid_check_codec : ctx is NULL");
+    return SVCP_NO_CONTEXT;
+}
+
 namespace android {
 
 int codec_vid_check_codec(unsigned char* data, unsigned int size, int media_type, void* ctx) {
-    if (ctx == nullptr) {
-        __android_log_print(ANDROID_LOG_ERROR, SVCP_CODEC_LOG_TAG, "codec_vid_check_codec : ctx is NULL");
-        return SVCP_NO_CONTEXT;
-    }
+    if (ctx == nullptr) return report_no_context();
     return svid_check_codec(data, size, media_type, ctx);
 }
 
@@ -21,6 +24,5 @@ extern "C" int svid_check_codec(unsigned char* data, unsigned int size, int medi
     const VideoCodec* codec = find_video_codec(media_type);
     if (codec == nullptr) return SVCP_OK;
     if (ctx == nullptr) return SVCP_NO_CONTEXT;
-    const int result = codec->check(data, size, ctx);
-    return result < 0 ? codec->family_error : result;
+    return run_check(*codec, data, size, ctx);
 }

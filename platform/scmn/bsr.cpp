@@ -103,6 +103,21 @@ __attribute__((always_inline)) inline bool take_next_load(_SCMN_BSR* bsr, int ne
     return true;
 }
 
+// take_next_load's common case apart, so that it costs no more than the
+// load: one word where four bytes are left.  false, with nothing changed,
+// where fewer are.
+__attribute__((always_inline)) inline bool take_next_word(_SCMN_BSR* bsr, int need, uint32_t& w) {
+    unsigned char* cur = bsr->cur;
+    const uintptr_t c = reinterpret_cast<uintptr_t>(cur);
+    const uintptr_t e = reinterpret_cast<uintptr_t>(bsr->end);
+    if (c == 0 || c > e || e - c < 3) return false;
+    w = load_be32(cur);
+    bsr->cur = cur + 4;
+    bsr->cache = static_cast<uint32_t>(uint64_t{w} << need);
+    bsr->cache_bits = 32 - need;
+    return true;
+}
+
 // A read of n (1..32) bits that the cache does not hold in full: the cached
 // bits are the top of the value, the rest comes from as many refills as it
 // takes.
@@ -178,8 +193,10 @@ uint32_t scmn_bsr_read(_SCMN_BSR* bsr, int n) {
     if (n > 0 && n <= 32 && bits >= 0 && bsr->refill == scmn_bsr_flush) {
         // The value is the cached bits followed by what the default refill
         // loads next, taken here without the call.  Bits past cache_bits are
-        // 0, so the two join by an OR in 64 bits.
+        // 0, so the two join by an OR.
+        const int need = n - bits;  // 1..32
         uint32_t w;
+        if (take_next_word(bsr, need, w)) return (cache >> (32 - n)) | (w >> (32 - need));
         if (!take_next_load(bsr, n - bits, w)) return SCMN_BSR_NO_BITS;
         const uint64_t joined = (uint64_t{cache} << 32) | (uint64_t{w} << (32 - bits));
         return static_cast<uint32_t>(joined >> (64 - n));
@@ -212,6 +229,7 @@ int scmn_bsr_skip(_SCMN_BSR* bsr, int n) {
     if (n > bits && bits >= 0 && n - bits <= 32 && bsr->refill == scmn_bsr_flush) {
         // What the cache lacks comes from what the default refill loads next.
         uint32_t w;
+        if (take_next_word(bsr, n - bits, w)) return 0;
         return take_next_load(bsr, n - bits, w) ? 0 : -1;
     }
     return skip_refilling(bsr, n);

@@ -35,18 +35,19 @@ void set_short_video_header_layer(_SVD_SMP4VD_CTX* ctx) {
     ctx->scalability = 0;
 }
 
+// size is at least kMinSize.  A start code whose code byte is missing, or one
+// that is only 00 00 01 at the very end, is not a header.
 int scan_start_code_segments(unsigned char* data, uint32_t size, _SVD_SMP4VD_CTX* ctx) {
-    uint32_t p = 0;
-    while (p + 4 < size) {
-        // A start code whose code byte is missing, or one that is only 00 00 01
-        // at the very end, is not a header.
-        p = find_start_code(data, p, size - kMinSize);
-        if (p == kNoStartCode) break;
+    uint32_t p = find_start_code(data, 0, size - kMinSize);
+    while (p != kNoStartCode) {
         uint32_t next = find_start_code(data, p + 4, size - 4);
         uint32_t end = next == kNoStartCode ? size : next;
         int r = parse_segment(data + p, end - p, ctx, data[p + 3]);
         if (r < 0) return r;
-        p = end;
+        // The next segment opens at the start code that ended this one, if
+        // its code byte and one more follow.
+        if (next == kNoStartCode || next > size - kMinSize) break;
+        p = next;
     }
     return SVCP_OK;
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "bitstream/little_endian.h"
-#include "bitstream/start_code_at.h"
 #include "svcp.h"
 #include "video/common/video_tables.h"
 
@@ -21,11 +20,11 @@ constexpr int kAdvancedProfile = 12;
 constexpr int kAspectRatioExplicit = 15;
 constexpr int kAspectRatioLastListed = 13;
 
-constexpr unsigned char kSequenceHeaderStartCode = 0x0F;
+// The sequence header's start code 00 00 01 0F as one little-endian word, so
+// each test of a position is one load and one compare.
+constexpr uint32_t kSequenceHeaderStartCodeWord = 0x0F010000;
 
-bool sequence_start_code_at(const unsigned char* d) {
-    return start_code_prefix_at(d) && d[3] == kSequenceHeaderStartCode;
-}
+bool sequence_start_code_at(const unsigned char* d) { return le32_at(d) == kSequenceHeaderStartCodeWord; }
 
 // Advanced-profile sequence_header() from its start code at s; avail bytes
 // are available from s.
@@ -81,7 +80,7 @@ int svd_wmv9_check(unsigned char* data, unsigned int size, _SVD_WMV_CTX* ctx) {
     if (size < vc1::kMinSize) return SVCP_NO_HEADER;
 
     // Extradata of an advanced-profile track may carry one leading byte.
-    unsigned int h = vc1::sequence_start_code_at(data + 1) ? 1 : 0;
-    if (vc1::sequence_start_code_at(data + h)) return vc1::parse_advanced_sequence_header(data + h, size - h, ctx);
+    if (vc1::sequence_start_code_at(data + 1)) return vc1::parse_advanced_sequence_header(data + 1, size - 1, ctx);
+    if (vc1::sequence_start_code_at(data)) return vc1::parse_advanced_sequence_header(data, size, ctx);
     return vc1::parse_simple_main_sequence_layer(data, size, ctx);
 }

@@ -18,7 +18,8 @@ constexpr int32_t kMinSize = 3;
 constexpr uint32_t kFrameMarker = 2;
 constexpr uint8_t kProfileRefused = 3;
 constexpr uint8_t kKeyFrame = 0;
-constexpr uint32_t kFrameSyncCode[3] = {0x49, 0x83, 0x42};
+// frame_sync_byte_0..2, read as one 24-bit value.
+constexpr uint32_t kFrameSyncCode = 0x498342;
 constexpr uint8_t kCsRgb = 7;
 constexpr uint8_t kBitDepth8 = 0;
 constexpr uint8_t kBitDepth10 = 1;
@@ -75,9 +76,8 @@ int parse_uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
     read_u(bsr, 1);  // error_resilient_mode
     if (ctx->frame_type != kKeyFrame) return SVCP_VP9_UNUSABLE;
 
-    // frame_sync_code
-    for (uint32_t sync_byte : kFrameSyncCode)
-        if (read_u(bsr, 8) != sync_byte) return SVCP_VP9_UNUSABLE;
+    // frame_sync_code; a cut inside it reads as all ones, which is no sync code.
+    if (read_u(bsr, 24) != kFrameSyncCode) return SVCP_VP9_UNUSABLE;
 
     int r = parse_color_config(bsr, ctx);
     if (r != SVCP_OK) return r;
