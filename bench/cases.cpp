@@ -221,9 +221,9 @@ Bytes sps_with_slice_group_pps() {
     // num_slice_groups_minus1, slice_group_map_type, pic_size_in_map_units_minus1
     w.ue(1).ue(6).ue(map_units - 1);
     for (uint32_t i = 0; i < map_units; ++i) w.u(1, i & 1);  // slice_group_id[i]
-    w.ue(0).ue(0).flag(false).u(2, 0);      // num_ref_idx_l0/l1_default_active_minus1, weighted_pred/bipred
-    w.se(0).se(0).se(0);                    // pic_init_qp/qs_minus26, chroma_qp_index_offset
-    w.flag(true).flag(false).flag(false);   // deblocking_filter_control_present_flag, constrained_intra, redundant
+    w.ue(0).ue(0).flag(false).u(2, 0);     // num_ref_idx_l0/l1_default_active_minus1, weighted_pred/bipred
+    w.se(0).se(0).se(0);                   // pic_init_qp/qs_minus26, chroma_qp_index_offset
+    w.flag(true).flag(false).flag(false);  // deblocking_filter_control_present_flag, constrained_intra, redundant
     w.trailing_bits();
     Bytes nal = svcp_test::annexb_nal({0x68}, w.data());
     out.insert(out.end(), nal.begin(), nal.end());

@@ -29,10 +29,10 @@ struct Case {
     std::string subject;  // "svcp", "svcp checker", "GStreamer", "FFmpeg", ...
     std::shared_ptr<void> state;
     RunFn run = nullptr;
-    uint64_t bytes = 0;           // input length, for throughput
-    bool check_size = true;       // width/height must match svcp's
-    int expected_allocs = -1;     // svcp subjects: allocations per call; -1 not checked
-    std::string unavailable;      // set: not measured, and why (peer not built, ...)
+    uint64_t bytes = 0;        // input length, for throughput
+    bool check_size = true;    // width/height must match svcp's
+    int expected_allocs = -1;  // svcp subjects: allocations per call; -1 not checked
+    std::string unavailable;   // set: not measured, and why (peer not built, ...)
 };
 
 // Peers may keep state between calls (their reused parser context).

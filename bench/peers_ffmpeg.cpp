@@ -59,7 +59,8 @@ std::vector<Case> ffmpeg_cases(Codec codec, const std::string& group, std::share
     s->input = input;
     s->parser = av_parser_init(codec_id(codec));
     s->avctx = avcodec_alloc_context3(nullptr);
-    if (s->parser == nullptr || s->avctx == nullptr) return {unavailable_case(group, "FFmpeg", "no parser for the codec")};
+    if (s->parser == nullptr || s->avctx == nullptr)
+        return {unavailable_case(group, "FFmpeg", "no parser for the codec")};
     Case c = make_case(group, "FFmpeg", s, &run, input->size());
     // The parsers report a picture size only once a slice or picture header
     // follows the parameter sets; a configuration alone leaves it unset.

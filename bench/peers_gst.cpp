@@ -133,10 +133,8 @@ Answer run_vc1(Vc1State* s) {
     gsize size = s->input->size();
     GstVC1BDU bdu;
     GstVC1ParserResult r = gst_vc1_identify_next_bdu(d, size, &bdu);
-    if ((r != GST_VC1_PARSER_OK && r != GST_VC1_PARSER_NO_BDU_END) || bdu.type != GST_VC1_SEQUENCE)
-        return {1, 0, 0};
-    if (gst_vc1_parse_sequence_header(bdu.data + bdu.offset, bdu.size, &s->seq) != GST_VC1_PARSER_OK)
-        return {1, 0, 0};
+    if ((r != GST_VC1_PARSER_OK && r != GST_VC1_PARSER_NO_BDU_END) || bdu.type != GST_VC1_SEQUENCE) return {1, 0, 0};
+    if (gst_vc1_parse_sequence_header(bdu.data + bdu.offset, bdu.size, &s->seq) != GST_VC1_PARSER_OK) return {1, 0, 0};
     return {0, s->seq.advanced.max_coded_width, s->seq.advanced.max_coded_height};
 }
 
@@ -147,8 +145,7 @@ struct Vp8State {
 };
 
 Answer run_vp8(Vp8State* s) {
-    GstVp8ParserResult r =
-        gst_vp8_parser_parse_frame_header(&s->parser, &s->hdr, s->input->data(), s->input->size());
+    GstVp8ParserResult r = gst_vp8_parser_parse_frame_header(&s->parser, &s->hdr, s->input->data(), s->input->size());
     if (r != GST_VP8_PARSER_OK) return {1, 0, 0};
     return {0, s->hdr.width, s->hdr.height};
 }

@@ -15,8 +15,8 @@ struct State {
 
 Answer run(State* s) {
     s->si.sz = sizeof s->si;
-    vpx_codec_err_t r = vpx_codec_peek_stream_info(s->iface, s->input->data(),
-                                                   static_cast<unsigned int>(s->input->size()), &s->si);
+    vpx_codec_err_t r =
+        vpx_codec_peek_stream_info(s->iface, s->input->data(), static_cast<unsigned int>(s->input->size()), &s->si);
     return {r == VPX_CODEC_OK && s->si.is_kf ? 0 : 1, s->si.w, s->si.h};
 }
 

@@ -51,12 +51,14 @@ struct Kind {
     Bytes (*make)(uint32_t);
 };
 
+// clang-format off
 const Kind kKinds[] = {
     {"random", random_junk},
     {"zeros", [](uint32_t n) { return Bytes(n, 0); }},
     {"00_00_01_01", [](uint32_t n) { return repeated(n, {0, 0, 1, 1}); }},
     {"00_00_03", [](uint32_t n) { return repeated(n, {0, 0, 3}); }},
 };
+// clang-format on
 
 struct Tail {
     Codec codec;

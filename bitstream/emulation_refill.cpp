@@ -11,9 +11,7 @@ namespace {
 // next start code that has a byte after it, so on their payloads this never
 // fires; it is what keeps the range from running into the next NAL unit when
 // the reader is set up over bytes that were not cut that way.
-bool start_code_at(const unsigned char* q, const unsigned char* end) {
-    return end - q > 4 && annexb_start_code_at(q);
-}
+bool start_code_at(const unsigned char* q, const unsigned char* end) { return end - q > 4 && annexb_start_code_at(q); }
 
 uint32_t load_be32(const unsigned char* p) {
     uint32_t w;
@@ -25,9 +23,7 @@ uint32_t load_be32(const unsigned char* p) {
 }
 
 // 0x80 in each byte of w that is 0, nothing elsewhere.
-uint32_t zero_bytes(uint32_t w) {
-    return ~(((w & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | w | 0x7F7F7F7Fu);
-}
+uint32_t zero_bytes(uint32_t w) { return ~(((w & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | w | 0x7F7F7F7Fu); }
 
 }  // namespace
 

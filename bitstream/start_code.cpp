@@ -29,9 +29,7 @@ Word first_01_byte(Word w) {
 
 // Whether the 01 at h ends a prefix.  h >= from + 2 always, so the two
 // zeros are looked for behind it, never before data[from].
-bool zeros_before(const unsigned char* data, uint64_t h) {
-    return data[h - 1] == 0 && data[h - 2] == 0;
-}
+bool zeros_before(const unsigned char* data, uint64_t h) { return data[h - 1] == 0 && data[h - 2] == 0; }
 
 // Tests the positions i < end where the 01 of 00 00 01 could stand, skipping
 // those that the byte at i rules out.  Returns the prefix position, or

@@ -2,6 +2,4 @@
 #include "svcp.h"
 
 // Every caller goes through here, so the map never sees the caller's flag bit.
-extern "C" int chk_fcc2mt(unsigned int fourcc) {
-    return scmn_fcc2mt(fourcc & ~SVCP_FOURCC_FLAG);
-}
+extern "C" int chk_fcc2mt(unsigned int fourcc) { return scmn_fcc2mt(fourcc & ~SVCP_FOURCC_FLAG); }

@@ -14,12 +14,14 @@ namespace svcp_fuzz {
 
 // Index = selector byte & 0x7F, modulo the table size; the order is fixed,
 // since the committed corpora encode it.
+// clang-format off
 constexpr uint32_t kFourccs[] = {
     svcp_fourcc("avc1"), svcp_fourcc("hvc1"), svcp_fourcc("mp4v"), svcp_fourcc("WVC1"), svcp_fourcc("WMV3"),
     svcp_fourcc("VP80"), svcp_fourcc("VP90"), svcp_fourcc("H263"), svcp_fourcc("mp4a"), svcp_fourcc("AAC "),
     svcp_fourcc("WMA1"), svcp_fourcc("WMA2"), svcp_fourcc("WMAP"), svcp_fourcc("cook"), svcp_fourcc("atrc"),
     svcp_fourcc("MJPG"), 0u,
 };
+// clang-format on
 constexpr size_t kFourccCount = sizeof kFourccs / sizeof kFourccs[0];
 
 inline uint32_t select_fourcc(uint8_t selector) {

@@ -74,8 +74,8 @@ private:
 // The checker on the input in both contexts: its result, which must be in
 // its documented set and the same in both.
 template <typename Ctx, typename Size>
-int check_in_both(const char* name, int (*checker)(unsigned char*, Size, Ctx*), ExactCopy& input,
-                  TwoContexts<Ctx>& ctx, const svcp_test::ResultSet& documented) {
+int check_in_both(const char* name, int (*checker)(unsigned char*, Size, Ctx*), ExactCopy& input, TwoContexts<Ctx>& ctx,
+                  const svcp_test::ResultSet& documented) {
     const int result = checker(input.data(), static_cast<Size>(input.size()), ctx.zeros());
     expect_result(name, result, documented);
     expect(checker(input.data(), static_cast<Size>(input.size()), ctx.ones()) == result,

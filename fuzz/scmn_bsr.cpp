@@ -40,7 +40,7 @@ constexpr uint32_t kUeNoBits = SCMN_BSR_NO_BITS - 1;
 struct UeExpect {
     uint32_t value = 0;
     uint64_t end = 0;
-    bool either = false;     // value or kUeNoBits
+    bool either = false;  // value or kUeNoBits
     bool end_known = true;
 };
 
@@ -56,9 +56,7 @@ UeExpect expect_ue(const Model& m) {
     return {suffix.take(static_cast<int>(zeros) + 1) - 1, code_end, zeros >= 16, true};
 }
 
-int32_t se_of(uint32_t k) {
-    return (k & 1) ? static_cast<int32_t>((k >> 1) + 1) : -static_cast<int32_t>(k >> 1);
-}
+int32_t se_of(uint32_t k) { return (k & 1) ? static_cast<int32_t>((k >> 1) + 1) : -static_cast<int32_t>(k >> 1); }
 
 uint64_t consumed(const _SCMN_BSR& bsr) {
     return static_cast<uint64_t>(bsr.cur - bsr.start) * 8 - static_cast<uint64_t>(bsr.cache_bits);

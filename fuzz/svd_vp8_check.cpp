@@ -6,8 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::ExactCopy input(data, size);
     svcp_fuzz::TwoContexts<_SVD_VP8_CTX> ctx;
-    const int result = svcp_fuzz::check_in_both("svd_vp8_check", svd_vp8_check,
-                                                input, ctx, svcp_test::kVp8CheckResults);
+    const int result =
+        svcp_fuzz::check_in_both("svd_vp8_check", svd_vp8_check, input, ctx, svcp_test::kVp8CheckResults);
     if (result != SVCP_VP8_NO_INPUT)
         ctx.expect_same_bytes(0, sizeof(_SVD_VP8_CTX), "context holds only what the check wrote");
     if (result == SVCP_OK) svcp_fuzz::expect(ctx.zeros()->width != 0 || ctx.zeros()->height != 0, "VP8 size on 0");

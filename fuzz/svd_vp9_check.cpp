@@ -6,8 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::ExactCopy input(data, size);
     svcp_fuzz::TwoContexts<_SVD_VP9_CTX> ctx;
-    const int result = svcp_fuzz::check_in_both("svd_vp9_check", svd_vp9_check,
-                                                input, ctx, svcp_test::kVp9CheckResults);
+    const int result =
+        svcp_fuzz::check_in_both("svd_vp9_check", svd_vp9_check, input, ctx, svcp_test::kVp9CheckResults);
     if (result != SVCP_SIZE_MISMATCH)
         ctx.expect_same_bytes(0, sizeof(_SVD_VP9_CTX), "context holds only what the check wrote");
     if (result == SVCP_OK)

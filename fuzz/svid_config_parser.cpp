@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svcp_fuzz::expect((in.fourcc & SVCP_FOURCC_FLAG) == 0, "bit 31 cleared in the caller's record");
     for (uint32_t r : out.reserved) svcp_fuzz::expect(r == 0, "reserved words 0");
     if (result != SVCP_OK && result != SVCP_REFUSED)
-        svcp_fuzz::expect(out.width == 0 && out.height == 0 && out.profile == 0 && out.level == 0 &&
-                              out.sar == 0 && out.data_partitioned == 0 && out.interlaced == 0,
+        svcp_fuzz::expect(out.width == 0 && out.height == 0 && out.profile == 0 && out.level == 0 && out.sar == 0 &&
+                              out.data_partitioned == 0 && out.interlaced == 0,
                           "fields 0-3 and 5-7 stay 0 when the check fails");
     return 0;
 }

@@ -21,20 +21,20 @@
 
 enum : int {
     SVCP_OK = 0,
-    SVCP_VP8_NO_INPUT = 1,          /* svd_vp8_check: no data, size 0, no context */
-    SVCP_NO_HEADER = 2,             /* nothing usable in the data */
-    SVCP_VP9_TOO_SHORT = -1,        /* svd_vp9_check: fewer than 3 bytes */
-    SVCP_MP4V_UNSUPPORTED = -3,     /* svd_mp4v_check: header kind the decoder lacks */
-    SVCP_MP4V_MALFORMED = -5,       /* svd_mp4v_check: marker bit 0, truncated header */
-    SVCP_SPEC_REFUSED = -100,       /* capability check refusal; unknown query code */
+    SVCP_VP8_NO_INPUT = 1,      /* svd_vp8_check: no data, size 0, no context */
+    SVCP_NO_HEADER = 2,         /* nothing usable in the data */
+    SVCP_VP9_TOO_SHORT = -1,    /* svd_vp9_check: fewer than 3 bytes */
+    SVCP_MP4V_UNSUPPORTED = -3, /* svd_mp4v_check: header kind the decoder lacks */
+    SVCP_MP4V_MALFORMED = -5,   /* svd_mp4v_check: marker bit 0, truncated header */
+    SVCP_SPEC_REFUSED = -100,   /* capability check refusal; unknown query code */
     SVCP_NO_CONTEXT = -102,
     SVCP_H264_ERROR = -104,
     SVCP_MP4V_ERROR = -105,
     SVCP_WMV_ERROR = -107,
-    SVCP_REFUSED = -108,            /* svid_config_parser: capability check refused */
+    SVCP_REFUSED = -108, /* svid_config_parser: capability check refused */
     SVCP_MEDIA_TYPE_UNSUPPORTED = -109,
     SVCP_VP8_ERROR = -111,
-    SVCP_SIZE_MISMATCH = -112,      /* query answer size; svd_vp9_check without input */
+    SVCP_SIZE_MISMATCH = -112, /* query answer size; svd_vp9_check without input */
     SVCP_HEVC_ERROR = -114,
     SVCP_VP9_ERROR = -115,
     SVCP_VP9_UNUSABLE = -116,
@@ -68,9 +68,9 @@ enum : int {
 /* Capability query codes of svid_get_mm_spec, and the size in bytes of each
  * answer (unsigned 32-bit words in native byte order). */
 enum : int {
-    SVCP_QUERY_SUPPORT_CODEC = 100,   /* one word: SVCP_CODEC_SUPPORTED or 0 */
-    SVCP_QUERY_MAX_RESOLUTION = 101,  /* four words: width, height, height, width */
-    SVCP_QUERY_CODEC_DETAILS = 102,   /* one word: the codec-details flag, 0 or 1 */
+    SVCP_QUERY_SUPPORT_CODEC = 100,  /* one word: SVCP_CODEC_SUPPORTED or 0 */
+    SVCP_QUERY_MAX_RESOLUTION = 101, /* four words: width, height, height, width */
+    SVCP_QUERY_CODEC_DETAILS = 102,  /* one word: the codec-details flag, 0 or 1 */
     SVCP_SUPPORT_CODEC_ANSWER_SIZE = 4,
     SVCP_MAX_RESOLUTION_ANSWER_SIZE = 16,
     SVCP_CODEC_DETAILS_ANSWER_SIZE = 4,
@@ -82,9 +82,9 @@ enum : uint32_t {
 };
 
 /* Tags of the library's log lines. */
-#define SVCP_LOG_TAG "SVCP"                /* svcp_log */
-#define SVCP_CODEC_LOG_TAG "MM_CODEC_CHK"  /* the dispatch's context guard */
-#define SVCP_SPEC_LOG_TAG "MM_SPEC_CHK"    /* capability check and queries */
+#define SVCP_LOG_TAG "SVCP"               /* svcp_log */
+#define SVCP_CODEC_LOG_TAG "MM_CODEC_CHK" /* the dispatch's context guard */
+#define SVCP_SPEC_LOG_TAG "MM_SPEC_CHK"   /* capability check and queries */
 
 /* svcp_log levels. */
 enum : int {
@@ -98,9 +98,9 @@ enum : int {
 /* ------------------------------------------------------------------------ */
 
 struct SConfigParserIn {
-    unsigned char* data;   /* configuration bytes, read in place */
+    unsigned char* data; /* configuration bytes, read in place */
     uint32_t size;
-    uint32_t fourcc;       /* bit 31 is the caller's flag */
+    uint32_t fourcc; /* bit 31 is the caller's flag */
 };
 
 /* The caller's flag bit of SConfigParserIn.fourcc: the video entry point
@@ -122,11 +122,11 @@ struct SVidConfigParserOut {
     uint32_t profile;
     uint32_t level;
     uint32_t fourcc_flag;
-    uint32_t sar;          /* horizontal << 16 | vertical; 0 when not given */
+    uint32_t sar; /* horizontal << 16 | vertical; 0 when not given */
     uint32_t data_partitioned;
     uint32_t interlaced;
     uint32_t reserved[4];
-    void* ctx;             /* the running call's check context; null on return */
+    void* ctx; /* the running call's check context; null on return */
 };
 
 struct SAudConfigParserOut {
@@ -146,15 +146,15 @@ struct SAudConfigParserOut {
 enum : uint8_t {
     SVCP_SPRITE_NONE = 0,
     SVCP_SPRITE_STATIC = 1,
-    SVCP_SPRITE_GMC = 2,                 /* global motion compensation */
+    SVCP_SPRITE_GMC = 2, /* global motion compensation */
 };
 
 /* MPEG-4 Part 2 / H.263 short video header (ISO/IEC 14496-2). */
 struct _SVD_SMP4VD_CTX {
-    int32_t width;                       /* -1 until a header gives it */
+    int32_t width; /* -1 until a header gives it */
     int32_t height;
-    uint32_t profile;                    /* profile_and_level_indication */
-    uint32_t level;                      /* the same value */
+    uint32_t profile; /* profile_and_level_indication */
+    uint32_t level;   /* the same value */
     uint8_t obmc_enabled;
     uint8_t not_8_bit;
     uint8_t no_of_sprite_warping_points;
@@ -173,7 +173,7 @@ struct _SVD_SMP4VD_CTX {
     uint16_t vop_time_increment_resolution;
     uint16_t video_object_layer_width;
     uint16_t video_object_layer_height;
-    uint8_t sprite_enable;               /* SVCP_SPRITE_* */
+    uint8_t sprite_enable; /* SVCP_SPRITE_* */
     uint8_t quant_type;
     uint8_t quarter_sample;
     uint8_t complexity_estimation_disable;
@@ -249,7 +249,7 @@ struct _SVD_H264_SPS {
     uint8_t seq_scaling_matrix_present_flag;
     uint8_t reserved[3];
     uint8_t seq_scaling_list_present_flag[8];
-    uint8_t ScalingList4x4[6][16];       /* raster order */
+    uint8_t ScalingList4x4[6][16]; /* raster order */
     uint8_t ScalingList8x8[2][64];
     uint8_t UseDefaultScalingMatrix4x4Flag[6];
     uint8_t UseDefaultScalingMatrix8x8Flag[2];
@@ -330,14 +330,14 @@ struct _SVD_H264_PPS {
     uint16_t run_length_minus1[8];
     uint16_t top_left[7];
     uint16_t bottom_right[7];
-    uint16_t* slice_group_id;            /* live only while a PPS is parsed */
+    uint16_t* slice_group_id; /* live only while a PPS is parsed */
 };
 
 struct _SVD_H264_CTX {
     _SVD_H264_SPS sps;
     _SVD_H264_PPS pps;
-    uint32_t width;                      /* cropped frame width */
-    uint32_t height;                     /* cropped frame height */
+    uint32_t width;  /* cropped frame width */
+    uint32_t height; /* cropped frame height */
     uint32_t sar;
 };
 
@@ -345,7 +345,7 @@ struct _SVD_H264_CTX {
 struct _SVD_WMV_CTX {
     uint32_t width;
     uint32_t height;
-    uint32_t profile;                    /* 12 advanced; else simple/main PROFILE */
+    uint32_t profile; /* 12 advanced; else simple/main PROFILE */
     uint32_t interlace;
     uint32_t sar;
     uint32_t reserved[3];
@@ -454,13 +454,13 @@ struct _SVD_HEVC_CTX {
     uint8_t reserved4;
     uint8_t scaling_list_pred_mode_flag[4][6];
     uint8_t scaling_list_pred_matrix_id_delta[4][6];
-    int16_t scaling_list_dc_coef_minus8[2][6];   /* sizeId 2 and 3 */
+    int16_t scaling_list_dc_coef_minus8[2][6]; /* sizeId 2 and 3 */
     uint8_t reserved5[24];
-    int16_t scaling_list_delta_coef;             /* the last delta read */
+    int16_t scaling_list_delta_coef; /* the last delta read */
     /* derived */
     uint32_t width;
     uint32_t height;
-    uint32_t sar;                                /* always 0 */
+    uint32_t sar; /* always 0 */
     uint8_t reserved6[4];
 };
 
@@ -470,8 +470,8 @@ struct _SVD_VP9_CTX {
     uint32_t height;
     uint8_t profile;
     uint8_t frame_type;
-    uint8_t bit_depth;                   /* 0: 8 bits, 1: 10 bits, 2: 12 bits */
-    uint8_t color_space;                 /* 7 is CS_RGB */
+    uint8_t bit_depth;   /* 0: 8 bits, 1: 10 bits, 2: 12 bits */
+    uint8_t color_space; /* 7 is CS_RGB */
 };
 
 /* ------------------------------------------------------------------------ */
@@ -507,8 +507,7 @@ SVCP_API extern const uint16_t smp4v_tbl_default_w_matrix_for_intra[64];
 SVCP_API extern const uint16_t smp4v_tbl_default_w_matrix_for_nonintra[64];
 }
 
-SVCP_API void svcp_log(int level, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+SVCP_API void svcp_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 /* SVCP_OK, SVCP_NO_HEADER, SVCP_H264_ERROR. */
 SVCP_API int svd_h264_check(unsigned char* data, unsigned int size, _SVD_H264_CTX* ctx);

@@ -13,8 +13,8 @@ char priority_letter(int prio) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int prio, const char* tag,
-                                                                          const char* fmt, va_list ap) {
+extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int prio, const char* tag, const char* fmt,
+                                                                           va_list ap) {
     char text[1024];
     text[0] = '\0';
     int n = fmt ? std::vsnprintf(text, sizeof text, fmt, ap) : 0;
@@ -23,8 +23,8 @@ extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int p
     return std::fprintf(stderr, "%c/%s: %s\n", priority_letter(prio), tag ? tag : "", text);
 }
 
-extern "C" __attribute__((visibility("default"))) int __android_log_print(int prio, const char* tag,
-                                                                         const char* fmt, ...) {
+extern "C" __attribute__((visibility("default"))) int __android_log_print(int prio, const char* tag, const char* fmt,
+                                                                          ...) {
     va_list ap;
     va_start(ap, fmt);
     int n = __android_log_vprint(prio, tag, fmt, ap);

@@ -35,7 +35,8 @@ __attribute__((always_inline)) inline int default_refill(_SCMN_BSR* bsr, int n) 
         return 0;
     }
     const uintptr_t left = (c == 0 || c > e) ? 0 : e - c + 1;
-    const uint32_t k = n <= 0 ? 0 : (static_cast<uintptr_t>(n) < left ? static_cast<uint32_t>(n) : static_cast<uint32_t>(left));
+    const uint32_t k =
+        n <= 0 ? 0 : (static_cast<uintptr_t>(n) < left ? static_cast<uint32_t>(n) : static_cast<uint32_t>(left));
     if (k == 0) {
         exhaust(bsr);
         return -1;
@@ -177,9 +178,7 @@ int scmn_bsr_init(_SCMN_BSR* bsr, unsigned char* data, unsigned int size, SCMN_B
     return (data != nullptr && size > 0) ? 0 : -1;
 }
 
-int scmn_bsr_flush(_SCMN_BSR* bsr, int n) {
-    return default_refill(bsr, n);
-}
+int scmn_bsr_flush(_SCMN_BSR* bsr, int n) { return default_refill(bsr, n); }
 
 uint32_t scmn_bsr_read(_SCMN_BSR* bsr, int n) {
     const uint32_t cache = bsr->cache;
@@ -261,8 +260,6 @@ uint32_t scmn_bsr_peek(_SCMN_BSR* bsr, int n) {
     return bsr->cache >> (32 - n);
 }
 
-int scmn_bsr_clz_in_code(uint32_t v) {
-    return v == 0 ? 32 : __builtin_clz(v);
-}
+int scmn_bsr_clz_in_code(uint32_t v) { return v == 0 ? 32 : __builtin_clz(v); }
 
 }  // extern "C"

@@ -16,6 +16,7 @@ struct FourccEntry {
     int media_type;
 };
 
+// clang-format off
 constexpr FourccEntry kFourccMap[] = {
     // MPEG-4 Part 2, including H.263 short video header streams
     {fcc("mp4v"), 102}, {fcc("MP4V"), 102}, {fcc("XVID"), 102}, {fcc("xvid"), 102},
@@ -40,6 +41,7 @@ constexpr FourccEntry kFourccMap[] = {
     // RealAudio
     {fcc("cook"), 331}, {fcc("COOK"), 331}, {fcc("atrc"), 332}, {fcc("sipr"), 332},
 };
+// clang-format on
 
 constexpr size_t kFourccCount = sizeof kFourccMap / sizeof kFourccMap[0];
 

@@ -125,9 +125,12 @@ TEST(AudioConfigWma, AcceptsFormatTags0x160To0x162) {
         uint16_t tag;
         Fields want;
     } cases[] = {
-        {0x15F, {SVCP_AUD_UNSUPPORTED, 0x15F, 0, 0}}, {0x160, {SVCP_OK, 0x160, 32000, 1}},
-        {0x161, {SVCP_OK, 0x161, 32000, 1}},          {0x162, {SVCP_OK, 0x162, 32000, 1}},
-        {0x163, {SVCP_AUD_UNSUPPORTED, 0x163, 0, 0}}, {0x0001, {SVCP_AUD_UNSUPPORTED, 1, 0, 0}},
+        {0x15F, {SVCP_AUD_UNSUPPORTED, 0x15F, 0, 0}},
+        {0x160, {SVCP_OK, 0x160, 32000, 1}},
+        {0x161, {SVCP_OK, 0x161, 32000, 1}},
+        {0x162, {SVCP_OK, 0x162, 32000, 1}},
+        {0x163, {SVCP_AUD_UNSUPPORTED, 0x163, 0, 0}},
+        {0x0001, {SVCP_AUD_UNSUPPORTED, 1, 0, 0}},
         {0xFFFF, {SVCP_AUD_UNSUPPORTED, 0xFFFF, 0, 0}},
     };
     for (const Case& c : cases) {

@@ -29,7 +29,8 @@ std::vector<Seen> walk_all(const std::vector<uint8_t>& bytes, AnnexBFormat forma
     AnnexBWalk walk = start_annexb_walk(buf.data(), buf.size(), format);
     std::vector<Seen> seen;
     NalUnit nal;
-    while (next_nal_unit(walk, [](uint8_t h) { return h != 0x09; }, &nal))
+    while (next_nal_unit(
+        walk, [](uint8_t h) { return h != 0x09; }, &nal))
         seen.push_back({nal.header_byte, nal.payload, nal.length});
     return seen;
 }

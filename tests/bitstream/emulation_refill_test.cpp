@@ -70,8 +70,7 @@ struct ModelRefill {
 
     // 00 00 01 or 00 00 00 01 at q, tested while more than four bytes follow.
     bool start_code_at(size_t q) const {
-        return end - q > 4 && data[q + 1] == 0 &&
-               (data[q + 2] == 1 || (data[q + 2] == 0 && data[q + 3] == 1));
+        return end - q > 4 && data[q + 1] == 0 && (data[q + 2] == 1 || (data[q + 2] == 0 && data[q + 3] == 1));
     }
     // Loaded bytes, or none once the range is used up or a start code stops it.
     std::vector<uint8_t> refill() {
@@ -117,8 +116,8 @@ TEST(EmulationPrevention, EveryRefillLoadsWhatTheBytewiseStepsLoad) {
                 for (int call = 0; call < 4; ++call) {
                     std::vector<uint8_t> want = model.refill();
                     int r = svd_nal_bs_flush(&bsr, 4);
-                    SCOPED_TRACE(testing::Message() << "length " << len << " code " << code << " zero_run "
-                                                    << zero_run << " refill " << call);
+                    SCOPED_TRACE(testing::Message() << "length " << len << " code " << code << " zero_run " << zero_run
+                                                    << " refill " << call);
                     ASSERT_EQ(r, want.empty() ? -1 : 0);
                     ASSERT_EQ(bsr.cache_bits, static_cast<int>(8 * want.size()));
                     uint32_t cache = 0;

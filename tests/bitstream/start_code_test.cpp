@@ -66,11 +66,11 @@ TEST(StartCodeSearch, AgreesWithByteLoopOnEveryWindow) {
     }
     std::vector<std::vector<uint8_t>> buffers = {
         noise,
-        pattern(300, {0x01, 0x00}),                          // 01 everywhere, never a prefix
-        with_prefix_at(pattern(300, {0x01, 0x00}), 63),      // prefix where the first probe ends
-        with_prefix_at(pattern(300, {0x01, 0x00}), 200),     // behind several dense stretches
-        with_prefix_at(pattern(300, {0x00}), 297),           // all zeros, prefix in the last bytes
-        with_prefix_at(pattern(300, {0xFF}), 150),           // found by memchr after a sparse stretch
+        pattern(300, {0x01, 0x00}),                       // 01 everywhere, never a prefix
+        with_prefix_at(pattern(300, {0x01, 0x00}), 63),   // prefix where the first probe ends
+        with_prefix_at(pattern(300, {0x01, 0x00}), 200),  // behind several dense stretches
+        with_prefix_at(pattern(300, {0x00}), 297),        // all zeros, prefix in the last bytes
+        with_prefix_at(pattern(300, {0xFF}), 150),        // found by memchr after a sparse stretch
         with_prefix_at(with_prefix_at(pattern(300, {0xFF, 0x01}), 90), 95),
         pattern(300, {0x00, 0x00, 0x03}),
         pattern(300, {0x00, 0x00, 0x01, 0x01}),

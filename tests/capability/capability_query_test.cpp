@@ -84,10 +84,9 @@ TEST(CapabilityQuery, AnswersEveryQueryForServedFourccs) {
         std::vector<uint32_t> largest;
         uint32_t details;
     } cases[] = {
-        {"avc1", 1, kUltraHd, 0}, {"VP80", 1, kUltraHd, 0}, {"hvc1", 1, kUltraHd, 1},
-        {"vp09", 1, kUltraHd, 0}, {"mp4v", 1, kFullHd, 0},  {"WVC1", 1, kFullHd, 0},
-        {"WMV3", 1, kFullHd, 0},  {"mp4a", 1, kFullHd, 0},  {"WMA2", 1, kFullHd, 0},
-        {"cook", 1, kFullHd, 0},
+        {"avc1", 1, kUltraHd, 0}, {"VP80", 1, kUltraHd, 0}, {"hvc1", 1, kUltraHd, 1}, {"vp09", 1, kUltraHd, 0},
+        {"mp4v", 1, kFullHd, 0},  {"WVC1", 1, kFullHd, 0},  {"WMV3", 1, kFullHd, 0},  {"mp4a", 1, kFullHd, 0},
+        {"WMA2", 1, kFullHd, 0},  {"cook", 1, kFullHd, 0},
     };
     for (const Case& c : cases) {
         unsigned int f = fourcc(c.fourcc);

@@ -152,7 +152,9 @@ TEST(FourccMapping, ClearsTheFlagBitBeforeTheMap) {
 }
 
 TEST(SvcpLog, LevelSelectsThePriority) {
-    struct Case { int level, priority; } cases[] = {{1, 4}, {2, 5}, {3, 6}, {0, 2}, {4, 2}, {-1, 2}};
+    struct Case {
+        int level, priority;
+    } cases[] = {{1, 4}, {2, 5}, {3, 6}, {0, 2}, {4, 2}, {-1, 2}};
     for (const Case& c : cases) {
         svcp_test::clear_log();
         svcp_log(c.level, "value=%d %s", 42, "x");

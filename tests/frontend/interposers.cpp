@@ -20,7 +20,7 @@
 // The sanitizer runtimes' hook interface (sanitizer/allocator_interface.h,
 // which GCC does not install).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                          void (*free_hook)(const volatile void*));
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 namespace svcp_test {

@@ -17,13 +17,9 @@ using svcp_test::Parsed;
 
 Parsed parse(const std::vector<uint8_t>& bytes) { return svcp_test::parse_video(kAvc1, bytes); }
 
-Parsed parse_fixture(const char* file) {
-    return parse(read_fixture(std::string("h264/") + file));
-}
+Parsed parse_fixture(const char* file) { return parse(read_fixture(std::string("h264/") + file)); }
 
-std::vector<LogLine> refusal(const std::string& text) {
-    return {LogLine{4, "MM_SPEC_CHK", text}};
-}
+std::vector<LogLine> refusal(const std::string& text) { return {LogLine{4, "MM_SPEC_CHK", text}}; }
 
 TEST(H264Entry, HighProfile1080pIsAccepted) {
     Parsed p = parse_fixture("high_1920x1080.264");

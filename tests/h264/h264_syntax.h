@@ -115,7 +115,10 @@ struct SpsSyntax {
         if (!frame_mbs_only_flag) w.flag(mb_adaptive_frame_field_flag);
         w.flag(true).flag(frame_cropping_flag);  // direct_8x8_inference_flag
         if (frame_cropping_flag)
-            w.ue(frame_crop_left_offset).ue(frame_crop_right_offset).ue(frame_crop_top_offset).ue(frame_crop_bottom_offset);
+            w.ue(frame_crop_left_offset)
+                .ue(frame_crop_right_offset)
+                .ue(frame_crop_top_offset)
+                .ue(frame_crop_bottom_offset);
         w.flag(vui_parameters_present_flag);
         if (vui_parameters_present_flag) {
             w.flag(aspect_ratio_info_present_flag);

@@ -10,9 +10,7 @@ using namespace svcp_test;
 
 namespace {
 
-H264Checked check_pps(const PpsSyntax& pps) {
-    return check_h264(config(SpsSyntax{}, pps));
-}
+H264Checked check_pps(const PpsSyntax& pps) { return check_h264(config(SpsSyntax{}, pps)); }
 
 struct RangeCase {
     const char* what;

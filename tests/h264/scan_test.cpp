@@ -22,10 +22,10 @@ std::vector<uint8_t> with_header(std::vector<uint8_t> nal, size_t header_at, uin
 
 TEST(H264Scan, NothingToCheckReturnsNoHeaderAndClearsTheContext) {
     const std::vector<std::vector<uint8_t>> inputs = {
-        {0x00, 0x00, 0x01, 0x67},                                   // four bytes
-        {0xFF, 0x00, 0x00, 0x01, 0x67},                             // header byte is the last byte
+        {0x00, 0x00, 0x01, 0x67},        // four bytes
+        {0xFF, 0x00, 0x00, 0x01, 0x67},  // header byte is the last byte
         concat({annexb_nal({0x65}, {0x88, 0x84, 0x21}), annexb_nal({0x06}, {0x05, 0x01, 0x80})}),
-        {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC},                       // no start code at all
+        {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC},  // no start code at all
     };
     for (const auto& in : inputs) {
         H264Checked c = check_h264(in);
@@ -102,7 +102,8 @@ TEST(H264Scan, ParameterSetAfterAnAcceptedOneIsNotRead) {
     second.pic_width_in_mbs_minus1 = 119;
     PpsSyntax second_pps;
     second_pps.pic_parameter_set_id = 5;
-    H264Checked c = check_h264(concat({sps_nal(SpsSyntax{}), sps_nal(second), pps_nal(PpsSyntax{}), pps_nal(second_pps)}));
+    H264Checked c =
+        check_h264(concat({sps_nal(SpsSyntax{}), sps_nal(second), pps_nal(PpsSyntax{}), pps_nal(second_pps)}));
     ASSERT_EQ(c.result, SVCP_OK);
     EXPECT_EQ(c.ctx.width, 1280u);
     EXPECT_EQ(c.ctx.sps.pic_width_in_mbs_minus1, 79u);

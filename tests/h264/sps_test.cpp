@@ -32,6 +32,7 @@ struct RangeCase {
 
 // Each bound from both sides, through the whole check with a good PPS.
 TEST(H264Sps, RangeTestsRejectAtTheBound) {
+    // clang-format off
     const RangeCase cases[] = {
         {"profile_idc 66", [](SpsSyntax& s) { s.profile_idc = 66; }, true},
         {"profile_idc 77", [](SpsSyntax& s) { s.profile_idc = 77; }, true},
@@ -75,6 +76,7 @@ TEST(H264Sps, RangeTestsRejectAtTheBound) {
         {"max_dec_frame_buffering < max_num_reorder_frames", [](SpsSyntax& s) { s = with_restriction(); s.max_num_reorder_frames = 4; s.max_dec_frame_buffering = 3; s.max_num_ref_frames = 1; }, false},
         {"max_dec_frame_buffering < max_num_ref_frames", [](SpsSyntax& s) { s = with_restriction(); s.max_num_ref_frames = 4; s.max_dec_frame_buffering = 3; }, false},
     };
+    // clang-format on
     for (const RangeCase& c : cases) {
         SpsSyntax sps;
         c.set(sps);
@@ -181,6 +183,7 @@ struct SizeCase {
 };
 
 TEST(H264Derive, PictureSizeIsTheCroppedFrame) {
+    // clang-format off
     const SizeCase cases[] = {
         {"720p, no cropping", 79, 44, 1, 1, 0, 0, 0, 0, 1280, 720},
         {"1080p, 4:2:0 bottom crop", 119, 67, 1, 1, 0, 0, 0, 4, 1920, 1080},
@@ -195,6 +198,7 @@ TEST(H264Derive, PictureSizeIsTheCroppedFrame) {
         {"vertical crop > height", 79, 44, 1, 1, 0, 0, 0xFFFF, 0xFFFF, 1280, 720},
         {"field crop unit exceeds frame", 0, 0, 0, 1, 0, 0, 4, 4, 16, 32},
     };
+    // clang-format on
     for (const SizeCase& c : cases) {
         _SVD_H264_SPS sps{};
         sps.pic_width_in_mbs_minus1 = c.width_mbs_minus1;
@@ -228,6 +232,7 @@ TEST(H264Derive, SampleAspectRatioFromTableE1OrExplicit) {
         uint16_t sar_width, sar_height;
         uint32_t sar;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 1, 4, 0, 0, 0},  // no VUI: stale aspect ratio fields are not used
         {1, 0, 4, 0, 0, 0},
@@ -241,6 +246,7 @@ TEST(H264Derive, SampleAspectRatioFromTableE1OrExplicit) {
         {1, 1, 255, 4, 3, 0x00040003},
         {1, 1, 255, 0xFFFF, 0xFFFF, 0xFFFFFFFF},
     };
+    // clang-format on
     for (const Case& c : cases) {
         _SVD_H264_SPS sps{};
         sps.vui_parameters_present_flag = c.vui;

@@ -112,8 +112,8 @@ TEST(HevcEntryPoint, IncompleteConfigurationGivesTheFamilyCode) {
 
 TEST(HevcEntryPoint, ParameterSetRightAfterAnEmptyNalUnitIsFound) {
     // 00 00 01 42 01, then 00 00 01 42 01 <SPS>, 00 00 01 44 01 <PPS>.
-    std::vector<uint8_t> bytes = concat({hevc_nal(kSpsNut, {}, 3), hevc_nal(kSpsNut, Sps{}.rbsp(), 3),
-                                         hevc_nal(kPpsNut, Pps{}.rbsp(), 3)});
+    std::vector<uint8_t> bytes =
+        concat({hevc_nal(kSpsNut, {}, 3), hevc_nal(kSpsNut, Sps{}.rbsp(), 3), hevc_nal(kPpsNut, Pps{}.rbsp(), 3)});
     ASSERT_EQ(bytes[5], 0x00);
     Parsed p = parse("hvc1", bytes);
     EXPECT_EQ(p.result, SVCP_OK);
@@ -146,8 +146,7 @@ TEST(HevcFuzzCorpus, EverySeedEndsCleanly) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         HevcChecked c = hevc_check(bytes);
-        EXPECT_TRUE(c.result == SVCP_OK || c.result == SVCP_NO_HEADER || c.result == SVCP_HEVC_ERROR)
-            << entry.path();
+        EXPECT_TRUE(c.result == SVCP_OK || c.result == SVCP_NO_HEADER || c.result == SVCP_HEVC_ERROR) << entry.path();
         ++seeds;
     }
     EXPECT_GT(seeds, 0);

@@ -6,7 +6,6 @@
 
 #include "hevc_syntax.h"
 
-
 using namespace svcp_test;
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include "hevc_syntax.h"
 
-
 using namespace svcp_test;
 
 namespace {

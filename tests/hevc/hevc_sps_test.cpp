@@ -9,7 +9,6 @@
 #include "hevc_syntax.h"
 #include "video/hevc/hevc_parse.h"
 
-
 using namespace svcp_test;
 
 namespace {
@@ -31,8 +30,7 @@ TEST(HevcSps, ProfileTierLevelFieldsLandAtTheirPositions) {
     EXPECT_EQ(c->general_profile_space, 2);
     EXPECT_EQ(c->general_tier_flag, 1);
     EXPECT_EQ(c->general_profile_idc, 2);
-    for (int j = 0; j < 32; ++j)
-        EXPECT_EQ(c->general_profile_compatibility_flag[j], (j == 0 || j == 31) ? 1 : 0) << j;
+    for (int j = 0; j < 32; ++j) EXPECT_EQ(c->general_profile_compatibility_flag[j], (j == 0 || j == 31) ? 1 : 0) << j;
     EXPECT_EQ(c->general_progressive_source_flag, 0);
     EXPECT_EQ(c->general_interlaced_source_flag, 1);
     EXPECT_EQ(c->general_non_packed_constraint_flag, 1);
@@ -171,9 +169,9 @@ TEST(HevcSps, DisplayedSizeIsTheCodedSizeLessTheConformanceWindow) {
         {1, 1920, 1088, true, 0, 0, 0, 4, 1920, 1080},
         {1, 1920, 1088, false, 3, 3, 3, 4, 1920, 1088},  // offsets not coded
         {1, 1376, 768, true, 1, 4, 0, 1, 1366, 766},
-        {0, 336, 208, true, 1, 3, 2, 8, 332, 198},        // 4:0:0 crops by the offsets themselves
+        {0, 336, 208, true, 1, 3, 2, 8, 332, 198},  // 4:0:0 crops by the offsets themselves
         {3, 336, 208, true, 1, 3, 2, 8, 332, 198},
-        {2, 1280, 736, true, 1, 2, 4, 12, 1274, 720},    // 4:2:2: 2 across, 1 down
+        {2, 1280, 736, true, 1, 2, 4, 12, 1274, 720},  // 4:2:2: 2 across, 1 down
         // A window that leaves no picture (damaged) is ignored: the coded size.
         {1, 64, 64, true, 16, 16, 0, 0, 64, 64},
         {1, 64, 64, true, 0, 0, 40, 0, 64, 64},

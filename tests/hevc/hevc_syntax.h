@@ -55,8 +55,12 @@ struct Sps {
         for (uint32_t i = 0; i < max_sub_layers_minus1; ++i) {
             const SubLayer& s = sub_layers[i];
             if (s.profile_present)
-                w.u(2, s.profile_space).u(1, s.tier_flag).u(5, s.profile_idc).u(32, s.compatibility_flags)
-                    .u(4, s.source_flags).u(44, s.reserved_zero_44bits);
+                w.u(2, s.profile_space)
+                    .u(1, s.tier_flag)
+                    .u(5, s.profile_idc)
+                    .u(32, s.compatibility_flags)
+                    .u(4, s.source_flags)
+                    .u(44, s.reserved_zero_44bits);
             if (s.level_present) w.u(8, s.level_idc);
         }
         w.ue(sps_id).ue(chroma_format_idc);

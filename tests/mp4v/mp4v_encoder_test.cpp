@@ -70,7 +70,7 @@ TEST(Mp4vEncoderOutput, H263SourceFormatGivesThePictureSize) {
         const char* file;
         int32_t width, height;
     } cases[] = {
-        {"h263_sqcif.bin", 128, 96}, {"h263_qcif.bin", 176, 144},     {"h263_cif.bin", 352, 288},
+        {"h263_sqcif.bin", 128, 96}, {"h263_qcif.bin", 176, 144},    {"h263_cif.bin", 352, 288},
         {"h263_4cif.bin", 704, 576}, {"h263_16cif.bin", 1408, 1152},
     };
     for (const Case& k : cases) {
@@ -101,8 +101,11 @@ TEST(Mp4vEncoderOutput, EveryTruncationGivesItsDocumentedResult) {
     } cases[] = {
         // VOS 0..4, VO 5..10, video_object 11..14, VOL 15..29
         {"simple_640x480.bin",
-         {{0, 9, SVCP_NO_HEADER}, {10, 10, SVCP_MP4V_UNSUPPORTED}, {11, 19, SVCP_NO_HEADER},
-          {20, 29, SVCP_MP4V_MALFORMED}, {30, 30, SVCP_OK}}},
+         {{0, 9, SVCP_NO_HEADER},
+          {10, 10, SVCP_MP4V_UNSUPPORTED},
+          {11, 19, SVCP_NO_HEADER},
+          {20, 29, SVCP_MP4V_MALFORMED},
+          {30, 30, SVCP_OK}}},
         // VOS 0..4, VO 5..9, video_object 10..13, VOL 14..32, user data 33..44
         {"xvid_gmc.bin", {{0, 18, SVCP_NO_HEADER}, {19, 32, SVCP_MP4V_MALFORMED}, {33, 45, SVCP_OK}}},
     };

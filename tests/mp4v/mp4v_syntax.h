@@ -138,11 +138,16 @@ struct VideoObjectLayer {
         if (vol_control_parameters) {
             w.u(2, 1).u(1, low_delay).flag(vbv_parameters);
             if (vbv_parameters) {
-                w.u(15, 100); put_marker();
-                w.u(15, 0); put_marker();
-                w.u(15, 50); put_marker();
-                w.u(3, 0).u(11, 20); put_marker();
-                w.u(15, 0); put_marker();
+                w.u(15, 100);
+                put_marker();
+                w.u(15, 0);
+                put_marker();
+                w.u(15, 50);
+                put_marker();
+                w.u(3, 0).u(11, 20);
+                put_marker();
+                w.u(15, 0);
+                put_marker();
             }
         }
         skip_markers_to(kMarkerBeforeTimeIncrementResolution);
@@ -185,8 +190,8 @@ struct VideoObjectLayer {
             }
         }
         if (sprite_enable == 1 || sprite_enable == 2) w.u(6, no_of_sprite_warping_points).u(2, 0).u(1, 0);
-        if (sprite_enable == 1) w.u(1, 0);          // low_latency_sprite_enable
-        if (v != 1 && shape != 0) w.u(1, 1);        // sadct_disable
+        if (sprite_enable == 1) w.u(1, 0);    // low_latency_sprite_enable
+        if (v != 1 && shape != 0) w.u(1, 1);  // sadct_disable
         w.flag(not_8_bit);
         if (not_8_bit) w.u(4, 10).u(4, 10);
         if (shape == 3) w.u(1, 0).u(1, 0).u(1, 0);
@@ -239,8 +244,8 @@ struct VideoObjectLayer {
 // H.263 picture header up to PTYPE's source_format, padded to 8 bytes.
 inline std::vector<uint8_t> h263_picture_header(uint32_t source_format) {
     BitWriter w;
-    w.u(22, 0x20).u(8, 0x11);          // short_video_start_marker, temporal_reference
-    w.u(1, 1).u(1, 0).u(3, 0);         // marker_bit, zero_bit, split_screen, document_camera, freeze_release
+    w.u(22, 0x20).u(8, 0x11);   // short_video_start_marker, temporal_reference
+    w.u(1, 1).u(1, 0).u(3, 0);  // marker_bit, zero_bit, split_screen, document_camera, freeze_release
     w.u(3, source_format).u(1, 0).u(4, 0);
     std::vector<uint8_t> out = w.data();
     out.resize(8, 0);

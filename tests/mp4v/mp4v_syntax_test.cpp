@@ -19,8 +19,8 @@ using Checked = svcp_test::Checked<_SVD_SMP4VD_CTX>;
 Checked check(const std::vector<uint8_t>& bytes) { return run_checker(svd_mp4v_check, bytes); }
 
 std::vector<uint8_t> vos_vo_vol(const VideoObjectLayer& vol, uint8_t profile_and_level_indication = 0x01) {
-    return concat({visual_object_sequence(profile_and_level_indication), VisualObject{}.bytes(), start_code(0x00),
-                   vol.bytes()});
+    return concat(
+        {visual_object_sequence(profile_and_level_indication), VisualObject{}.bytes(), start_code(0x00), vol.bytes()});
 }
 
 // Bytes 28..95: what a refused layer must leave as it found it.
@@ -31,6 +31,7 @@ std::vector<uint8_t> layer_block(const _SVD_SMP4VD_CTX& ctx) {
 }
 
 TEST(Mp4vSequence, RefusesStudioAndFineGranularityScalableProfiles) {
+    // clang-format off
     struct Case {
         uint8_t profile_and_level_indication;
         int result;
@@ -39,6 +40,7 @@ TEST(Mp4vSequence, RefusesStudioAndFineGranularityScalableProfiles) {
         {0xE5, SVCP_MP4V_UNSUPPORTED}, {0xE8, SVCP_MP4V_UNSUPPORTED}, {0xE9, SVCP_OK}, {0xF7, SVCP_OK},
         {0xF8, SVCP_MP4V_UNSUPPORTED}, {0xFD, SVCP_MP4V_UNSUPPORTED}, {0xFE, SVCP_OK},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.profile_and_level_indication);
         Checked c = check(vos_vo_vol(VideoObjectLayer{}, k.profile_and_level_indication));
@@ -60,7 +62,10 @@ TEST(Mp4vVisualObject, AcceptsOnlyVideoAndStillTexture) {
     struct Case {
         uint32_t visual_object_type;
         int result;
-    } cases[] = {{1, SVCP_OK}, {2, SVCP_OK}, {0, SVCP_MP4V_UNSUPPORTED}, {3, SVCP_MP4V_UNSUPPORTED},
+    } cases[] = {{1, SVCP_OK},
+                 {2, SVCP_OK},
+                 {0, SVCP_MP4V_UNSUPPORTED},
+                 {3, SVCP_MP4V_UNSUPPORTED},
                  {15, SVCP_MP4V_UNSUPPORTED}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.visual_object_type);
@@ -208,6 +213,7 @@ TEST(Mp4vLayer, FineGranularityScalableLayerIsRefusedAndFlagged) {
 }
 
 TEST(Mp4vLayer, EveryZeroMarkerBitIsMalformedAndLeavesTheBlock) {
+    // clang-format off
     struct Case {
         VolMarker marker;
         int32_t width, height;  // at-once fields as far as the layer got
@@ -229,6 +235,7 @@ TEST(Mp4vLayer, EveryZeroMarkerBitIsMalformedAndLeavesTheBlock) {
         {kMarkerComplexityEstimation1, 352, 288},
         {kMarkerComplexityEstimation2, 352, 288},
     };
+    // clang-format on
     const std::vector<uint8_t> good = vos_vo_vol(VideoObjectLayer{});
     const std::vector<uint8_t> block_before = layer_block(check(good).ctx);
     for (const Case& k : cases) {
@@ -283,12 +290,14 @@ TEST(Mp4vLayer, VopTimeIncrementBitsCoverResolutionMinusOne) {
 }
 
 TEST(Mp4vLayer, AspectRatioInfoGivesTheTableRatioOrTheCodedParWidthAndHeight) {
+    // clang-format off
     struct Case {
         uint32_t aspect_ratio_info, par_width, par_height, sar;
     } cases[] = {
         {1, 0, 0, 0x00010001}, {2, 0, 0, 0x000C000B}, {3, 0, 0, 0x000A000B}, {4, 0, 0, 0x0010000B},
         {5, 0, 0, 0x00280021}, {15, 4, 3, 0x00040003}, {15, 255, 1, 0x00FF0001}, {0, 0, 0, 0}, {7, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.aspect_ratio_info);
         VideoObjectLayer vol;
@@ -304,6 +313,7 @@ TEST(Mp4vLayer, AspectRatioInfoGivesTheTableRatioOrTheCodedParWidthAndHeight) {
 
 TEST(Mp4vLayer, QuantiserMatricesAreReadOrDefaultedAndACutMatrixFails) {
     std::vector<uint8_t> full(64, 16);
+    // clang-format off
     struct Case {
         const char* name;
         bool load_intra, load_nonintra;
@@ -320,6 +330,7 @@ TEST(Mp4vLayer, QuantiserMatricesAreReadOrDefaultedAndACutMatrixFails) {
         {"segment ends inside the intra matrix", true, false, {8, 16}, {}, 0, true, SVCP_MP4V_MALFORMED},
         {"grayscale with matrices", true, true, {0}, {0}, 3, false, SVCP_MP4V_UNSUPPORTED},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         VideoObjectLayer vol;
@@ -411,6 +422,7 @@ TEST(Mp4vUserData, DivXPackedBitstreamMarker) {
     std::vector<uint8_t> long_late_p = long_p;
     long_late_p[255] = 'x';
     long_late_p[299] = 'p';
+    // clang-format off
     struct Case {
         const char* name;
         std::vector<uint8_t> payload;
@@ -424,6 +436,7 @@ TEST(Mp4vUserData, DivXPackedBitstreamMarker) {
         {"300 bytes, only the 300th is p", long_late_p, 0},
         {"empty", {}, 0},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         // Once as the last header, once with a layer behind it.
@@ -437,6 +450,7 @@ TEST(Mp4vUserData, DivXPackedBitstreamMarker) {
 }
 
 TEST(Mp4vShortVideoHeader, SourceFormatGivesSize) {
+    // clang-format off
     struct Case {
         uint32_t source_format;
         int result;
@@ -446,6 +460,7 @@ TEST(Mp4vShortVideoHeader, SourceFormatGivesSize) {
         {3, SVCP_OK, 352, 288},      {4, SVCP_OK, 704, 576},    {5, SVCP_OK, 1408, 1152},
         {6, SVCP_NO_HEADER, -1, -1}, {7, SVCP_NO_HEADER, -1, -1},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.source_format);
         Checked c = check(h263_picture_header(k.source_format));
@@ -511,8 +526,13 @@ TEST(Mp4vScan, StartCodeAtTheVeryEndIsNotAHeader) {
 }
 
 TEST(Mp4vScan, UnknownStartCodesAreIgnored) {
-    Checked c = check(concat({visual_object_sequence(1), start_code(0xB3), {0xFF, 0xFF}, start_code(0xB6),
-                              {0x00, 0x00}, VideoObjectLayer{}.bytes(), start_code(0xB1)}));
+    Checked c = check(concat({visual_object_sequence(1),
+                              start_code(0xB3),
+                              {0xFF, 0xFF},
+                              start_code(0xB6),
+                              {0x00, 0x00},
+                              VideoObjectLayer{}.bytes(),
+                              start_code(0xB1)}));
     EXPECT_EQ(c.result, SVCP_OK);
     EXPECT_EQ(c.ctx.width, 176);
 }

@@ -18,8 +18,8 @@ struct Reader {
 
 TEST(BitReader, ReadsMostSignificantBitFirstAcrossBytes) {
     Reader r({0xA5, 0x0F, 0xF0, 0x12, 0x34});
-    EXPECT_EQ(scmn_bsr_read(&r.bsr, 3), 0x5u);     // 101
-    EXPECT_EQ(scmn_bsr_read(&r.bsr, 9), 0x050u);   // 0 0101 0000
+    EXPECT_EQ(scmn_bsr_read(&r.bsr, 3), 0x5u);    // 101
+    EXPECT_EQ(scmn_bsr_read(&r.bsr, 9), 0x050u);  // 0 0101 0000
     EXPECT_EQ(scmn_bsr_read1(&r.bsr), 1u);
     EXPECT_EQ(scmn_bsr_read(&r.bsr, 27), 0x7f01234u);
 }

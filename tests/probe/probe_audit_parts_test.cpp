@@ -22,13 +22,15 @@ TEST(TerminalText, EscapesEveryControlAndEveryByteThatIsNotUtf8) {
         {"\x1b[2J\x1b[31mred", "\\x1b[2J\\x1b[31mred"},
         {"a\nb\rc\td\b", "a\\nb\\rc\\td\\x08"},
         {"del\x7f", "del\\x7f"},
-        {"c1\xc2\x9b" "csi", "c1\\xc2\\x9bcsi"},   // U+009B CSI as UTF-8
-        {"raw\x9b", "raw\\x9b"},                   // a lone continuation byte
-        {"caf\xe9.mp4", "caf\\xe9.mp4"},           // Latin-1
-        {"caf\xc3\xa9.mp4", "caf\xc3\xa9.mp4"},    // the same name in UTF-8
-        {"\xe2\x82", "\\xe2\\x82"},                // cut off
-        {"\xc0\xaf", "\\xc0\\xaf"},                // overlong '/'
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},       // a surrogate
+        {"c1\xc2\x9b"
+         "csi",
+         "c1\\xc2\\x9bcsi"},                     // U+009B CSI as UTF-8
+        {"raw\x9b", "raw\\x9b"},                 // a lone continuation byte
+        {"caf\xe9.mp4", "caf\\xe9.mp4"},         // Latin-1
+        {"caf\xc3\xa9.mp4", "caf\xc3\xa9.mp4"},  // the same name in UTF-8
+        {"\xe2\x82", "\\xe2\\x82"},              // cut off
+        {"\xc0\xaf", "\\xc0\\xaf"},              // overlong '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},     // a surrogate
         {"back\\slash", "back\\\\slash"},
         {"clip\xe2\x80\xaegpj.exe", "clip\\u202egpj.exe"},  // U+202E RIGHT-TO-LEFT OVERRIDE
         {"\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9", "\\u202a\\u2066\\u2069"},
@@ -62,7 +64,7 @@ TEST(HtmlText, ShowsMarkupAsTextAndBadBytesAsReplacementCharacters) {
         {"\"><script>alert(1)</script>.mkv", "&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;.mkv"},
         {"' onmouseover='x", "&#39; onmouseover=&#39;x"},
         {"&amp; stays text", "&amp;amp; stays text"},
-        {"\x1b[31mred\r\n", "\\x1b[31mred\\r\\n"},  // the terminal's escapes, visible
+        {"\x1b[31mred\r\n", "\\x1b[31mred\\r\\n"},         // the terminal's escapes, visible
         {"caf\xe9 \x9b", "caf\xef\xbf\xbd \xef\xbf\xbd"},  // not UTF-8: U+FFFD
         {"caf\xc3\xa9", "caf\xc3\xa9"},
     };
@@ -78,7 +80,7 @@ TEST(ScriptData, NoNameClosesTheScriptElementOrItsLine) {
 TEST(DisplayWidth, CountsWideCharactersTwiceAndCombiningMarksNot) {
     EXPECT_EQ(probe::display_width("abc"), 3u);
     EXPECT_EQ(probe::display_width("caf\xc3\xa9"), 4u);
-    EXPECT_EQ(probe::display_width("cafe\xcc\x81"), 4u);             // e + COMBINING ACUTE
+    EXPECT_EQ(probe::display_width("cafe\xcc\x81"), 4u);              // e + COMBINING ACUTE
     EXPECT_EQ(probe::display_width("\xe6\x98\xa0\xe7\x94\xbb"), 4u);  // two CJK ideographs
     EXPECT_EQ(probe::display_width("\xff\xc3"), 2u);                  // not UTF-8: a column a byte
 }
@@ -120,9 +122,9 @@ TEST(ProgressLine, FitsTheTerminalDroppingTheBarFirst) {
         std::string line = probe::progress_line(1234, 2000, 10.0, columns);
         EXPECT_LT(line.size(), columns > 1 ? columns : 2u) << columns << ": " << line;
     }
-    EXPECT_EQ(probe::progress_line(1000, 2000, 10.0, 200), std::string("[") + std::string(20, '#') +
-                                                               std::string(20, '.') +
-                                                               "] 1000/2000 files  100 files/s  0:10 left");
+    EXPECT_EQ(
+        probe::progress_line(1000, 2000, 10.0, 200),
+        std::string("[") + std::string(20, '#') + std::string(20, '.') + "] 1000/2000 files  100 files/s  0:10 left");
     EXPECT_EQ(probe::progress_line(1000, 2000, 10.0, 40), "1000/2000 files  100 files/s  0:10 left");
     EXPECT_EQ(probe::progress_line(3, 2000, 0.0, 80).find("files/s"), std::string::npos);  // no rate yet
 }
@@ -132,8 +134,8 @@ TEST(CpuQuota, RoundsUpAndReadsNoLimitAsZero) {
         const char* cpu_max;
         unsigned cpus;
     } cases[] = {
-        {"max 100000", 0}, {"-1 100000", 0}, {"200000 100000", 2}, {"150000 100000", 2},
-        {"50000 100000", 1}, {"", 0},      {"100000", 0},
+        {"max 100000", 0},   {"-1 100000", 0}, {"200000 100000", 2}, {"150000 100000", 2},
+        {"50000 100000", 1}, {"", 0},          {"100000", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(probe::cpus_of_quota(c.cpu_max), c.cpus) << c.cpu_max;
     EXPECT_GE(probe::usable_cpus(), 1u);

@@ -9,8 +9,8 @@
 
 #include "aac_config_reader.h"
 #include "bit_writer.h"
-#include "config_builders.h"
 #include "checker_harness.h"
+#include "config_builders.h"
 #include "heap_buffer.h"
 #include "library_call.h"
 #include "names.h"
@@ -85,7 +85,7 @@ TEST(AudioSpecificConfig, EncodesObjectTypeFrequencyIndexAndChannels) {
         Bytes expected;
     } cases[] = {
         {2, 48000, 2, {0x11, 0x90}}, {2, 44100, 6, {0x12, 0x30}}, {5, 96000, 1, {0x28, 0x08}},
-        {2, 7350, 2, {0x16, 0x10}},  {2, 44000, 2, {}},            {31, 48000, 2, {}},
+        {2, 7350, 2, {0x16, 0x10}},  {2, 44000, 2, {}},           {31, 48000, 2, {}},
         {0, 48000, 2, {}},           {2, 48000, 16, {}},
     };
     for (const Case& c : cases)
@@ -117,8 +117,8 @@ TEST(RawFourcc, ComesFromAnExtensionTheLibraryMapsUnlessADemuxerHasThatName) {
         {"x.mp4a", fourcc("mp4a")},
         {"stream.h264", fourcc("h264")},  // raw unless the content is an Annex B stream
         {"clip.mp4", 0},
-        {"x.ABCD", 0},        // four characters, not in the table
-        {"dir.WVC1/file", 0}, // the dot belongs to a folder
+        {"x.ABCD", 0},         // four characters, not in the table
+        {"dir.WVC1/file", 0},  // the dot belongs to a folder
         {"noextension", 0},
         {"x.WVC", 0},
     };
@@ -188,14 +188,14 @@ BitWriter& ga_flags(BitWriter& w) { return w.u(1, 0).u(1, 0).u(1, 0); }
 // program_config_element(): one SCE and one CPE in front, one CPE at the back,
 // one LFE (5.1 laid out explicitly), no comment.
 BitWriter& pce_5_1(BitWriter& w) {
-    w.u(4, 0).u(2, 1).u(4, 3);                   // element_instance_tag, object_type, sampling_frequency_index
+    w.u(4, 0).u(2, 1).u(4, 3);                          // element_instance_tag, object_type, sampling_frequency_index
     w.u(4, 2).u(4, 0).u(4, 1).u(2, 1).u(3, 0).u(4, 0);  // front, side, back, lfe, assoc, cc
-    w.u(1, 0).u(1, 0).u(1, 0);                   // no mixdowns
-    w.u(1, 0).u(4, 0).u(1, 1).u(4, 1);           // front: SCE, CPE
-    w.u(1, 1).u(4, 2);                           // back: CPE
-    w.u(4, 0);                                   // lfe
+    w.u(1, 0).u(1, 0).u(1, 0);                          // no mixdowns
+    w.u(1, 0).u(4, 0).u(1, 1).u(4, 1);                  // front: SCE, CPE
+    w.u(1, 1).u(4, 2);                                  // back: CPE
+    w.u(4, 0);                                          // lfe
     w.align_zero();
-    return w.u(8, 0);                            // comment_field_bytes
+    return w.u(8, 0);  // comment_field_bytes
 }
 
 }  // namespace
@@ -239,7 +239,7 @@ TEST(AacConfigReader, ReadsSbrAndPsInEachSignalling) {
         bool sbr, ps;
     };
     BitWriter he, he_v2, compatible, compatible_ps, lc;
-    ga_flags(asc_head(he, 5, 6, 2).u(4, 3).u(5, 2));        // explicit: extension 48000, then AAC LC
+    ga_flags(asc_head(he, 5, 6, 2).u(4, 3).u(5, 2));  // explicit: extension 48000, then AAC LC
     ga_flags(asc_head(he_v2, 29, 6, 1).u(4, 3).u(5, 2));
     ga_flags(asc_head(compatible, 2, 6, 2)).u(11, 0x2B7).u(5, 5).u(1, 1).u(4, 3);
     ga_flags(asc_head(compatible_ps, 2, 6, 1)).u(11, 0x2B7).u(5, 5).u(1, 1).u(4, 3).u(11, 0x548).u(1, 1);
@@ -310,7 +310,7 @@ TEST(AdtsHeader, CarriesTheProgramConfigElementOfChannelConfigurationZero) {
         w.u(12, 0xFFF).u(1, 0).u(2, 0).u(1, protection_absent).u(2, 1).u(4, 3).u(1, 0).u(3, 0);
         w.u(4, 0).u(13, 0).u(11, 0x7FF).u(2, 0);  // ..., frame_length, adts_buffer_fullness, blocks
         if (!protection_absent) w.u(16, 0xBEEF);  // crc_check
-        w.u(3, 5);                                 // id_syn_ele ID_PCE
+        w.u(3, 5);                                // id_syn_ele ID_PCE
         w.u(4, 0).u(2, 1).u(4, 3).u(4, 2).u(4, 0).u(4, 1).u(2, 1).u(3, 0).u(4, 0);
         w.u(1, 0).u(1, 0).u(1, 0);                   // no mixdowns
         w.u(1, 0).u(4, 0).u(1, 1).u(4, 1);           // front SCE, CPE
@@ -401,7 +401,7 @@ TEST(LargestPicture, FitsTheLimitOrItsExchangedForm) {
     struct Case {
         uint32_t w, h;
         bool fits;
-    } cases[] = {{4096, 2160, true}, {2160, 4096, true}, {3840, 2160, true}, {4097, 2160, false},
+    } cases[] = {{4096, 2160, true},  {2160, 4096, true},  {3840, 2160, true}, {4097, 2160, false},
                  {4096, 2161, false}, {3000, 3000, false}, {7680, 4320, false}};
     for (const Case& c : cases) EXPECT_EQ(probe::fits(limit, c.w, c.h), c.fits) << c.w << "x" << c.h;
     EXPECT_EQ(probe::larger_than_reason(limit, 7680, 4320), "7680x4320 is larger than the chipset's 4096x2160");
@@ -409,8 +409,7 @@ TEST(LargestPicture, FitsTheLimitOrItsExchangedForm) {
 
 TEST(CheckTrack, RefusesAPictureLargerThanQuery101Answers) {
     // A VP8 key frame (frame tag, start code 9d 01 2a) of 5000 x 3000.
-    Bytes frame = {0x10, 0xBC, 0x00, 0x9D, 0x01, 0x2A, 0x88, 0x13, 0xB8, 0x0B,
-                   0x00, 0x07, 0x08, 0x85, 0x85, 0x88};
+    Bytes frame = {0x10, 0xBC, 0x00, 0x9D, 0x01, 0x2A, 0x88, 0x13, 0xB8, 0x0B, 0x00, 0x07, 0x08, 0x85, 0x85, 0x88};
     probe::TrackConfig t;
     t.fourcc = fourcc("VP80");
     t.bytes = frame;
@@ -439,14 +438,16 @@ TEST(CheckTrack, BlamesNoProfileTheDecoderPlaysForADamagedHeader) {
     t.bytes = {0x00, 0x00, 0x00, 0x01, 0x67, 100, 0x00, 0x28};
     probe::StreamReport r = probe::check_track(t);
     EXPECT_EQ(r.refused_by, probe::Refuser::HeaderCheck);
-    EXPECT_EQ(probe::verdict_text(r), "not playable: the header check rejects the H.264 configuration: "
-                                      "H.264 header check failed (SVCP_H264_ERROR)");
+    EXPECT_EQ(probe::verdict_text(r),
+              "not playable: the header check rejects the H.264 configuration: "
+              "H.264 header check failed (SVCP_H264_ERROR)");
     EXPECT_EQ(probe::remedy_command("clip.mp4", r), "");  // damaged data: no profile to change
     t.bytes[5] = 244;                                     // High 4:4:4 Predictive
     r = probe::check_track(t);
     EXPECT_EQ(probe::verdict_text(r),
               "not playable: H.264 profile 244 (High 4:4:4 Predictive) is rejected by the header check");
-    EXPECT_NE(probe::remedy_command("clip.mp4", r).find("libx264 -profile:0 high -pix_fmt:0 yuv420p"), std::string::npos);
+    EXPECT_NE(probe::remedy_command("clip.mp4", r).find("libx264 -profile:0 high -pix_fmt:0 yuv420p"),
+              std::string::npos);
 }
 
 TEST(CheckTrack, LeavesAStreamOfAnotherCodecNotChecked) {

@@ -70,8 +70,8 @@ TEST(ProbeTables, VideoAndAudioSetsAreTheLibrarysOverEveryMediaTypeCode) {
         EXPECT_EQ(probe::is_video_media_type(media_type), ctx != nullptr) << media_type;
         chk_free_ctx(ctx);
     }
-    for (int media_type : {SVCP_MT_AAC, SVCP_MT_AAC2, SVCP_MT_WMA1, SVCP_MT_WMA2, SVCP_MT_WMA3, SVCP_MT_RA1,
-                           SVCP_MT_RA2})
+    for (int media_type :
+         {SVCP_MT_AAC, SVCP_MT_AAC2, SVCP_MT_WMA1, SVCP_MT_WMA2, SVCP_MT_WMA3, SVCP_MT_RA1, SVCP_MT_RA2})
         EXPECT_TRUE(probe::is_audio_media_type(media_type)) << media_type;
 }
 

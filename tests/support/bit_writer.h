@@ -25,7 +25,8 @@ public:
         return u(len + 1, v);
     }
     BitWriter& se(int32_t value) {
-        return ue(value > 0 ? static_cast<uint32_t>(2 * int64_t{value} - 1) : static_cast<uint32_t>(-2 * int64_t{value}));
+        return ue(value > 0 ? static_cast<uint32_t>(2 * int64_t{value} - 1)
+                            : static_cast<uint32_t>(-2 * int64_t{value}));
     }
     BitWriter& bytes(std::initializer_list<uint8_t> list) {
         for (uint8_t b : list) u(8, b);

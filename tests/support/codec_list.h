@@ -34,16 +34,16 @@ inline const VideoCodecRow kVideoCodecRows[] = {
      &kH264CheckResults, false, false},
     {"hvc1", SVCP_MT_HEVC, "svd_hevc_check", call_checker<_SVD_HEVC_CTX, unsigned int, svd_hevc_check>,
      &kHevcCheckResults, false, false},
-    {"mp4v", SVCP_MT_MPEG4, "svd_mp4v_check", call_checker<_SVD_SMP4VD_CTX, int, svd_mp4v_check>,
-     &kMp4vCheckResults, true, false},
+    {"mp4v", SVCP_MT_MPEG4, "svd_mp4v_check", call_checker<_SVD_SMP4VD_CTX, int, svd_mp4v_check>, &kMp4vCheckResults,
+     true, false},
     {"WVC1", SVCP_MT_VC1, "svd_wmv9_check", call_checker<_SVD_WMV_CTX, unsigned int, svd_wmv9_check>,
      &kWmv9CheckResults, false, false},
     {"WMV3", SVCP_MT_WMV3, "svd_wmv9_check", call_checker<_SVD_WMV_CTX, unsigned int, svd_wmv9_check>,
      &kWmv9CheckResults, false, false},
-    {"VP80", SVCP_MT_VP8, "svd_vp8_check", call_checker<_SVD_VP8_CTX, unsigned int, svd_vp8_check>,
-     &kVp8CheckResults, true, true},
-    {"VP90", SVCP_MT_VP9, "svd_vp9_check", call_checker<_SVD_VP9_CTX, unsigned int, svd_vp9_check>,
-     &kVp9CheckResults, true, true},
+    {"VP80", SVCP_MT_VP8, "svd_vp8_check", call_checker<_SVD_VP8_CTX, unsigned int, svd_vp8_check>, &kVp8CheckResults,
+     true, true},
+    {"VP90", SVCP_MT_VP9, "svd_vp9_check", call_checker<_SVD_VP9_CTX, unsigned int, svd_vp9_check>, &kVp9CheckResults,
+     true, true},
 };
 
 struct AudioCodecRow {

@@ -26,15 +26,12 @@ inline const ResultSet kMp4vCheckResults = {SVCP_OK, SVCP_NO_HEADER, SVCP_MP4V_U
 inline const ResultSet kWmv9CheckResults = {SVCP_OK, SVCP_NO_HEADER, SVCP_WMV_ERROR};
 inline const ResultSet kVp8CheckResults = {SVCP_OK, SVCP_VP8_NO_INPUT, SVCP_NO_HEADER};
 inline const ResultSet kVp9CheckResults = {SVCP_OK, SVCP_VP9_TOO_SHORT, SVCP_SIZE_MISMATCH, SVCP_VP9_UNUSABLE};
-inline const ResultSet kQueryResults = {SVCP_OK, SVCP_SPEC_REFUSED, SVCP_MEDIA_TYPE_UNSUPPORTED,
-                                        SVCP_SIZE_MISMATCH};
+inline const ResultSet kQueryResults = {SVCP_OK, SVCP_SPEC_REFUSED, SVCP_MEDIA_TYPE_UNSUPPORTED, SVCP_SIZE_MISMATCH};
 // saud_config_parser, get_aud_info_aac and get_aud_info_wma.
 inline const ResultSet kAudioResults = {SVCP_OK, SVCP_AUD_UNSUPPORTED, SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA};
 inline const ResultSet kRealAudioResults = {SVCP_OK, SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA};
 
-inline bool in_set(const ResultSet& set, int result) {
-    return std::find(set.begin(), set.end(), result) != set.end();
-}
+inline bool in_set(const ResultSet& set, int result) { return std::find(set.begin(), set.end(), result) != set.end(); }
 
 }  // namespace svcp_test
 

@@ -34,8 +34,8 @@ void PrintTo(const LogLine& l, std::ostream* os) { *os << l.priority << "/" << l
 
 }  // namespace svcp_test
 
-extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int prio, const char* tag,
-                                                                          const char* fmt, va_list ap) {
+extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int prio, const char* tag, const char* fmt,
+                                                                           va_list ap) {
     char text[1024];
     std::vsnprintf(text, sizeof text, fmt, ap);
     std::lock_guard<std::mutex> lock(svcp_test::log_mutex());
@@ -43,8 +43,8 @@ extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int p
     return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) int __android_log_print(int prio, const char* tag,
-                                                                         const char* fmt, ...) {
+extern "C" __attribute__((visibility("default"))) int __android_log_print(int prio, const char* tag, const char* fmt,
+                                                                          ...) {
     va_list ap;
     va_start(ap, fmt);
     int n = __android_log_vprint(prio, tag, fmt, ap);

@@ -15,14 +15,14 @@ struct Vc1AdvancedHeader {
     uint32_t max_coded_height = 539;  // (1080 / 2) - 1
     bool interlace = false;
     bool display_ext = false;
-    uint32_t disp_horiz_size = 0;     // display size - 1
+    uint32_t disp_horiz_size = 0;  // display size - 1
     uint32_t disp_vert_size = 0;
     bool aspect_ratio_flag = false;
     uint32_t aspect_ratio = 0;
-    uint32_t aspect_horiz_size = 0;   // size - 1
+    uint32_t aspect_horiz_size = 0;  // size - 1
     uint32_t aspect_vert_size = 0;
-    int leading_bytes = 0;            // bytes in front of the start code
-    size_t pad_to = 0;                // total size; 0 pads to at least 16 bytes
+    int leading_bytes = 0;  // bytes in front of the start code
+    size_t pad_to = 0;      // total size; 0 pads to at least 16 bytes
 
     std::vector<uint8_t> bytes() const {
         BitWriter w;
@@ -52,8 +52,8 @@ struct Vc1AdvancedHeader {
 // 0xC5 marker, the STRUCT_C length, STRUCT_C, then VERT_SIZE and HORIZ_SIZE.
 inline std::vector<uint8_t> rcv_sequence_layer(uint8_t struct_c_byte0, uint8_t struct_c_byte3, uint32_t height,
                                                uint32_t width, size_t size = 36) {
-    std::vector<uint8_t> b = {0xFF, 0xFF, 0xFF, 0xC5, 0x04, 0x00, 0x00, 0x00,
-                              struct_c_byte0, 0x00, 0x00, struct_c_byte3};
+    std::vector<uint8_t> b = {0xFF, 0xFF, 0xFF,           0xC5, 0x04, 0x00,
+                              0x00, 0x00, struct_c_byte0, 0x00, 0x00, struct_c_byte3};
     for (uint32_t v : {height, width})
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
     b.resize(size, 0);

@@ -21,8 +21,7 @@ std::vector<RealFixture> real_fixtures() {
     }
     std::sort(files.begin(), files.end());
     std::vector<RealFixture> out;
-    for (const auto& f : files)
-        out.push_back({f.filename().string(), read_fixture(fs::relative(f, data).string())});
+    for (const auto& f : files) out.push_back({f.filename().string(), read_fixture(fs::relative(f, data).string())});
     return out;
 }
 

@@ -127,8 +127,8 @@ TEST(BadInputSweep, HugeExpGolombPrefixes) {
         hevc_sps.insert(hevc_sps.end(), code.begin(), code.end());
         sweep(svcp_test::annexb_nal({0x42, 0x01}, hevc_sps), what + " in an HEVC SPS");
         sweep(svcp_test::annexb_nal({0x44, 0x01}, code), what + " in an HEVC PPS");
-        sweep(svcp_test::concat({svcp_test::annexb_nal({0x42, 0x01}, hevc_sps),
-                                 svcp_test::annexb_nal({0x44, 0x01}, code)}),
+        sweep(svcp_test::concat(
+                  {svcp_test::annexb_nal({0x42, 0x01}, hevc_sps), svcp_test::annexb_nal({0x44, 0x01}, code)}),
               what + " in an HEVC SPS and PPS");
     }
 }
@@ -156,8 +156,7 @@ TEST(BadInputSweep, SignedSizesFromTwoToThe31OnAReservedMapping) {
             if (!t.signed_size) continue;
             for (uint32_t size : {0x80000000u, 0x80000001u, 0xFFFFFFFBu, 0xFFFFFFFFu}) {
                 int r = t.call(base, size);
-                EXPECT_TRUE(documented(t, r)) << t.name << " returned " << r << " on " << f.name << ", size "
-                                              << size;
+                EXPECT_TRUE(documented(t, r)) << t.name << " returned " << r << " on " << f.name << ", size " << size;
             }
         }
         svcp_test::clear_log();
@@ -169,9 +168,15 @@ TEST(BadInputSweep, SignedSizesFromTwoToThe31OnAReservedMapping) {
 // answer size over every FourCC, with an answer block of exactly the stated
 // size, which must stay untouched unless the query succeeds.
 TEST(BadInputSweep, CapabilityQueriesWriteOnlyAnAnswerOfTheirSize) {
-    const unsigned int fourccs[] = {0x61766331u /* avc1 */, 0x68766331u /* hvc1 */, 0x6D703476u /* mp4v */,
-                                    0x57564331u /* WVC1 */, 0x56503930u /* VP90 */, 0x6D703461u /* mp4a */,
-                                    0x4D4A5047u /* MJPG */, 0u,                     0xFFFFFFFFu};
+    const unsigned int fourccs[] = {0x61766331u /* avc1 */,
+                                    0x68766331u /* hvc1 */,
+                                    0x6D703476u /* mp4v */,
+                                    0x57564331u /* WVC1 */,
+                                    0x56503930u /* VP90 */,
+                                    0x6D703461u /* mp4a */,
+                                    0x4D4A5047u /* MJPG */,
+                                    0u,
+                                    0xFFFFFFFFu};
     for (int query : {INT_MIN, -1, 0, 99, 100, 101, 102, 103, INT_MAX})
         for (unsigned int fourcc : fourccs)
             for (int answer_size : {INT_MIN, -1, 0, 1, 3, 4, 5, 8, 15, 16, 17, 64}) {

@@ -72,9 +72,9 @@ TEST(Vc1Advanced, AspectRatioCodeGivesTheListRatioOrTheCodedSizes) {
         {true, 14, 0, 0, 0, 0},           // reserved
         {true, 0, 0, 0, 0, 0},
         {false, 0, 0, 0, 0, 0},
-        {true, 15, 3, 2, 17, 0x00040003},  // explicit sizes code size - 1
+        {true, 15, 3, 2, 17, 0x00040003},    // explicit sizes code size - 1
         {true, 15, 255, 0, 16, 0x01000001},  // complete 16-byte header at byte 0
-        {true, 15, 3, 2, 15, 0},           // sizes cut off
+        {true, 15, 3, 2, 15, 0},             // sizes cut off
     };
     for (const Case& k : cases) {
         Vc1AdvancedHeader h;
@@ -122,13 +122,11 @@ TEST(Vc1SimpleMain, RcvSequenceLayerGivesProfileAndSize) {
         int result;
         uint32_t profile;
     } cases[] = {
-        {0x46, 0x01, 36, SVCP_OK, 4},   // main
-        {0x06, 0x81, 20, SVCP_OK, 0},   // simple
-        {0x4F, 0xFF, 20, SVCP_OK, 4},
-        {0x50, 0x01, 36, SVCP_WMV_ERROR, 0},  // PROFILE above main
-        {0x46, 0x00, 36, SVCP_WMV_ERROR, 0},  // reserved bit 0
-        {0x46, 0x01, 19, SVCP_NO_HEADER, 0},
-        {0x46, 0x01, 14, SVCP_NO_HEADER, 0},
+        {0x46, 0x01, 36, SVCP_OK, 4},                                              // main
+        {0x06, 0x81, 20, SVCP_OK, 0},                                              // simple
+        {0x4F, 0xFF, 20, SVCP_OK, 4},        {0x50, 0x01, 36, SVCP_WMV_ERROR, 0},  // PROFILE above main
+        {0x46, 0x00, 36, SVCP_WMV_ERROR, 0},                                       // reserved bit 0
+        {0x46, 0x01, 19, SVCP_NO_HEADER, 0}, {0x46, 0x01, 14, SVCP_NO_HEADER, 0},
     };
     for (const Case& k : cases) {
         Checked c = check(svcp_test::rcv_sequence_layer(k.byte8, k.byte11, 480, 640, k.size));

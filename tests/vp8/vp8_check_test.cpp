@@ -31,8 +31,8 @@ struct Vp8KeyFrame {
         uint32_t tag = key_frame | (version << 1) | (show_frame << 4) | (first_part_size << 5);
         uint32_t h = width | (horizontal_scale << 14);
         uint32_t v = height | (vertical_scale << 14);
-        return {uint8_t(tag), uint8_t(tag >> 8), uint8_t(tag >> 16), start_code[0], start_code[1], start_code[2],
-                uint8_t(h), uint8_t(h >> 8), uint8_t(v), uint8_t(v >> 8)};
+        return {uint8_t(tag),  uint8_t(tag >> 8), uint8_t(tag >> 16), start_code[0], start_code[1],
+                start_code[2], uint8_t(h),        uint8_t(h >> 8),    uint8_t(v),    uint8_t(v >> 8)};
     }
 };
 
@@ -86,8 +86,7 @@ TEST(Vp8KeyFrame, KeyFrameTagAndSizesAreStoredAnythingElseIsNoHeader) {
         {"width 0 alone is accepted", with([](Vp8KeyFrame& f) { f.width = 0; }), SVCP_OK, 0, 480, 0},
         {"height 0 alone is accepted", with([](Vp8KeyFrame& f) { f.height = 0; }), SVCP_OK, 640, 0, 0},
         {"width and height 0", with([](Vp8KeyFrame& f) { f.width = f.height = 0; }), SVCP_NO_HEADER, 0, 0, 0},
-        {"both 0 under scale bits",
-         with([](Vp8KeyFrame& f) {
+        {"both 0 under scale bits", with([](Vp8KeyFrame& f) {
              f.width = f.height = 0;
              f.horizontal_scale = f.vertical_scale = 3;
          }),

@@ -184,7 +184,7 @@ TEST(Vp9Header, ShortOrMissingInputIsRefused) {
     EXPECT_EQ(svd_vp9_check(nullptr, buf.size(), &ctx), SVCP_SIZE_MISMATCH);
     EXPECT_EQ(svd_vp9_check(buf.data(), 0, &ctx), SVCP_SIZE_MISMATCH);
     EXPECT_EQ(svd_vp9_check(buf.data(), buf.size(), nullptr), SVCP_SIZE_MISMATCH);
-    EXPECT_EQ(ctx.width, 0xABABABABu);  // untouched
+    EXPECT_EQ(ctx.width, 0xABABABABu);                                            // untouched
     EXPECT_EQ(svd_vp9_check(buf.data(), 0x80000000u, &ctx), SVCP_VP9_TOO_SHORT);  // size is signed
 }
 
@@ -229,8 +229,8 @@ TEST(Vp9Header, EveryCutBeforeFrameSizeEndsIsRefused) {
         Checked whole = check(bytes);
         for (size_t n = 0; n <= bytes.size(); ++n) {
             Checked c = check(bytes, n);
-            int expected = n == 0 ? SVCP_SIZE_MISMATCH
-                           : n < 3 ? SVCP_VP9_TOO_SHORT
+            int expected = n == 0                                    ? SVCP_SIZE_MISMATCH
+                           : n < 3                                   ? SVCP_VP9_TOO_SHORT
                            : n < kHeaderBytes || e.result != SVCP_OK ? SVCP_VP9_UNUSABLE
                                                                      : SVCP_OK;
             EXPECT_EQ(c.result, expected) << e.file << " cut at " << n;
@@ -242,7 +242,7 @@ TEST(Vp9Header, EveryCutBeforeFrameSizeEndsIsRefused) {
 }
 
 TEST(Vp9Header, CutBetweenWidthAndHeightIsRefused) {
-    std::vector<uint8_t> bytes = Vp9Header{}.bytes();  // frame_size() ends at bit 68
+    std::vector<uint8_t> bytes = Vp9Header{}.bytes();      // frame_size() ends at bit 68
     EXPECT_EQ(check(bytes, 7).result, SVCP_VP9_UNUSABLE);  // width complete at bit 52, height not
     EXPECT_EQ(check(bytes, 9).result, SVCP_OK);
 }

@@ -125,9 +125,7 @@ void run_audio_readers(Transcript& t, CallerBytes& bytes) {
     }
 }
 
-uint32_t le32(const uint8_t* p) {
-    return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
+uint32_t le32(const uint8_t* p) { return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 
 // The layout of the capability-query fuzz target: query code, FourCC and
 // answer size as little-endian words; an answer block of exactly that size
@@ -142,7 +140,8 @@ void run_query(Transcript& t, const uint8_t* input, size_t size) {
     std::memset(answer, 0x5A, block);
     int size_word = answer_size;
     int result = svid_get_mm_spec(query, fourcc, answer, &size_word);
-    t.call("svid_get_mm_spec", "le32 words", result, {{"answer", answer, block}, {"size", &size_word, sizeof size_word}});
+    t.call("svid_get_mm_spec", "le32 words", result,
+           {{"answer", answer, block}, {"size", &size_word, sizeof size_word}});
     std::free(answer);
 }
 

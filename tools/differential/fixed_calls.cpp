@@ -21,7 +21,8 @@ constexpr size_t kBlankContextSize = 4096;
 void run_fourcc_map(Transcript& t) {
     t.begin_cut("chk_fcc2mt");
     for (uint32_t code : kAllFourccs)
-        for (uint32_t flag : {0u, kCallerFlag}) t.call("chk_fcc2mt", fourcc_name(code | flag), chk_fcc2mt(code | flag), {});
+        for (uint32_t flag : {0u, kCallerFlag})
+            t.call("chk_fcc2mt", fourcc_name(code | flag), chk_fcc2mt(code | flag), {});
     t.end_cut();
 }
 
@@ -88,8 +89,9 @@ void run_capability_check(Transcript& t) {
             int result = android::spec_vid_check_spec(mt, &out);
             uint32_t ctx_kept = out.ctx == ctx ? 1u : 0u;
             out.ctx = nullptr;
-            t.call("spec_vid_check_spec", std::to_string(mt) + (fill ? " ctx=ff" : " ctx=00"), result,
-                   {{"out", &out, sizeof out}, {"ctx_kept", &ctx_kept, sizeof ctx_kept}, {"ctx", ctx, kBlankContextSize}});
+            t.call(
+                "spec_vid_check_spec", std::to_string(mt) + (fill ? " ctx=ff" : " ctx=00"), result,
+                {{"out", &out, sizeof out}, {"ctx_kept", &ctx_kept, sizeof ctx_kept}, {"ctx", ctx, kBlankContextSize}});
             std::free(ctx);
         }
     t.end_cut();
@@ -130,7 +132,8 @@ void run_null_data(Transcript& t) {
             uint32_t ctx_null = out.ctx == nullptr ? 1u : 0u;
             out.ctx = nullptr;
             t.call("svid_config_parser", name, result,
-                   {{"out", &out, sizeof out}, {"ctx_null", &ctx_null, sizeof ctx_null},
+                   {{"out", &out, sizeof out},
+                    {"ctx_null", &ctx_null, sizeof ctx_null},
                     {"in.fourcc", &in.fourcc, sizeof in.fourcc}});
             SConfigParserIn audio_in{nullptr, size, code | kCallerFlag};
             android::SAudConfigParserOut audio_out;

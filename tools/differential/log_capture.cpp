@@ -19,8 +19,8 @@ std::string take_logged_lines() {
 
 }  // namespace differential
 
-extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int prio, const char* tag,
-                                                                          const char* fmt, va_list ap) {
+extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int prio, const char* tag, const char* fmt,
+                                                                           va_list ap) {
     char text[1024];
     int n = std::vsnprintf(text, sizeof text, fmt ? fmt : "", ap);
     if (n < 0) text[0] = '\0';
@@ -28,8 +28,8 @@ extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int p
     return n;
 }
 
-extern "C" __attribute__((visibility("default"))) int __android_log_print(int prio, const char* tag,
-                                                                         const char* fmt, ...) {
+extern "C" __attribute__((visibility("default"))) int __android_log_print(int prio, const char* tag, const char* fmt,
+                                                                          ...) {
     va_list ap;
     va_start(ap, fmt);
     int n = __android_log_vprint(prio, tag, fmt, ap);

@@ -57,8 +57,7 @@ void Transcript::begin_cut(const std::string& label) {
     discard_logged_lines();
 }
 
-void Transcript::call(const char* entry, const std::string& variant, int result,
-                      std::initializer_list<Block> blocks) {
+void Transcript::call(const char* entry, const std::string& variant, int result, std::initializer_list<Block> blocks) {
     std::string logged = take_logged_lines();
     ++cut_calls_;
     if (detail_ == Detail::kLines) {

@@ -9,8 +9,8 @@ namespace {
 constexpr int kChannelsOfConfiguration[] = {-1, 1, 2, 3, 4, 5, 6, 8, -1, -1, -1, 7, 8, 24, -1, -1};
 
 // samplingFrequencyIndex 0..12 (Table 1.18); 13 and 14 are reserved, 15 explicit.
-constexpr unsigned kSamplingFrequency[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                           22050, 16000, 12000, 11025, 8000,  7350,  0, 0};
+constexpr unsigned kSamplingFrequency[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
+                                           16000, 12000, 11025, 8000,  7350,  0,     0};
 constexpr unsigned kExplicitFrequency = 15;
 
 constexpr unsigned kAotSbr = 5, kAotPs = 29, kAotEscape = 31;
@@ -76,9 +76,9 @@ void ga_specific_config(BitReader& br, unsigned aot, unsigned channel_configurat
     if (channel_configuration == 0) f.channels = program_config_element(br);
     if (aot == 6 || aot == 20) br.read(3);  // layerNr
     if (extensionFlag) {
-        if (aot == 22) br.read(5 + 11);     // numOfSubFrame, layer_length
+        if (aot == 22) br.read(5 + 11);                                    // numOfSubFrame, layer_length
         if (aot == 17 || aot == 19 || aot == 20 || aot == 23) br.read(3);  // the resilience flags
-        br.read(1);                         // extensionFlag3
+        br.read(1);                                                        // extensionFlag3
     }
 }
 
@@ -167,8 +167,8 @@ AacFacts read_audio_specific_config(const std::vector<uint8_t>& asc, size_t* end
 std::vector<uint8_t> adts_audio_specific_config(const std::vector<uint8_t>& frame) {
     BitReader br(frame);
     if (br.read(12) != 0xFFF) return {};  // syncword
-    br.read(1);                             // ID
-    if (br.read(2) != 0) return {};         // layer
+    br.read(1);                           // ID
+    if (br.read(2) != 0) return {};       // layer
     unsigned protection_absent = br.read(1);
     unsigned profile_object_type = br.read(2);
     unsigned sampling_frequency_index = br.read(4);
@@ -207,8 +207,7 @@ std::string latm_audio_specific_config(const std::vector<uint8_t>& loas_frame, s
     if (br.read(1)) return "LATM: the first AudioMuxElement reuses an earlier StreamMuxConfig (useSameStreamMux)";
     // StreamMuxConfig()
     unsigned audioMuxVersion = br.read(1);
-    if (audioMuxVersion == 1 && br.read(1))
-        return "LATM: audioMuxVersionA 1 is a form the probe does not read";
+    if (audioMuxVersion == 1 && br.read(1)) return "LATM: audioMuxVersionA 1 is a form the probe does not read";
     auto latm_get_value = [&br]() {
         unsigned bytesForValue = br.read(2);
         uint32_t value = 0;
@@ -216,8 +215,8 @@ std::string latm_audio_specific_config(const std::vector<uint8_t>& loas_frame, s
         return value;
     };
     if (audioMuxVersion == 1) latm_get_value();  // taraBufferFullness
-    br.read(1);                                    // allStreamsSameTimeFraming
-    br.read(6);                                    // numSubFrames
+    br.read(1);                                  // allStreamsSameTimeFraming
+    br.read(6);                                  // numSubFrames
     if (br.read(4) != 0) return "LATM: more than one program (numProgram) is a form the probe does not read";
     if (br.read(3) != 0) return "LATM: more than one layer (numLayer) is a form the probe does not read";
     size_t ascLen = 0;

@@ -39,12 +39,11 @@ void print_summary(const Summary& s, const std::string& walk, bool json, std::os
         os << "{\"summary\":{\"files\":" << s.files << ",\"files_playable\":" << s.of(F::Playable)
            << ",\"files_not_playable\":" << s.of(F::NotPlayable) << ",\"files_not_checked\":" << s.of(F::NotChecked)
            << ",\"files_error\":" << s.of(F::Error) << ",\"files_unreadable\":" << s.of(F::Unreadable)
-           << ",\"folders_unreadable\":" << s.folders_unreadable
-           << ",\"streams\":" << s.streams << ",\"streams_playable\":" << s.of(V::Playable)
-           << ",\"streams_not_playable\":" << s.of(V::NotPlayable) << ",\"streams_not_checked\":" << s.of(V::NotChecked)
-           << ",\"streams_error\":" << s.of(V::Error) << ",\"not_playable\":" << counts_json(s.not_playable)
-           << ",\"not_checked\":" << counts_json(s.not_checked) << ",\"errors\":" << counts_json(s.errors)
-           << ",\"unreadable\":" << unreadable << "]" << walk << "}}\n";
+           << ",\"folders_unreadable\":" << s.folders_unreadable << ",\"streams\":" << s.streams
+           << ",\"streams_playable\":" << s.of(V::Playable) << ",\"streams_not_playable\":" << s.of(V::NotPlayable)
+           << ",\"streams_not_checked\":" << s.of(V::NotChecked) << ",\"streams_error\":" << s.of(V::Error)
+           << ",\"not_playable\":" << counts_json(s.not_playable) << ",\"not_checked\":" << counts_json(s.not_checked)
+           << ",\"errors\":" << counts_json(s.errors) << ",\"unreadable\":" << unreadable << "]" << walk << "}}\n";
         return;
     }
     os << "\nfiles:   " << s.files << " (playable " << s.of(F::Playable) << ", not playable " << s.of(F::NotPlayable)
@@ -95,9 +94,8 @@ std::string walk_summary(const WalkNotes& w, unsigned jobs, bool json) {
     }
     std::string o = "walk:    " + std::to_string(jobs) + (jobs == 1 ? " job" : " jobs");
     if (!w.followed.empty() || !w.loops.empty() || !w.repeats.empty())
-        o += "; symbolic links to folders: followed " + std::to_string(w.followed.size()) +
-             ", loops not followed " + std::to_string(w.loops.size()) + ", to a folder walked already " +
-             std::to_string(w.repeats.size());
+        o += "; symbolic links to folders: followed " + std::to_string(w.followed.size()) + ", loops not followed " +
+             std::to_string(w.loops.size()) + ", to a folder walked already " + std::to_string(w.repeats.size());
     if (!w.given_twice.empty()) o += "; folders given twice " + std::to_string(w.given_twice.size());
     o += "\n";
     for (const auto& [key, label, list] : lists)

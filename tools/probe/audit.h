@@ -14,12 +14,12 @@ namespace probe {
 
 struct AuditOptions {
     bool json = false;
-    unsigned jobs = 0;          // 0: one per CPU this process may use
+    unsigned jobs = 0;  // 0: one per CPU this process may use
     uint32_t forced_fourcc = 0;
-    bool progress = false;      // progress bar on stderr
+    bool progress = false;            // progress bar on stderr
     bool stdout_is_terminal = false;  // the table at the end, fitted, and not mixed with the progress bar
     std::string dump_dir;
-    std::string html_path;      // the HTML report, when asked for
+    std::string html_path;  // the HTML report, when asked for
 };
 
 // Returns the exit status of all files.

@@ -18,14 +18,19 @@ public:
         uint32_t v = 0;
         for (unsigned i = 0; i < bits; ++i) {
             unsigned bit = 0;
-            if (pos_ < size_bits_) bit = data_[pos_ / 8] >> (7 - pos_ % 8) & 1;
-            else overrun_ = true;
+            if (pos_ < size_bits_)
+                bit = data_[pos_ / 8] >> (7 - pos_ % 8) & 1;
+            else
+                overrun_ = true;
             ++pos_;
             v = v << 1 | bit;
         }
         return v;
     }
-    void skip(size_t bits) { pos_ += bits; if (pos_ > size_bits_) overrun_ = true; }
+    void skip(size_t bits) {
+        pos_ += bits;
+        if (pos_ > size_bits_) overrun_ = true;
+    }
     size_t position() const { return pos_; }
     size_t left() const { return pos_ < size_bits_ ? size_bits_ - pos_ : 0; }
     bool overrun() const { return overrun_; }

@@ -28,8 +28,8 @@ Answer ask(int query, uint32_t fourcc, int words) {
 std::string answer_text(const Answer& a) {
     if (a.result != SVCP_OK) return result_name(a.result);
     if (a.words.size() == 4)  // largest width, height, then the two exchanged
-        return std::to_string(a.words[0]) + "x" + std::to_string(a.words[1]) + " (" + std::to_string(a.words[2]) +
-               "x" + std::to_string(a.words[3]) + ")";
+        return std::to_string(a.words[0]) + "x" + std::to_string(a.words[1]) + " (" + std::to_string(a.words[2]) + "x" +
+               std::to_string(a.words[3]) + ")";
     return a.words.empty() ? "" : std::to_string(a.words[0]);
 }
 
@@ -43,8 +43,10 @@ std::string answer_json(const Answer& a) {
 }  // namespace
 
 void print_caps(bool json, std::ostream& os) {
-    if (json) os << "[\n";
-    else os << "FOURCC  MEDIA TYPE  SUPPORTED  MAX RESOLUTION               DETAILS\n";
+    if (json)
+        os << "[\n";
+    else
+        os << "FOURCC  MEDIA TYPE  SUPPORTED  MAX RESOLUTION               DETAILS\n";
     for (int i = 0; i < kTableFourccCount; ++i) {
         uint32_t fourcc = fourcc_from_text(kTableFourccs[i]);
         take_logged_lines();

@@ -103,8 +103,8 @@ std::string count_tile(const char* id, const ClassName& c, size_t n) {
 std::string headline(const Summary& s) {
     size_t bad = s.of(Verdict::NotPlayable), checked = s.of(Verdict::Playable) + bad + s.of(Verdict::Error);
     size_t playable = s.of(Verdict::Playable);
-    std::string of_checked = element("strong", "id=\"headline-checked\"", std::to_string(checked)) +
-                             " checked stream" + (checked == 1 ? "" : "s");
+    std::string of_checked = element("strong", "id=\"headline-checked\"", std::to_string(checked)) + " checked stream" +
+                             (checked == 1 ? "" : "s");
     std::string words;
     if (checked == 0)
         words = "No stream of a codec the library checks";
@@ -133,8 +133,8 @@ std::string counts(const Summary& s) {
                           count_tile("streams-not-checked", kNotChecked, s.of(Verdict::NotChecked)) +
                           count_tile("streams-error", kError, s.of(Verdict::Error));
     std::string files = "Files: " + element("span", "id=\"files\"", std::to_string(s.files));
-    const FileClass kClasses[] = {FileClass::Playable, FileClass::NotPlayable, FileClass::NotChecked,
-                                  FileClass::Error, FileClass::Unreadable};
+    const FileClass kClasses[] = {FileClass::Playable, FileClass::NotPlayable, FileClass::NotChecked, FileClass::Error,
+                                  FileClass::Unreadable};
     std::string parts;
     for (FileClass c : kClasses) {
         const ClassName& n = class_of(c);
@@ -143,7 +143,8 @@ std::string counts(const Summary& s) {
     }
     return element("section", "id=\"counts\"",
                    element("h2", "", "Streams: " + element("span", "id=\"streams\"", std::to_string(s.streams))) +
-                       element("div", "class=\"tiles\"", streams) + element("p", "class=\"files\"", files + " (" + parts + ")"));
+                       element("div", "class=\"tiles\"", streams) +
+                       element("p", "class=\"files\"", files + " (" + parts + ")"));
 }
 
 std::string stream_name(const PageRow& r) { return element("code", "class=\"path\"", html_text(r.cells[0])); }
@@ -170,25 +171,28 @@ std::string not_playable_section(const HtmlReport& report, const Summary& s) {
             (i < kShown ? items : more) += element("li", "", stream_name(*r) + remedy);
         }
         if (!more.empty())
-            more = element("details", "", element("summary", "", std::to_string(rows.size() - kShown) + " more") +
-                                              element("ol", "start=\"" + std::to_string(kShown + 1) + "\"", more));
+            more = element("details", "",
+                           element("summary", "", std::to_string(rows.size() - kShown) + " more") +
+                               element("ol", "start=\"" + std::to_string(kShown + 1) + "\"", more));
         std::string by = rows.empty() || rows[0]->refused_by.empty() ? "" : "refused by the " + rows[0]->refused_by;
-        groups += element(
-            "article", "class=\"reason\"",
-            element("h3", "", element("span", "class=\"count\"", std::to_string(n)) + " " +
-                                  element("span", "class=\"why\"", html_text(reason))) +
-                (by.empty() ? "" : element("p", "class=\"by\"", html_text(by))) + element("ol", "", items) + more);
+        groups += element("article", "class=\"reason\"",
+                          element("h3", "",
+                                  element("span", "class=\"count\"", std::to_string(n)) + " " +
+                                      element("span", "class=\"why\"", html_text(reason))) +
+                              (by.empty() ? "" : element("p", "class=\"by\"", html_text(by))) +
+                              element("ol", "", items) + more);
     }
     return element("section", "id=\"not-playable\"", element("h2", "", "Why streams will not play") + groups);
 }
 
 // A plain list of groups (errors by cause, not checked by codec) or names.
-std::string listing(const char* id, const std::string& title, const std::vector<std::pair<std::string, size_t>>& groups) {
+std::string listing(const char* id, const std::string& title,
+                    const std::vector<std::pair<std::string, size_t>>& groups) {
     if (groups.empty()) return "";
     std::string items;
     for (const auto& [what, n] : groups)
-        items += element("li", "", (n ? element("span", "class=\"count\"", std::to_string(n)) + " " : "") +
-                                       html_text(what));
+        items +=
+            element("li", "", (n ? element("span", "class=\"count\"", std::to_string(n)) + " " : "") + html_text(what));
     return element("section", "id=\"" + std::string(id) + "\"", element("h2", "", title) + element("ul", "", items));
 }
 
@@ -200,7 +204,8 @@ std::vector<std::pair<std::string, size_t>> uncounted(const std::vector<std::str
 
 std::string other_sections(const Summary& s, const WalkNotes& w) {
     std::vector<std::pair<std::string, size_t>> links = uncounted(w.followed, "followed: ");
-    for (const auto& more : {uncounted(w.loops, "a loop, not followed: "), uncounted(w.repeats, "to a folder walked already: ")})
+    for (const auto& more :
+         {uncounted(w.loops, "a loop, not followed: "), uncounted(w.repeats, "to a folder walked already: ")})
         links.insert(links.end(), more.begin(), more.end());
     return listing("errors", "Errors of the probe, by cause", by_count(s.errors)) +
            listing("unreadable", "Unreadable files and folders", uncounted(s.unreadable, "")) +
@@ -212,17 +217,16 @@ std::string table(const HtmlReport& report) {
     std::string head;
     const TableRow header = table_header();
     for (size_t i = 0; i < header.cells.size(); ++i)
-        head += element("th", "scope=\"col\" aria-sort=\"none\"",
-                        element("button", "type=\"button\" data-column=\"" + std::to_string(i) + "\"",
-                                html_text(header.cells[i])));
+        head += element(
+            "th", "scope=\"col\" aria-sort=\"none\"",
+            element("button", "type=\"button\" data-column=\"" + std::to_string(i) + "\"", html_text(header.cells[i])));
     constexpr size_t kSizeColumn = 3, kVerdictColumn = 8;
     std::string body;
     for (const PageRow& r : report.rows) {
         std::string cells;
         for (size_t i = 0; i < r.cells.size(); ++i) {
             std::string sort, content = html_text(r.cells[i]);
-            if (i == kSizeColumn && r.video)
-                sort = std::to_string(static_cast<long long>(r.width) * r.height);
+            if (i == kSizeColumn && r.video) sort = std::to_string(static_cast<long long>(r.width) * r.height);
             if (i == kVerdictColumn) {
                 sort = std::to_string(verdict_rank(r.verdict)) + " " + page_text(r.cells[i]);
                 for (const std::string& n : r.notes)  // the remedies stand with their reasons above
@@ -246,10 +250,11 @@ std::string chart_data(const HtmlReport& report) {
     for (const PageRow& r : report.rows) {
         if (o.size() > 1) o += ",";
         o += "{\"stream\":" + json_string(page_text(r.cells[0])) + ",\"codec\":" + json_string(page_text(r.cells[1])) +
-             ",\"fourcc\":" + json_string(page_text(r.cells[2])) + ",\"profile\":" + json_string(page_text(r.cells[4])) +
-             ",\"verdict\":" + json_string(r.verdict) + ",\"video\":" + (r.video ? "true" : "false") +
-             ",\"width\":" + std::to_string(r.width) + ",\"height\":" + std::to_string(r.height) +
-             ",\"max_width\":" + std::to_string(r.max_width) + ",\"max_height\":" + std::to_string(r.max_height) + "}";
+             ",\"fourcc\":" + json_string(page_text(r.cells[2])) +
+             ",\"profile\":" + json_string(page_text(r.cells[4])) + ",\"verdict\":" + json_string(r.verdict) +
+             ",\"video\":" + (r.video ? "true" : "false") + ",\"width\":" + std::to_string(r.width) +
+             ",\"height\":" + std::to_string(r.height) + ",\"max_width\":" + std::to_string(r.max_width) +
+             ",\"max_height\":" + std::to_string(r.max_height) + "}";
     }
     return o + "]";
 }
@@ -292,13 +297,14 @@ std::string html_page(const HtmlReport& report, const Summary& summary) {
     std::string title = "svcp-probe audit: " + (bad ? std::to_string(bad) + " not playable of " : "") +
                         std::to_string(summary.streams) + " streams";
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'nonce-" + n +
-           "'; style-src 'nonce-" + n + "'; base-uri 'none'; form-action 'none'\">\n"
+           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'nonce-" +
+           n + "'; style-src 'nonce-" + n +
+           "'; base-uri 'none'; form-action 'none'\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" +
            element("title", "", title) + "\n" + element("style", "nonce=\"" + n + "\"", kPageStyle) +
            "\n</head>\n<body>\n" +
-           element("header", "", element("h1", "", "svcp-probe audit") +
-                                     element("p", "class=\"folders\"", "Walked: " + folders)) +
+           element("header", "",
+                   element("h1", "", "svcp-probe audit") + element("p", "class=\"folders\"", "Walked: " + folders)) +
            "\n<main>\n" + headline(summary) + "\n" + counts(summary) + "\n" + not_playable_section(report, summary) +
            "\n" + other_sections(summary, report.walk) + "\n" +
            element("section", "id=\"charts\"",

@@ -25,16 +25,16 @@ struct PageRow {
     std::string why;                 // the reason, the codec, the cause or the file's problem
     std::string refused_by;          // "capability check", ...; "" for none
     std::string remedy;
-    bool raw = false;                // a raw configuration file: no media to re-encode
+    bool raw = false;  // a raw configuration file: no media to re-encode
     bool video = false;
-    int width = 0, height = 0;       // the picture shown, 0 when unknown
+    int width = 0, height = 0;               // the picture shown, 0 when unknown
     uint32_t max_width = 0, max_height = 0;  // the largest picture for its FourCC
 };
 
 struct HtmlReport {
     std::vector<std::string> folders;  // as given on the command line
     std::vector<PageRow> rows;
-    WalkNotes walk;                    // the symbolic links to folders met
+    WalkNotes walk;  // the symbolic links to folders met
 };
 
 // Called for each file as it is done, while its configuration bytes are

@@ -26,8 +26,8 @@ std::string brief_form(const LoggedLine& line) {
 
 }  // namespace probe
 
-extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int prio, const char* tag,
-                                                                          const char* fmt, va_list ap) {
+extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int prio, const char* tag, const char* fmt,
+                                                                           va_list ap) {
     char text[1024] = "";
     int n = fmt ? std::vsnprintf(text, sizeof text, fmt, ap) : 0;
     if (n < 0) return n;
@@ -35,8 +35,8 @@ extern "C" __attribute__((visibility("default"))) int __android_log_vprint(int p
     return n;
 }
 
-extern "C" __attribute__((visibility("default"))) int __android_log_print(int prio, const char* tag,
-                                                                         const char* fmt, ...) {
+extern "C" __attribute__((visibility("default"))) int __android_log_print(int prio, const char* tag, const char* fmt,
+                                                                          ...) {
     va_list ap;
     va_start(ap, fmt);
     int n = __android_log_vprint(prio, tag, fmt, ap);

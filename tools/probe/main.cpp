@@ -187,7 +187,8 @@ bool parse(int argc, char** argv, Options& o) {
     }
     for (int i = optind; i < argc; ++i) o.paths.push_back(argv[i]);
     if (!o.caps && o.paths.empty()) return usage_error("no file given");
-    if (!o.html_path.empty() && !o.recursive) return usage_error("--html writes the report of an audit: add --recursive");
+    if (!o.html_path.empty() && !o.recursive)
+        return usage_error("--html writes the report of an audit: add --recursive");
     return true;
 }
 

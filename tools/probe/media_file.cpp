@@ -28,21 +28,21 @@ namespace {
 constexpr int kMaxPacketsScanned = 2000;
 
 enum class Source {
-    Extradata,          // the container's codec configuration as it stands
-    AnnexB,             // H.264/HEVC parameter sets in Annex B form
-    FirstPacket,        // MPEG-4 Part 2 without extradata, H.263
-    FirstKeyFrame,      // VP8, VP9
-    WaveFormatEx,       // WMA
-    RcvHeader,          // WMV9 simple/main
+    Extradata,      // the container's codec configuration as it stands
+    AnnexB,         // H.264/HEVC parameter sets in Annex B form
+    FirstPacket,    // MPEG-4 Part 2 without extradata, H.263
+    FirstKeyFrame,  // VP8, VP9
+    WaveFormatEx,   // WMA
+    RcvHeader,      // WMV9 simple/main
     RealAudio,
     AudioSpecificConfig,
-    AdtsHeader,         // AAC without an AudioSpecificConfig: the first frame's header
-    LatmMuxConfig,      // AAC in LATM: the StreamMuxConfig of the first AudioMuxElement
+    AdtsHeader,     // AAC without an AudioSpecificConfig: the first frame's header
+    LatmMuxConfig,  // AAC in LATM: the StreamMuxConfig of the first AudioMuxElement
 };
 
 struct Wanted {
     Source source;
-    const char* bsf;   // FFmpeg's converter for length-prefixed parameter sets
+    const char* bsf;  // FFmpeg's converter for length-prefixed parameter sets
 };
 
 const std::map<AVCodecID, Wanted>& wanted_by_codec() {
@@ -70,7 +70,7 @@ const std::map<AVCodecID, Wanted>& wanted_by_codec() {
 
 // Demuxers that take almost anything, or a lone picture: text as ANSI or
 // binary art, one image.  A file they open holds no media for this probe.
-constexpr const char* kCatchAllFormats[] = {"tty",    "bin",       "xbin",        "idf", "adf",
+constexpr const char* kCatchAllFormats[] = {"tty",    "bin",        "xbin",      "idf",        "adf",
                                             "image2", "image2pipe", "alias_pix", "brender_pix"};
 constexpr const char kPipeSuffix[] = "_pipe";  // png_pipe, jpeg_pipe, webp_pipe, ...
 // Demuxers of pictures that may be animated: one frame is a lone image.
@@ -111,8 +111,10 @@ bool parameter_sets_in_annexb(const AVStream* st, const char* bsf_name, Bytes& o
     int err = avcodec_parameters_copy(bsf->par_in, st->codecpar);
     bsf->time_base_in = st->time_base;
     if (err >= 0) err = av_bsf_init(bsf);
-    if (err < 0) problem = std::string(bsf_name) + ": " + av_error_text(err);
-    else out = extradata_of(bsf->par_out);
+    if (err < 0)
+        problem = std::string(bsf_name) + ": " + av_error_text(err);
+    else
+        out = extradata_of(bsf->par_out);
     av_bsf_free(&bsf);
     return true;
 }
@@ -132,9 +134,12 @@ Bytes wma_config(const AVCodecParameters* par) {
     if (tag == 0 || tag > 0xFFFF) {
         tag = kWmaFormatTags[par->codec_id == AV_CODEC_ID_WMAV1 ? 0 : par->codec_id == AV_CODEC_ID_WMAV2 ? 1 : 2];
     }
-    WaveFormat w{static_cast<uint16_t>(tag), static_cast<uint16_t>(par->ch_layout.nb_channels),
-                 static_cast<uint32_t>(par->sample_rate), static_cast<uint32_t>(par->bit_rate / 8),
-                 static_cast<uint16_t>(par->block_align), static_cast<uint16_t>(par->bits_per_coded_sample)};
+    WaveFormat w{static_cast<uint16_t>(tag),
+                 static_cast<uint16_t>(par->ch_layout.nb_channels),
+                 static_cast<uint32_t>(par->sample_rate),
+                 static_cast<uint32_t>(par->bit_rate / 8),
+                 static_cast<uint16_t>(par->block_align),
+                 static_cast<uint16_t>(par->bits_per_coded_sample)};
     return wave_format_ex(w, extradata_of(par));
 }
 
@@ -145,9 +150,15 @@ unsigned channel_configuration_of(const AVChannelLayout& layout) {
         uint64_t mask;
         unsigned code;
     } kLayouts[] = {
-        {AV_CH_LAYOUT_MONO, 1},           {AV_CH_LAYOUT_STEREO, 2},       {AV_CH_LAYOUT_SURROUND, 3},
-        {AV_CH_LAYOUT_4POINT0, 4},        {AV_CH_LAYOUT_5POINT0_BACK, 5}, {AV_CH_LAYOUT_5POINT1_BACK, 6},
-        {AV_CH_LAYOUT_7POINT1_WIDE_BACK, 7}, {AV_CH_LAYOUT_6POINT1_BACK, 11}, {AV_CH_LAYOUT_7POINT1, 12},
+        {AV_CH_LAYOUT_MONO, 1},
+        {AV_CH_LAYOUT_STEREO, 2},
+        {AV_CH_LAYOUT_SURROUND, 3},
+        {AV_CH_LAYOUT_4POINT0, 4},
+        {AV_CH_LAYOUT_5POINT0_BACK, 5},
+        {AV_CH_LAYOUT_5POINT1_BACK, 6},
+        {AV_CH_LAYOUT_7POINT1_WIDE_BACK, 7},
+        {AV_CH_LAYOUT_6POINT1_BACK, 11},
+        {AV_CH_LAYOUT_7POINT1, 12},
     };
     if (layout.order == AV_CHANNEL_ORDER_NATIVE)
         for (const auto& l : kLayouts)
@@ -180,9 +191,8 @@ ContainerFacts container_facts(const AVStream* st) {
     const char* profile = avcodec_profile_name(par->codec_id, par->profile);
     c.profile_name = profile ? profile : "";
     c.level = par->level >= 0 ? par->level : -1;
-    const char* pix_fmt = par->codec_type == AVMEDIA_TYPE_VIDEO
-                              ? av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format))
-                              : nullptr;
+    const char* pix_fmt =
+        par->codec_type == AVMEDIA_TYPE_VIDEO ? av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)) : nullptr;
     c.pix_fmt = pix_fmt ? pix_fmt : "";
     c.interlaced = par->field_order != AV_FIELD_UNKNOWN && par->field_order != AV_FIELD_PROGRESSIVE;
     c.sample_rate = par->sample_rate;

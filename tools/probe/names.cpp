@@ -38,18 +38,22 @@ struct CodecFourcc {
 
 // FFmpeg codec name -> the FourCC a framework uses for it.  The first row of
 // a media type also names the codec of a raw configuration of that type.
+// clang-format off
 constexpr CodecFourcc kCodecFourccs[] = {
     {"h264", "avc1"},  {"hevc", "hvc1"},  {"mpeg4", "mp4v"}, {"h263", "s263"}, {"h263p", "s263"},
     {"vc1", "WVC1"},   {"wmv3", "WMV3"},  {"vp8", "VP80"},   {"vp9", "VP90"},  {"aac", "mp4a"},
     {"aac_latm", "mp4a"}, {"wmav1", "WMA1"}, {"wmav2", "WMA2"}, {"wmapro", "WMAP"}, {"cook", "cook"},
     {"atrac3", "atrc"}, {"sipr", "sipr"},
 };
+// clang-format on
 
 // --type names beside FFmpeg's codec names: the usual short ones.
+// clang-format off
 constexpr CodecFourcc kTypeAliases[] = {
     {"avc", "avc1"},  {"h265", "hvc1"}, {"wmv9", "WMV3"}, {"wma1", "WMA1"},
     {"wma2", "WMA2"}, {"wma3", "WMAP"}, {"atrac", "atrc"}, {"ra", "cook"},
 };
+// clang-format on
 
 // Codecs whose stream is not the configuration the library reads: no --type.
 // (LATM carries the AudioSpecificConfig inside a StreamMuxConfig.)
@@ -76,16 +80,20 @@ struct Named {
     const char* name;
 };
 
+// clang-format off
 constexpr Named kH264Profiles[] = {
     {66, "Baseline"},   {77, "Main"},           {88, "Extended"},     {100, "High"},
     {110, "High 10"},   {122, "High 4:2:2"},    {244, "High 4:4:4 Predictive"},
     {44, "CAVLC 4:4:4 Intra"}, {83, "Scalable Baseline"}, {86, "Scalable High"},
     {118, "Multiview High"},   {128, "Stereo High"},
 };
+// clang-format on
+// clang-format off
 constexpr Named kHevcProfiles[] = {
     {1, "Main"}, {2, "Main 10"}, {3, "Main Still Picture"}, {4, "Format Range Extensions"},
     {5, "High Throughput"}, {9, "Screen Content Coding"},
 };
+// clang-format on
 // profile_and_level_indication of the visual object sequence header
 // (ISO/IEC 14496-2 Table G.1): its profile part and its level part.
 struct Mpeg4ProfileLevel {
@@ -93,6 +101,7 @@ struct Mpeg4ProfileLevel {
     const char* profile;
     const char* level;
 };
+// clang-format off
 constexpr Mpeg4ProfileLevel kMpeg4ProfileLevels[] = {
     {0x01, "Simple", "1"}, {0x02, "Simple", "2"}, {0x03, "Simple", "3"}, {0x04, "Simple", "4a"},
     {0x05, "Simple", "5"}, {0x06, "Simple", "6"}, {0x08, "Simple", "0"},
@@ -100,6 +109,7 @@ constexpr Mpeg4ProfileLevel kMpeg4ProfileLevels[] = {
     {0xF3, "Advanced Simple", "3"}, {0xF4, "Advanced Simple", "4"}, {0xF5, "Advanced Simple", "5"},
     {0xF7, "Advanced Simple", "3b"},
 };
+// clang-format on
 
 std::string mpeg4_part(uint32_t value, bool level) {
     for (const Mpeg4ProfileLevel& p : kMpeg4ProfileLevels)
@@ -108,15 +118,19 @@ std::string mpeg4_part(uint32_t value, bool level) {
 }
 
 // VP9 profiles (VP9 bitstream 7.2): bit depth and chroma subsampling.
+// clang-format off
 constexpr Named kVp9ProfileMeanings[] = {
     {0, "8-bit 4:2:0"}, {1, "8-bit 4:2:2/4:4:0/4:4:4"}, {2, "10/12-bit 4:2:0"}, {3, "10/12-bit 4:2:2/4:4:0/4:4:4"},
 };
+// clang-format on
 constexpr Named kVc1Profiles[] = {{0, "Simple"}, {4, "Main"}, {12, "Advanced"}};
 constexpr Named kVp9BitDepths[] = {{0, "8-bit"}, {1, "10-bit"}, {2, "12-bit"}};
+// clang-format off
 constexpr Named kAacObjectTypes[] = {
     {1, "AAC Main"}, {2, "AAC LC"}, {3, "AAC SSR"}, {4, "AAC LTP"}, {5, "HE-AAC (SBR)"},
     {29, "HE-AAC v2 (PS)"},
 };
+// clang-format on
 constexpr Named kWmaTags[] = {
     {kWmaFormatTags[0], "WMA v1"}, {kWmaFormatTags[1], "WMA v2"}, {kWmaFormatTags[2], "WMA Pro"}};
 
@@ -230,8 +244,10 @@ std::string level_name(int media_type, uint32_t level, bool level_1b) {
         return text;
     case SVCP_MT_HEVC:  // general_level_idc is thirty times the level number
         if (level == 0) return "";
-        if (level % 30 == 0) std::snprintf(text, sizeof text, "%u", level / 30);
-        else std::snprintf(text, sizeof text, "%u.%u", level / 30, level % 30 / 3);
+        if (level % 30 == 0)
+            std::snprintf(text, sizeof text, "%u", level / 30);
+        else
+            std::snprintf(text, sizeof text, "%u.%u", level / 30, level % 30 / 3);
         return text;
     case SVCP_MT_MPEG4: return mpeg4_part(level, true);
     case SVCP_MT_VP9: return lookup(kVp9BitDepths, level);

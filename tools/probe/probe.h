@@ -26,15 +26,15 @@ enum class Refuser {
 // What libavformat says of a stream.  Shown, marked as libavformat's, where
 // the library filled nothing in (a rejected header); read for the remedy.
 struct ContainerFacts {
-    bool present = false;          // false for a raw configuration file
-    std::string kind;              // "video", "audio", "subtitle", "data", "attachment"
-    bool attached_picture = false; // cover art
+    bool present = false;           // false for a raw configuration file
+    std::string kind;               // "video", "audio", "subtitle", "data", "attachment"
+    bool attached_picture = false;  // cover art
     int width = 0, height = 0;
-    int profile = -1;              // FFmpeg's profile number, -1 when unknown
-    std::string profile_name;      // FFmpeg's profile name, "" when unknown
+    int profile = -1;          // FFmpeg's profile number, -1 when unknown
+    std::string profile_name;  // FFmpeg's profile name, "" when unknown
     int level = -1;
-    std::string pix_fmt;           // "yuv420p", ...
-    bool interlaced = false;       // a field order other than progressive
+    std::string pix_fmt;      // "yuv420p", ...
+    bool interlaced = false;  // a field order other than progressive
     int sample_rate = 0, channels = 0;
 };
 
@@ -43,22 +43,22 @@ struct ContainerFacts {
 struct AacFacts {
     bool present = false;
     unsigned channel_configuration = 0;
-    int channels = -1;             // from the code, or counted in the program_config_element
-    unsigned core_rate = 0;        // samplingFrequency of the core (the library's answer)
-    unsigned output_rate = 0;      // extensionSamplingFrequency with SBR, else the core rate
+    int channels = -1;         // from the code, or counted in the program_config_element
+    unsigned core_rate = 0;    // samplingFrequency of the core (the library's answer)
+    unsigned output_rate = 0;  // extensionSamplingFrequency with SBR, else the core rate
     bool sbr = false, ps = false;
-    bool implicit = false;         // SBR/PS found by the decoder, not signalled in the config
+    bool implicit = false;  // SBR/PS found by the decoder, not signalled in the config
 };
 
 // One track's configuration as a media framework hands it to the library.
 struct TrackConfig {
-    int index = 0;                 // stream index in the file; 0 for a raw file
-    bool raw = false;              // the whole file is the configuration
-    std::string codec;             // FFmpeg's codec name ("h264", "aac", "mp3", ...)
-    uint32_t fourcc = 0;           // first character in the top byte
+    int index = 0;        // stream index in the file; 0 for a raw file
+    bool raw = false;     // the whole file is the configuration
+    std::string codec;    // FFmpeg's codec name ("h264", "aac", "mp3", ...)
+    uint32_t fourcc = 0;  // first character in the top byte
     std::vector<uint8_t> bytes;
-    bool checked = true;           // a codec the library checks; else "not checked"
-    std::string problem;           // why no configuration could be built
+    bool checked = true;  // a codec the library checks; else "not checked"
+    std::string problem;  // why no configuration could be built
     ContainerFacts container;
     AacFacts aac;
 };
@@ -67,7 +67,7 @@ struct StreamReport {
     TrackConfig track;
     int media_type = 0;
     bool audio = false;
-    bool called = false;           // the library was called
+    bool called = false;  // the library was called
     int result = 0;
     android::SVidConfigParserOut video{};
     android::SAudConfigParserOut sound{};
@@ -75,17 +75,17 @@ struct StreamReport {
     std::string refusal;           // text of the capability check's refusal line
     Verdict verdict = Verdict::Error;
     Refuser refused_by = Refuser::None;
-    std::string why;               // the verdict's text after "not playable: " / "error: "
+    std::string why;                         // the verdict's text after "not playable: " / "error: "
     uint32_t max_width = 0, max_height = 0;  // query 101's largest picture; 0 for audio
-    int channels = -1;             // channel count; -1 when the record gives none
-    std::string remedy;            // ffmpeg command line giving a playable stream, or ""
-    std::string dumped_to;         // where --dump-config wrote the configuration, or ""
+    int channels = -1;                       // channel count; -1 when the record gives none
+    std::string remedy;                      // ffmpeg command line giving a playable stream, or ""
+    std::string dumped_to;                   // where --dump-config wrote the configuration, or ""
 };
 
 struct FileReport {
     std::string path;
     bool readable = false;
-    std::string problem;           // why the file could not be read
+    std::string problem;  // why the file could not be read
     std::vector<StreamReport> streams;
 };
 

@@ -74,8 +74,15 @@ struct Signature {
     size_t size;
 };
 constexpr Signature kContainerSignatures[] = {
-    {0, "ID3", 3},  {0, "RIFF", 4}, {4, "ftyp", 4}, {0, "\x1A\x45\xDF\xA3", 4}, {0, "OggS", 4},
-    {0, "fLaC", 4}, {0, "FLV", 3},  {0, ".RMF", 4}, {0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8},
+    {0, "ID3", 3},
+    {0, "RIFF", 4},
+    {4, "ftyp", 4},
+    {0, "\x1A\x45\xDF\xA3", 4},
+    {0, "OggS", 4},
+    {0, "fLaC", 4},
+    {0, "FLV", 3},
+    {0, ".RMF", 4},
+    {0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8},
 };
 
 bool starts_with_container_signature(const std::vector<uint8_t>& head, size_t n) {

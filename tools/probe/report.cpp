@@ -104,15 +104,23 @@ std::vector<std::string> table_row(const FileReport& f, const StreamReport& s) {
             if (s.sound.format && !format.empty()) profile = with_number(format, s.sound.format);
             return {where, s.track.codec, fourcc, size, profile, "-", "-", "-", verdict_text(s)};
         }
-        std::string size = c.width && c.height ? std::to_string(c.width) + "x" + std::to_string(c.height) + kFromLibavformat : "-";
+        std::string size =
+            c.width && c.height ? std::to_string(c.width) + "x" + std::to_string(c.height) + kFromLibavformat : "-";
         return {where, s.track.codec, fourcc, size, profile, "-", "-", c.interlaced ? "yes" : "-", verdict_text(s)};
     }
     // An error or a rejected header leaves the output record cleared: nothing in it to show.
     if (!s.called || s.verdict == Verdict::Error || s.refused_by == Refuser::HeaderCheck)
         return {where, s.track.codec, fourcc, "-", "-", "-", "-", "-", verdict_text(s)};
     if (s.audio)
-        return {where, s.track.codec, fourcc, audio_size_text(s), audio_profile_text(s.media_type, s.sound.format, s.track.codec),
-                "-", "-", "-", verdict_text(s)};
+        return {where,
+                s.track.codec,
+                fourcc,
+                audio_size_text(s),
+                audio_profile_text(s.media_type, s.sound.format, s.track.codec),
+                "-",
+                "-",
+                "-",
+                verdict_text(s)};
     const android::SVidConfigParserOut& v = s.video;
     return {where,
             s.track.codec,
@@ -171,9 +179,8 @@ std::string stream_json(const StreamReport& s) {
     append_field(o, "verdict_text", json_string(verdict_text(s)));
     append_field(o, "reason", s.verdict == Verdict::Playable ? "null" : json_string(s.why));
     append_field(o, "refused_by", json_or_null(refuser_text(s.refused_by)));
-    append_field(o, "largest_picture", s.max_width ? json_string(std::to_string(s.max_width) + "x" +
-                                                                 std::to_string(s.max_height))
-                                                   : "null");
+    append_field(o, "largest_picture",
+                 s.max_width ? json_string(std::to_string(s.max_width) + "x" + std::to_string(s.max_height)) : "null");
     append_field(o, "remedy", json_or_null(s.remedy));
     append_field(o, "config_file", json_or_null(s.dumped_to));
     append_field(o, "shown_from_libavformat", json_bool(shows_libavformat(s)));
@@ -188,7 +195,8 @@ std::string stream_json(const StreamReport& s) {
         append_field(o, "output_sample_rate", is_aac && aac.output_rate ? std::to_string(aac.output_rate) : "null");
         append_field(o, "sbr", json_bool(aac.sbr));
         append_field(o, "ps", json_bool(aac.ps));
-        append_field(o, "sbr_signalling", !aac.sbr && !aac.ps ? "null" : json_string(aac.implicit ? "implicit" : "explicit"));
+        append_field(o, "sbr_signalling",
+                     !aac.sbr && !aac.ps ? "null" : json_string(aac.implicit ? "implicit" : "explicit"));
     } else if (s.called) {
         const android::SVidConfigParserOut& v = s.video;
         append_field(o, "width", std::to_string(v.width));
@@ -196,8 +204,7 @@ std::string stream_json(const StreamReport& s) {
         append_field(o, "profile", std::to_string(v.profile));
         append_field(o, "profile_name", json_string(profile_name(s.media_type, v.profile)));
         append_field(o, "level", std::to_string(v.level));
-        append_field(o, "level_name",
-                     json_string(level_name(s.media_type, v.level, level_1b(s))));
+        append_field(o, "level_name", json_string(level_name(s.media_type, v.level, level_1b(s))));
         append_field(o, "sar", v.sar ? json_string(sar_text(v.sar)) : "null");
         append_field(o, "interlaced", json_bool(v.interlaced));
         append_field(o, "data_partitioned", json_bool(v.data_partitioned));

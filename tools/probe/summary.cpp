@@ -12,8 +12,10 @@ FileClass file_class(const FileReport& f) {
         refused |= s.verdict == Verdict::NotPlayable;
         failed |= s.verdict == Verdict::Error;
     }
-    return failed ? FileClass::Error : refused ? FileClass::NotPlayable
-                                     : any_checked ? FileClass::Playable : FileClass::NotChecked;
+    return failed        ? FileClass::Error
+           : refused     ? FileClass::NotPlayable
+           : any_checked ? FileClass::Playable
+                         : FileClass::NotChecked;
 }
 
 void Summary::add(const FileReport& f, bool folder) {

@@ -1,7 +1,7 @@
 #include "verdict.h"
 
-#include "picture_headers.h"
 #include "names.h"
+#include "picture_headers.h"
 
 namespace probe {
 namespace {
@@ -9,9 +9,7 @@ namespace {
 // Failures of the call itself, not answers about the stream.
 constexpr int kCallFailures[] = {SVCP_NO_CONTEXT, SVCP_SIZE_MISMATCH, SVCP_MEDIA_TYPE_UNSUPPORTED};
 
-std::string size_text(uint32_t width, uint32_t height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
+std::string size_text(uint32_t width, uint32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 // "profile 244 (High 4:4:4 Predictive)"
 std::string numbered(const char* what, long value, const std::string& name) {
@@ -44,7 +42,8 @@ std::string rejected_profile(const StreamReport& s) {
         int profile_idc = h264_profile_idc(s.track.bytes);
         if (profile_idc < 0 && c.profile >= 0) profile_idc = c.profile & 0xFF;
         if (profile_idc < 0 || played(kH264PlayedProfiles, profile_idc)) return "";
-        return "H.264 " + numbered("profile", profile_idc, profile_name(SVCP_MT_H264, static_cast<uint32_t>(profile_idc)));
+        return "H.264 " +
+               numbered("profile", profile_idc, profile_name(SVCP_MT_H264, static_cast<uint32_t>(profile_idc)));
     }
     case SVCP_MT_HEVC:
         if (c.profile < 0 || played(kHevcPlayedProfiles, c.profile)) return "";
@@ -93,8 +92,8 @@ std::string header_rejection_reason(const StreamReport& s) {
     std::string profile = rejected_profile(s);
     if (!profile.empty()) return profile + " is rejected by the header check";
     const ResultName* r = find_result(s.result);
-    return "the header check rejects the " + codec_family(s.media_type) + " configuration: " +
-           (r ? r->meaning : "result") + " (" + result_name(s.result) + ")";
+    return "the header check rejects the " + codec_family(s.media_type) +
+           " configuration: " + (r ? r->meaning : "result") + " (" + result_name(s.result) + ")";
 }
 
 void decide_verdict(StreamReport& s) {

@@ -11,7 +11,7 @@
 namespace probe {
 
 struct LargestPicture {
-    uint32_t width = 0, height = 0;        // query 101's first pair
+    uint32_t width = 0, height = 0;  // query 101's first pair
     uint32_t exchanged_width = 0, exchanged_height = 0;
 };
 

@@ -22,7 +22,7 @@ struct Folder {
 
 struct Walk {
     std::vector<WalkEntry> entries;
-    std::vector<Folder> links;     // symbolic links to folders, followed after the real tree
+    std::vector<Folder> links;  // symbolic links to folders, followed after the real tree
     std::set<FolderId> visited;
     WalkNotes& notes;
 };

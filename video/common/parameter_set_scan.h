@@ -32,8 +32,8 @@ int scan_parameter_sets(unsigned char* data, uint32_t size, AnnexBFormat format,
     _SCMN_BSR bsr;
     AnnexBWalk walk = start_annexb_walk(data, size, format);
     NalUnit nal;
-    while (next_nal_unit(walk, [&](uint8_t header_byte) { return kind_of(header_byte) != NalKind::kPassedOver; },
-                         &nal)) {
+    while (next_nal_unit(
+        walk, [&](uint8_t header_byte) { return kind_of(header_byte) != NalKind::kPassedOver; }, &nal)) {
         result = family_error;
         if (nal.length == 0) continue;
         const NalKind kind = kind_of(nal.header_byte);

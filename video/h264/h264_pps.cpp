@@ -59,8 +59,7 @@ int parse_slice_group_map(_SCMN_BSR* bsr, _SVD_H264_PPS* pps) {
         flag(bsr, pps->slice_group_change_direction_flag);
         ue(bsr, pps->slice_group_change_rate_minus1);
         return SVCP_OK;
-    case 6:
-        return parse_slice_group_ids(bsr, pps);
+    case 6: return parse_slice_group_ids(bsr, pps);
     default:  // 1: dispersed, nothing more
         return SVCP_OK;
     }
@@ -126,8 +125,7 @@ int parse_pic_parameter_set(_SCMN_BSR* bsr, _SVD_H264_PPS* pps) {
         pps->pic_scaling_matrix_present_flag = 0;
     }
     // Six or eight lists, whatever the chroma format.
-    if (pps->pic_scaling_matrix_present_flag == 1)
-        parse_scaling_matrix(bsr, pps, 6 + 2 * pps->transform_8x8_mode_flag);
+    if (pps->pic_scaling_matrix_present_flag == 1) parse_scaling_matrix(bsr, pps, 6 + 2 * pps->transform_8x8_mode_flag);
     se(bsr, pps->second_chroma_qp_index_offset);
     return SVCP_OK;
 }

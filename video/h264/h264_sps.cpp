@@ -47,7 +47,7 @@ int parse_vui_parameters(_SCMN_BSR* bsr, _SVD_H264_SPS* sps) {
     if (sps->overscan_info_present_flag == 1) scmn_bsr_skip(bsr, 1);  // overscan_appropriate_flag
     flag(bsr, sps->video_signal_type_present_flag);
     if (sps->video_signal_type_present_flag == 1) {
-        scmn_bsr_skip(bsr, 4);                           // video_format, video_full_range_flag
+        scmn_bsr_skip(bsr, 4);                          // video_format, video_full_range_flag
         if (read_u1(bsr) == 1) scmn_bsr_skip(bsr, 24);  // colour_description_present_flag
     }
     flag(bsr, sps->chroma_loc_info_present_flag);
@@ -91,8 +91,7 @@ int parse_chroma_format_and_scaling(_SCMN_BSR* bsr, _SVD_H264_SPS* sps) {
     flag(bsr, sps->qpprime_y_zero_transform_bypass_flag);
     flag(bsr, sps->seq_scaling_matrix_present_flag);
     // Eight lists whatever chroma_format_idc is.
-    if (sps->seq_scaling_matrix_present_flag == 1)
-        parse_scaling_matrix(bsr, sps, kSeqScalingLists);
+    if (sps->seq_scaling_matrix_present_flag == 1) parse_scaling_matrix(bsr, sps, kSeqScalingLists);
     return SVCP_OK;
 }
 

@@ -18,12 +18,12 @@ bool next_is_start_code(_SCMN_BSR* reader) { return scmn_bsr_peek(reader, 24) ==
 
 void parse_video_signal_type(ZeroPastEndReader& b) {
     if (read_bits(b, 1) == 0) return;  // video_signal_type
-    read_bits(b, 3);                    // video_format
-    read_bits(b, 1);                    // video_range
-    if (read_bits(b, 1) == 1) {         // colour_description
-        read_bits(b, 8);                // colour_primaries
-        read_bits(b, 8);                // transfer_characteristics
-        read_bits(b, 8);                // matrix_coefficients
+    read_bits(b, 3);                   // video_format
+    read_bits(b, 1);                   // video_range
+    if (read_bits(b, 1) == 1) {        // colour_description
+        read_bits(b, 8);               // colour_primaries
+        read_bits(b, 8);               // transfer_characteristics
+        read_bits(b, 8);               // matrix_coefficients
     }
 }
 
@@ -83,9 +83,9 @@ int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
 
 int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
     scmn_bsr_skip(reader, 22);  // short_video_start_marker
-    read_u(reader, 8);   // temporal_reference
-    read_u(reader, 2);   // marker_bit, zero_bit (tested by the scan)
-    read_u(reader, 3);   // split_screen_indicator, document_camera_indicator, full_picture_freeze_release
+    read_u(reader, 8);          // temporal_reference
+    read_u(reader, 2);          // marker_bit, zero_bit (tested by the scan)
+    read_u(reader, 3);          // split_screen_indicator, document_camera_indicator, full_picture_freeze_release
     uint32_t source_format = read_u(reader, 3);
     SourceFormatSize size = source_format_size_for(source_format);
     ctx->width = size.width;

@@ -133,7 +133,7 @@ int parse_vol_shape_and_time(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
     u(b, layer.vop_time_increment_resolution, 16);
     if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
     layer.vop_time_increment_bits = derive_vop_time_increment_bits(layer.vop_time_increment_resolution);
-    if (read_bits(b, 1) == 1)                                               // fixed_vop_rate
+    if (read_bits(b, 1) == 1)                                           // fixed_vop_rate
         read_bits(b, static_cast<int>(layer.vop_time_increment_bits));  // fixed_vop_time_increment
     return SVCP_OK;
 }

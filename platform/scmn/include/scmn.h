@@ -17,15 +17,15 @@ struct _SCMN_BSR;
 typedef int (*SCMN_BSR_REFILL)(_SCMN_BSR* bsr, int n);
 
 struct _SCMN_BSR {
-    uint32_t cache;            /* unread bits, next bit in bit 31; the rest 0 */
-    int32_t cache_bits;        /* valid bits in cache, 0..32 */
-    unsigned char* cur;        /* next byte to load */
-    unsigned char* end;        /* last byte that may be loaded (inclusive) */
-    unsigned char* start;      /* first byte of the range */
-    uint32_t priv_word;        /* the reader's own */
+    uint32_t cache;       /* unread bits, next bit in bit 31; the rest 0 */
+    int32_t cache_bits;   /* valid bits in cache, 0..32 */
+    unsigned char* cur;   /* next byte to load */
+    unsigned char* end;   /* last byte that may be loaded (inclusive) */
+    unsigned char* start; /* first byte of the range */
+    uint32_t priv_word;   /* the reader's own */
     SCMN_BSR_REFILL refill;
-    int32_t zero_run;          /* zero bytes just loaded (emulation-prevention hooks) */
-    uint8_t priv[28];          /* the reader's own */
+    int32_t zero_run; /* zero bytes just loaded (emulation-prevention hooks) */
+    uint8_t priv[28]; /* the reader's own */
 };
 
 /* Value of a read whose bits are not there. */
