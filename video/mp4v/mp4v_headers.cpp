@@ -66,8 +66,8 @@ int parse_user_data(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
 }
 
 int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    ZeroPastEndReader b{reader, false};
     scmn_bsr_skip(reader, 32);
+    ZeroPastEndReader b = zero_past_end_reader(reader);
     if (read_bits(b, 1) == 1) {  // is_visual_object_identifier
         uint32_t verid_and_priority = read_bits(b, 7);
         ctx->visual_object_verid = static_cast<uint8_t>(verid_and_priority >> 3);

@@ -53,7 +53,9 @@ static_assert(kVolBlockEnd - kVolBlockBegin == 68, "video object layer block");
 // marker_bit: a missing bit is no marker.
 inline bool read_marker_bit(ZeroPastEndReader& b) { return read_bits(b, 1) == 1; }
 
+// No bit left to load or cached.
 inline bool reader_exhausted(const _SCMN_BSR* bsr) { return bsr->cur > bsr->end && bsr->cache_bits == 0; }
+inline bool reader_exhausted(const ZeroPastEndReader& b) { return b.bsr->cur > b.bsr->end && b.cache_bits == 0; }
 
 // Parses the header behind the start code `code` (or kShortVideoHeaderCode)
 // from the first bit of the segment.  Each parse returns SVCP_OK, or the
