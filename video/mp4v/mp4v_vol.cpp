@@ -286,7 +286,6 @@ int parse_binary_only_tail(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4
 
 int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
     _SVD_SMP4VD_CTX layer = *ctx;
-    scmn_bsr_skip(reader, 32);  // video_object_layer_start_code
     ZeroPastEndReader b = zero_past_end_reader(reader);
 
     int r = parse_vol_identification(b, ctx, layer);
