@@ -26,14 +26,37 @@
 
 #define SVCP_ELEMENT_READ __attribute__((always_inline)) inline
 
+// The record's cache word and count are copied in here and live in
+// registers through an inlined parse: the record itself is passed to the
+// common media library's calls, so each inline read from it would load and
+// store them.  They meet the record again only around scmn_bsr_read; until
+// then the record is behind, so a parse takes the reader after its last
+// scmn_bsr_* call and drops the record with it.
 struct ZeroPastEndReader {
     _SCMN_BSR* bsr;
+    uint32_t cache;
+    int32_t cache_bits;
     bool truncated;
 };
 
-// u(n) under the 0-past-the-end rule.
+SVCP_ELEMENT_READ ZeroPastEndReader zero_past_end_reader(_SCMN_BSR* bsr) {
+    return ZeroPastEndReader{bsr, bsr->cache, bsr->cache_bits, false};
+}
+
+// u(n) under the 0-past-the-end rule; the same values and consumption as
+// read_u.
 SVCP_ELEMENT_READ uint32_t read_bits(ZeroPastEndReader& r, int n) {
-    uint32_t v = read_u(r.bsr, n);
+    if (n > 0 && n <= r.cache_bits) {
+        uint32_t v = r.cache >> (32 - n);
+        r.cache = static_cast<uint32_t>(uint64_t{r.cache} << n);
+        r.cache_bits -= n;
+        return v;
+    }
+    r.bsr->cache = r.cache;
+    r.bsr->cache_bits = r.cache_bits;
+    uint32_t v = scmn_bsr_read(r.bsr, n);
+    r.cache = r.bsr->cache;
+    r.cache_bits = r.bsr->cache_bits;
     if (v == SCMN_BSR_NO_BITS) {
         r.truncated = true;
         return 0;

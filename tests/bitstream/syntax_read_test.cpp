@@ -51,7 +51,7 @@ TEST(ElementRead, PastTheEndTheReaderGivesItsAllOnesValueCutToTheField) {
 
 TEST(ElementRead, PastTheEndTheZeroRuleGivesZeroAndMarksTheReader) {
     Reader r({0xC0});
-    ZeroPastEndReader b{&r.bsr, false};
+    ZeroPastEndReader b = zero_past_end_reader(&r.bsr);
     uint8_t two = 0, more = 0xAA;
     syntax::u(b, two, 2);
     EXPECT_EQ(two, 3);

@@ -17,10 +17,29 @@ bool starts_with_short_video_header(const unsigned char* data) {
     return data[0] == 0 && data[1] == 0 && (data[2] & 0xFC) == 0x80 && (data[3] & 0x03) == 0x02;
 }
 
-int parse_segment(unsigned char* segment, uint32_t length, _SVD_SMP4VD_CTX* ctx, int code) {
+_SCMN_BSR* open_reader(_SCMN_BSR& reader, unsigned char* from, uint32_t length) {
+    scmn_bsr_init(&reader, from, length, nullptr);
+    return &reader;
+}
+
+// Parses the header behind the start code `code` from the `length` bytes at
+// `from`, its first byte after the start code, or an H.263 picture header
+// (kShortVideoHeaderCode) from its short_video_start_marker; a reader is
+// opened only for a header that is checked.  Each parse returns SVCP_OK, or
+// the result the check ends with: SVCP_MP4V_UNSUPPORTED or
+// SVCP_MP4V_MALFORMED.
+int svd_parse_bs_head(unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx, int code) {
     _SCMN_BSR reader;
-    scmn_bsr_init(&reader, segment, length, nullptr);
-    return mp4v::svd_parse_bs_head(&reader, ctx, code);
+    if (code >= mp4v::kVideoObjectLayerFirst && code <= mp4v::kVideoObjectLayerLast)
+        return mp4v::parse_video_object_layer(open_reader(reader, from, length), ctx);
+    switch (code) {
+    case mp4v::kVisualObjectSequenceStartCode:
+        return mp4v::parse_visual_object_sequence(open_reader(reader, from, length), ctx);
+    case mp4v::kUserDataStartCode: return mp4v::parse_user_data(open_reader(reader, from, length), ctx);
+    case mp4v::kVisualObjectStartCode: return mp4v::parse_visual_object(open_reader(reader, from, length), ctx);
+    case mp4v::kShortVideoHeaderCode: return mp4v::parse_short_video_header(open_reader(reader, from, length), ctx);
+    default: return SVCP_OK;  // video_object, group_of_vop, VOP and the rest carry nothing checked here
+    }
 }
 
 // What a short video header implies for the layer fields it has no syntax
@@ -42,7 +61,9 @@ int scan_start_code_segments(unsigned char* data, uint32_t size, _SVD_SMP4VD_CTX
     while (p != kNoStartCode) {
         uint32_t next = find_start_code(data, p + 4, size - 4);
         uint32_t end = next == kNoStartCode ? size : next;
-        int r = parse_segment(data + p, end - p, ctx, data[p + 3]);
+        // The header is read from past its 32-bit start code: cheaper than a
+        // skip of it, and no header reads it.
+        int r = svd_parse_bs_head(data + p + 4, end - p - 4, ctx, data[p + 3]);
         if (r < 0) return r;
         // The next segment opens at the start code that ended this one, if
         // its code byte and one more follow.
@@ -64,7 +85,7 @@ int svd_mp4v_check(unsigned char* data, int size, _SVD_SMP4VD_CTX* ctx) {
     const uint32_t length = static_cast<uint32_t>(size);
     if (starts_with_short_video_header(data)) {
         ctx->short_video_header = 1;
-        parse_segment(data, length, ctx, mp4v::kShortVideoHeaderCode);
+        svd_parse_bs_head(data, length, ctx, mp4v::kShortVideoHeaderCode);
         set_short_video_header_layer(ctx);
     } else {
         int r = scan_start_code_segments(data, length, ctx);

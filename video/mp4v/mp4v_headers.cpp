@@ -30,7 +30,6 @@ void parse_video_signal_type(ZeroPastEndReader& b) {
 }  // namespace
 
 int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    scmn_bsr_skip(reader, 32);
     uint32_t profile_and_level_indication = read_u(reader, 8);
     if (profile_and_level_indication == SCMN_BSR_NO_BITS) return SVCP_MP4V_MALFORMED;
     ctx->profile = profile_and_level_indication;
@@ -44,7 +43,6 @@ int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
 // "DivX" and whose last byte (of the first 256) is 'p' announces B-VOPs
 // packed behind the P-VOP they follow.
 int parse_user_data(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    scmn_bsr_skip(reader, 32);
     if (next_is_start_code(reader)) return SVCP_OK;
 
     uint8_t first[4] = {0, 0, 0, 0};
@@ -66,8 +64,7 @@ int parse_user_data(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
 }
 
 int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    ZeroPastEndReader b{reader, false};
-    scmn_bsr_skip(reader, 32);
+    ZeroPastEndReader b = zero_past_end_reader(reader);
     if (read_bits(b, 1) == 1) {  // is_visual_object_identifier
         uint32_t verid_and_priority = read_bits(b, 7);
         ctx->visual_object_verid = static_cast<uint8_t>(verid_and_priority >> 3);
@@ -93,17 +90,6 @@ int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
     ctx->video_object_layer_width = static_cast<uint16_t>(size.width);
     ctx->video_object_layer_height = static_cast<uint16_t>(size.height);
     return SVCP_OK;
-}
-
-int svd_parse_bs_head(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx, int code) {
-    if (code >= kVideoObjectLayerFirst && code <= kVideoObjectLayerLast) return parse_video_object_layer(reader, ctx);
-    switch (code) {
-    case kVisualObjectSequenceStartCode: return parse_visual_object_sequence(reader, ctx);
-    case kUserDataStartCode: return parse_user_data(reader, ctx);
-    case kVisualObjectStartCode: return parse_visual_object(reader, ctx);
-    case kShortVideoHeaderCode: return parse_short_video_header(reader, ctx);
-    default: return SVCP_OK;  // video_object, group_of_vop, VOP and the rest carry nothing checked here
-    }
 }
 
 }  // namespace mp4v

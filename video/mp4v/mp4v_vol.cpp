@@ -23,18 +23,22 @@ constexpr uint32_t kFineGranularityScalable = 18;
 constexpr uint32_t kExtendedPar = 15;
 constexpr int kQuantMatrixSize = 64;
 
+// The reader's cache stays in registers only while no call takes the reader
+// by reference, so the helpers below that the compiler would leave out of
+// line are forced inline.
+
 // intra_quant_mat / nonintra_quant_mat: up to 64 values in zigzag order, a
 // value of 0 ending the list early.  Read to move past them only.
-void parse_quant_mat(ZeroPastEndReader& b) {
+__attribute__((always_inline)) inline void parse_quant_mat(ZeroPastEndReader& b) {
     for (int i = 0; i < kQuantMatrixSize; ++i)
         if (read_bits(b, 8) == 0) return;
 }
 
 int parse_quant_matrices(ZeroPastEndReader& b, uint32_t video_object_layer_shape) {
     if (read_bits(b, 1) == 1) parse_quant_mat(b);  // load_intra_quant_mat
-    if (reader_exhausted(b.bsr)) return SVCP_MP4V_MALFORMED;
+    if (reader_exhausted(b)) return SVCP_MP4V_MALFORMED;
     if (read_bits(b, 1) == 1) parse_quant_mat(b);  // load_nonintra_quant_mat
-    if (reader_exhausted(b.bsr)) return SVCP_MP4V_MALFORMED;
+    if (reader_exhausted(b)) return SVCP_MP4V_MALFORMED;
     // The per-component matrices of the grayscale alpha planes are not read.
     if (video_object_layer_shape == kShapeGrayscale) return SVCP_MP4V_UNSUPPORTED;
     return SVCP_OK;
@@ -67,7 +71,7 @@ int parse_define_vop_complexity_estimation_header(ZeroPastEndReader& b) {
 
 // marker_bit, element, marker_bit, element, ... for the VBV parameters and
 // the static sprite coordinates: each element followed by a marker.
-bool read_with_marker(ZeroPastEndReader& b, int n) {
+__attribute__((always_inline)) inline bool read_with_marker(ZeroPastEndReader& b, int n) {
     read_bits(b, n);
     return read_marker_bit(b);
 }
@@ -281,9 +285,8 @@ int parse_binary_only_tail(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4
 }  // namespace
 
 int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    ZeroPastEndReader b{reader, false};
     _SVD_SMP4VD_CTX layer = *ctx;
-    scmn_bsr_skip(reader, 32);  // video_object_layer_start_code
+    ZeroPastEndReader b = zero_past_end_reader(reader);
 
     int r = parse_vol_identification(b, ctx, layer);
     if (r == SVCP_OK) r = parse_vol_control_parameters(b, layer);
