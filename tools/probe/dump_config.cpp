@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "names.h"
+#include "replace_file.h"
 #include "text_safety.h"
 
 namespace probe {
@@ -60,20 +61,6 @@ int enter_folder(int parent, const std::string& segment, size_t name_max, std::s
     return -1;
 }
 
-bool write_all(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The bytes in a temporary file of `folder`, complete, or none; its name in
 // `temp`.  A partial file never bears a name the raw mode would read.
 bool write_temporary(int folder, const std::vector<uint8_t>& bytes, std::string& temp) {
@@ -85,7 +72,7 @@ bool write_temporary(int folder, const std::vector<uint8_t>& bytes, std::string&
         if (out.fd < 0 && errno != EEXIST) return false;
     }
     if (out.fd < 0) return false;
-    bool ok = write_all(out.fd, bytes);
+    bool ok = write_all(out.fd, bytes.data(), bytes.size());
     int closed = close(out.fd);
     out.fd = -1;
     if (ok && closed == 0) return true;

@@ -50,20 +50,21 @@ int create_beside(const std::string& target, std::string& temp, std::string& pro
     return -1;
 }
 
-bool write_all(int fd, const std::string& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+}  // namespace
+
+bool write_all(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    for (size_t done = 0; done < size;) {
+        ssize_t n = write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (n == 0) errno = EIO;
+            if (n == 0) errno = ENOSPC;
             return false;
         }
         done += static_cast<size_t>(n);
     }
     return true;
 }
-
-}  // namespace
 
 bool can_replace_file(const std::string& path, std::string& problem) {
     std::string target, temp;
@@ -87,7 +88,7 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
     };
     struct stat old;
     if (stat(target.c_str(), &old) == 0) step(fchmod(fd, old.st_mode & 07777) == 0);
-    step(!err && write_all(fd, bytes));
+    step(!err && write_all(fd, bytes.data(), bytes.size()));
     step(!err && fsync(fd) == 0);
     step(close(fd) == 0);
     bool ok = step(!err && rename(temp.c_str(), target.c_str()) == 0);

@@ -3,6 +3,7 @@
 #ifndef SVCP_TOOLS_REPLACE_FILE_H
 #define SVCP_TOOLS_REPLACE_FILE_H
 
+#include <cstddef>
 #include <string>
 
 namespace probe {
@@ -16,6 +17,10 @@ bool can_replace_file(const std::string& path, std::string& problem);
 // followed, so the file it points to is the one replaced.  On failure
 // `path` is left as it was and `problem` says why.
 bool replace_file(const std::string& path, const std::string& bytes, std::string& problem);
+
+// Writes all `size` bytes to `fd`, resuming after interrupted and short
+// writes; false with errno set (ENOSPC where write() wrote nothing).
+bool write_all(int fd, const void* data, size_t size);
 
 }  // namespace probe
 
