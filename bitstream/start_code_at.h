@@ -4,9 +4,6 @@
 #ifndef SVCP_BITSTREAM_START_CODE_AT_H
 #define SVCP_BITSTREAM_START_CODE_AT_H
 
-// 00 00 01 at q; reads q[0..2].
-inline bool start_code_prefix_at(const unsigned char* q) { return q[0] == 0 && q[1] == 0 && q[2] == 1; }
-
 // An Annex B start code at q: 00 00 01, or 00 00 00 01 (zero_byte first);
 // reads q[0..2], and q[3] when q[2] is 0.
 inline bool annexb_start_code_at(const unsigned char* q) {
