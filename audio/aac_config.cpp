@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // AAC: the opening fields of the AudioSpecificConfig (ISO/IEC 14496-3
 // 1.6.2.1): audioObjectType, samplingFrequencyIndex, samplingFrequency when
 // the index is the escape 0xf, and channelConfiguration.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Audio entry: the FourCC's media type picks the configuration reader.
 #include "svcp.h"
 

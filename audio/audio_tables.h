@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The constants of the audio configurations that the readers accept, kept
 // once: the probe's own copies are tested against these.
 #ifndef SVCP_AUDIO_TABLES_H

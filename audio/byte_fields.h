@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MSB-first bit fields of the AudioSpecificConfig, over a configuration whose
 // length the caller has already tested.
 #ifndef SVCP_AUDIO_BYTE_FIELDS_H

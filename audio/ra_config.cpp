@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // RealAudio: the sampling rate word of the codec configuration.
 #include "bitstream/little_endian.h"
 #include "svcp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WMA: the opening fields of the WAVEFORMATEX header (wFormatTag, nChannels,
 // nSamplesPerSec).
 #include "audio/audio_tables.h"

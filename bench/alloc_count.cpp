@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Counting allocator: malloc, calloc and realloc of the whole process (the
 // shared library's and the peers' included) resolve to these, which count and
 // hand over to the C library's own allocator.

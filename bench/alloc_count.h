@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Allocations made on this thread so far: the benchmark executable puts its
 // own malloc in front of the C library's and counts every call.
 #ifndef SVCP_BENCH_ALLOC_COUNT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Wall-clock time per call of every case (Google Benchmark), with the
 // allocations each call makes and, for the scans, the bytes per second.
 // Names are "<input>|<subject>"; a case that cannot be measured is reported

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // svcp's side of the measurements: the entry point and each checker on the
 // committed encoder configurations, the allocation floor beside them, the
 // audio parse and a capability query, and the scan buffers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the benchmarks measure: one call of one subject (svcp's entry point,
 // svcp's checker, a peer parser, a reference search) on one input.  The
 // timing benchmark and the instruction-count driver share this list, so both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Instructions per call under callgrind, which counts the same on a busy
 // shared machine as on an idle one.  Each case has run once already (the
 // validation, which also resolves its lazy bindings); the statistics are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // FFmpeg's parsers (av_parser_parse2 with the codec's parser) on the same
 // bytes, the parser and codec context kept between calls; the trailing call
 // with no data flushes what the parser holds, as at the end of a stream.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // GStreamer's codecparsers on the same bytes, each with its parser context
 // kept between calls (their best case): the same job as svcp's checker, from
 // the start-code scan to the parsed parameter sets.

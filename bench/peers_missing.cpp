@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stand-ins for the peers that were not built: each says which package is
 // missing, and no figure is made up for it.
 #include "cases.h"

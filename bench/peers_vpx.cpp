@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libvpx's vpx_codec_peek_stream_info: the key frame's size without decoding.
 #include <vpx/vp8dx.h>
 #include <vpx/vpx_decoder.h>

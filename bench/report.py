@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Turns one benchmark run into the tables of docs/performance.md.
 
 Reads the Google Benchmark JSON of svcp_bench (ns per call, allocations per

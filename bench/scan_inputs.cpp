@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Scan throughput: 4 KiB to 16 MiB of bytes without a start code of
 // interest, then the parameter sets.  Beside svcp's checkers stand the peers'
 // scans, svcp's find_start_code alone, and two references: the memchr search

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Scan buffers: bytes that hold no start code of interest, in front of a
 // codec's parameter sets, and the subjects that search them.
 #ifndef SVCP_BENCH_SCAN_INPUTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The walk over an Annex B byte stream (H.264 Annex B, H.265 Annex B) that
 // the H.264 and HEVC checks share: from one start code to the next, handing
 // over the payload of each NAL unit whose header the codec acts on.

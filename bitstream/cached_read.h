@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // u(n) and u(1) served straight from the reader's cache when it already holds
 // the bits; otherwise the common media library's reader loads them (through
 // the refill hook) and reports missing bits as ever.  Same values, same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Refill hook for H.264 and HEVC payloads (Annex B byte streams): drops each
 // emulation_prevention_three_byte as bytes enter the reader's cache, and stops
 // the range in front of a start code, so the raw payload is read in place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ue(v) and se(v) (H.264 9.1, H.265 9.2) on the bit reader's cache.  The
 // one-bit code (codeNum 0) is decoded from the cache alone.
 #ifndef SVCP_BITSTREAM_EXP_GOLOMB_H

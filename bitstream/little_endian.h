@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Little-endian fields of fixed-layout headers (WAVEFORMATEX, RealAudio, the
 // RCV sequence layer, the VP8 frame tag), read where the caller has already
 // tested that the bytes are there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader of the VP8 and VP9 checks: the caller's bytes as they are, with
 // the default refill hook.
 #ifndef SVCP_BITSTREAM_PLAIN_READER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Search for the start code prefix 00 00 01 shared by the Annex B scans and
 // the MPEG-4 Part 2 segmentation.
 #ifndef SVCP_BITSTREAM_START_CODE_H

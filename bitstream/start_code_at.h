@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whether a start code stands at a given position, for callers that have
 // already made sure the bytes are there.  The search over a range is
 // find_start_code (bitstream/start_code.h).

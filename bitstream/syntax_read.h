@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Element reads for the parameter-set and header parses: each reads one
 // syntax element, cuts it to the width of the field that keeps it and stores
 // it, then tests the stored value against the element's legal range when

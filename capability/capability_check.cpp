@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Capability check: copies the stream facts from the check context into the
 // caller's record, then refuses what this chipset's decoder cannot play.
 #include <android/log.h>

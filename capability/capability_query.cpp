@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Capability queries: fixed answers per media type about what this chipset's
 // decoder offers, written into a buffer of the caller's of a fixed size.
 #include <android/log.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The capability check of each video codec, as the codec table holds it: what
 // it copies from the filled context into the caller's record, and what this
 // chipset's decoder refuses.  A refusal writes one line and yields

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # 32-bit ARM (the device's ABI), cross-compiled with Debian's toolchain and
 # run under qemu-arm.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Asks svcp what the media framework asks before a track goes to the
 // decoder: two H.264 configurations (one playable, one refused), an AAC
 // configuration, and the largest H.264 picture.  A refusal's reason is the

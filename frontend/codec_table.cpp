@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "frontend/codec_table.h"
 
 #include "capability/capability_rules.h"

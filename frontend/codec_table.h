@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The video codecs the library serves, one row each.  The dispatch, the
 // context allocator and the capability check read this table and nothing
 // else, so a new codec is a row here plus its own folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Video entry point: FourCC to media type, one context, one header checker,
 // the capability check, and the context released on every path.  The steps
 // are those of chk_fcc2mt, chk_alloc_ctx, codec_vid_check_codec,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Per-call check contexts: one allocation sized to the media type's record.
 #include <cstdlib>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dispatch to the one header checker of a media type.
 #include "frontend/dispatch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two steps every request takes through its codec's row, inline, so the
 // entry point and the exported functions run the same rules without a call.
 #ifndef SVCP_FRONTEND_DISPATCH_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Membership in a constant table: the tables of profiles, object types,
 // format tags and media types that the library accepts or refuses.
 #ifndef SVCP_FRONTEND_LISTED_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Log function for the caller's own modules; the library itself never calls it.
 #include <android/log.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shared start-code search against a byte-by-byte search.  The input is
 // the buffer; its first two bytes also choose where the search starts.  The
 // search is given last = size - 3, so the block ends exactly at the last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The entry-point targets take their FourCC from the input's first byte:
 // bits 0..6 pick an entry of this table (one FourCC per media type the
 // library acts on, plus ones it must pass over), bit 7 sets the caller's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared by the fuzz targets: every input is handed to the library in a heap
 // block of exactly its size, so AddressSanitizer reports the first byte read
 // past the caller's buffer; a result outside a function's documented set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Replays a fuzz target's committed corpus without libFuzzer, so every build
 // runs it as an ordinary test: each file of each directory named on the
 // command line (or each file named) is handed to LLVMFuzzerTestOneInput once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The audio entry point: FourCC from the first byte (fourcc_select.h), the
 // rest as the configuration in a block of exactly its size.
 #include "fourcc_select.h"

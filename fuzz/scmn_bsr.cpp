@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The common media library's bit reader and the parsers' inline reads on it
 // (u(n), u(1), ue(v), se(v)), driven by an operation sequence and checked
 // against a model that counts consumed bits.  Input: byte 0 gives the

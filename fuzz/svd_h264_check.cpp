@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // svd_h264_check on any byte string, twice: in a context left all 0x00 and in
 // one left all 0xFF, as the entry point's uninitialised allocation may leave it.
 #include "fuzz_input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The capability queries.  Input: query code, FourCC and answer size, each a
 // little-endian 32-bit word (fuzz/corpus/svid_get_mm_spec/README.md).  The
 // answer buffer is a block of exactly the stated size (0 to 64 bytes), so a

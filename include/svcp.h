@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /*
  * svcp: stream configuration check for the device's video and audio decoders.
  *

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Builds the VC-1 / WMV9 raw configurations of samples/raw.
 
 WVC1: the advanced-profile sequence header (SMPTE 421M 6.1.1) behind its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Host log: one line per message on stderr, in logcat's brief form
 // ("I/MM_SPEC_CHK: H264: not supported profile=110").
 #include <android/log.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bit reader of the common media library.  Bits are taken MSB first through
 // a 32-bit cache that the refill hook replaces; missing bits read as
 // SCMN_BSR_NO_BITS, and no byte outside start..end is ever loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // FourCC to media-type map of the common media library.  A FourCC packs its
 // first character into the top byte ('avc1' is 0x61766331).
 #include "scmn.h"

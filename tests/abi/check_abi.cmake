@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Compares a library's ABI (exported functions and variables, and the size,
 # member offsets and member types of every record they reach) with the
 # committed baseline.  Any difference, harmless ones included, fails: the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # docs/api.md keeps in step with the exported interface: every function and
 # table in exported_symbols.txt has a section headed by its name (qualified
 # with android:: where it lives there), and every such heading names an

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Regenerates the ABI baselines from a RelWithDebInfo build made with g++
 # (host or the arm-linux-gnueabihf cross build):
 #   tests/abi/update_baselines.sh BUILD_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The audio configuration parse: format, sampling rate and channel count of
 // AudioSpecificConfig, WAVEFORMATEX and RealAudio configurations, the length
 // tests at each read and what a failed read leaves in the record.

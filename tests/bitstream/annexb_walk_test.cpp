@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Annex B walk shared by the H.264 and HEVC checks: which NAL units it
 // hands over, the payload under each trailing-zero rule, and where it
 // resumes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The emulation-prevention refill hook and Exp-Golomb reads shared by the
 // H.264 and HEVC checkers.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The element reads of the parses: the value cut to its field, the range
 // tested on what was stored, and the two rules for a read past the end.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The capability check on hand-filled contexts: what it copies for each
 // codec family, what it refuses, in which order, and the one line it logs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The capability queries: which media types are refused and warned about,
 // the fixed answers per media type, and that the caller's answer buffer is
 // written only when its size matches the answer.

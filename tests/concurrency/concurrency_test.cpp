@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The three entry points on many threads at once, each call with its own
 // input and output records over configuration bytes that all threads share
 // read-only.  Every answer must equal the single-threaded one; under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The video entry point's own behaviour: media-type and data tests, the
 // context's life, the flag bit, the dispatch's result codes and svcp_log.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stand-ins the test executable puts in front of the C library's allocator
 // and libscmn.so's FourCC map (both reached through the dynamic linker),
 // forwarding to the real ones unless told otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef SVCP_TESTS_FRONTEND_INTERPOSERS_H
 #define SVCP_TESTS_FRONTEND_INTERPOSERS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libx264 parameter sets (tests/data/h264/gen.sh): the check reports what the
 // encoder was asked for, and every truncation of them fails cleanly.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // H.264 configurations through the video entry point: dispatch, capability
 // check, output record and log lines.
 #include <gtest/gtest.h>

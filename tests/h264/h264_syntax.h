@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SPS and PPS written from syntax values, so a test case reads as the syntax
 // table it exercises.  The defaults describe a Baseline 1280 x 720 stream
 // with one slice group.

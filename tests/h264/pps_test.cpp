@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Picture parameter set: the range tests, the slice-group data, and the
 // optional tail behind the more-data test.
 #include <gtest/gtest.h>

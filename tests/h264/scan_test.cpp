@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Annex B scan of the H.264 check: start codes, order of the parameter sets,
 // which NAL units are read, and the payload bounds handed to the parses.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sequence parameter set: the range tests, the scaling lists, and the
 // derivation of the reported size and sample aspect ratio.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libx265 parameter sets, alone and through the video entry point: size,
 // profile and level as the encoder was asked for, the profile refusal, and
 // every truncation of a real configuration.

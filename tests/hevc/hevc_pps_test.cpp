@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PPS parse up to pps_extension_flag: tiles, deblocking control and
 // scaling_list_data.
 #include <gtest/gtest.h>

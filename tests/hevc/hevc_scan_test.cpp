@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Annex B scan of the HEVC checker: which NAL units are acted on, where a
 // payload ends, empty payloads, and emulation prevention as the parses see it.
 #include <gtest/gtest.h>

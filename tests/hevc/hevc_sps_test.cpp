@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SPS parse with profile_tier_level, and the displayed size derived from it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // HEVC parameter sets built from syntax values (seq_parameter_set_rbsp,
 // profile_tier_level, pic_parameter_set_rbsp, scaling_list_data), so a test
 // case reads as the elements it sets.  Defaults describe a 1920 x 1080 Main

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every kind of line the library logs reaches the linked liblog's stderr
 // output with its tag and priority.  The platform's liblog writes
 // "TAG P MM-DD HH:MM:SS PID TID text"; the stand-in logcat's brief form

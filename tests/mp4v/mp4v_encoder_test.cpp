@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MPEG-4 Part 2 and H.263 configurations from real encoders (tests/data/mp4v,
 // made by gen.sh), checked alone, cut at every byte, and end to end through
 // the video entry point with the chipset's refusals.

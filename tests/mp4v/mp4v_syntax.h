@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MPEG-4 Part 2 headers built from their syntax values (ISO/IEC 14496-2
 // 6.2.2, 6.2.3) and the H.263 picture header start (6.2.5.2).
 #ifndef SVCP_TESTS_MP4V_SYNTAX_H

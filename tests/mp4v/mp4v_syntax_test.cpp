@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MPEG-4 Part 2 header check on headers built from syntax values: each case
 // reads as the elements it sets and the context fields or result it expects.
 #include <gtest/gtest.h>

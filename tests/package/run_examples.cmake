@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installs the built tree into a fresh prefix, checks what lies where, then
 # builds examples/ against that prefix alone, with CMake and with its
 # pkg-config Makefile, and runs both.

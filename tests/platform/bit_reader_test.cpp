@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The common media library's bit reader, on byte arrays of exactly their size.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The common media library's FourCC map: every codec family and nothing else.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The audit's own parts: how outside names are shown, written into JSON and
 // web pages and turned into file names, the progress line's fit, and the
 // CPU quota.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """svcp-probe's audits of folders other people filled, one check per run:
 
   walk      symbolic links to folders followed once each, a loop reported and

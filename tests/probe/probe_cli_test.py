@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """svcp-probe from the command line, one check per run:
 
   expectations  the JSON of every bundled sample against expected_samples.json

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """svcp-probe --html, one check per run, the page loaded in headless Chromium:
 
   report  the bundled samples: the page's DOM holds the summary's counts, the

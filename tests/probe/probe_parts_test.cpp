@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The probe's own parts: the configuration layouts it assembles (read back
 // through the library, which is what they are for), its own readings of
 // AAC, LATM, H.263 and VP9 headers, the verdicts and their words, the

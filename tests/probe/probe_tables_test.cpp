@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // svcp-probe keeps its own copies of the library's tables, since it uses the
 // public header only.  These tests hold each copy to the library: the FourCC
 // table to the map, the video and audio sets to what the entry points serve,

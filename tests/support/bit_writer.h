@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Builds bitstreams from syntax values, so a test case reads as the syntax
 // table it exercises: u(n), flags, ue(v), se(v), rbsp_trailing_bits, and the
 // Annex B framing with emulation prevention.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a header checker, or the whole video entry point, the way the device's
 // framework does: on an exact-size heap copy of the input, with the context
 // or the output record starting dirty.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The codecs as the tests that cover all of them see them through the public
 // header: one FourCC per video media type, with the header checker that
 // media type's context is handed to, and one FourCC per audio reader.  The

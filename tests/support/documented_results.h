@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The documented result set of each exported function (include/svcp.h,
 // beside each declaration), for the bad-input sweep and the fuzz targets:
 // a result outside its set is a finding.

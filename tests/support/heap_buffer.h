@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test inputs live in heap buffers of exactly their size, so AddressSanitizer
 // reports any read past the end.
 #ifndef SVCP_TESTS_HEAP_BUFFER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The test executable defines the Android log calls itself, in front of
 // liblog.so, and keeps every line the library writes.
 #ifndef SVCP_TESTS_LOG_CAPTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // VC-1 sequence headers built from their syntax values (SMPTE 421M 6.1).
 #ifndef SVCP_TESTS_VC1_HEADERS_H
 #define SVCP_TESTS_VC1_HEADERS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every committed real-encoder fixture (tests/data/<codec>/) and raw sample
 // configuration (samples/raw/), for the tests that run all of them through
 // every entry point.

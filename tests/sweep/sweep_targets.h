@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every function of the library that takes configuration bytes, each with the
 // result codes it is documented to return.  The sweep feeds the same inputs
 // to all of them.

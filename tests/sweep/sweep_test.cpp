@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bad-input sweep: every function that takes configuration bytes, fed empty,
 // truncated, uniform and hostile inputs in blocks of exactly their size.
 // Each call must return one of its documented codes; AddressSanitizer and

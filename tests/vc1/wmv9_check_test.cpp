@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // VC-1 / WMV9 sequence header check, alone and through the video entry point.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // VP8 key frame header check, alone and through the video entry point.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // VP9 uncompressed header check of a key frame, alone and through the video
 // entry point.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every call the driver makes on one cut of an input.
 #ifndef SVCP_DIFFERENTIAL_CUT_CALLS_H
 #define SVCP_DIFFERENTIAL_CUT_CALLS_H

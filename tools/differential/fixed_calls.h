@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The calls that take no input bytes, made once: the capability queries
 // over every query code, FourCC and answer size, the FourCC map, the
 // media-type tests, the capability check on blank contexts, the context

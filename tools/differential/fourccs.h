@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The FourCCs the driver calls the entry points with.
 #ifndef SVCP_DIFFERENTIAL_FOURCCS_H
 #define SVCP_DIFFERENTIAL_FOURCCS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's log lines, captured by defining the Android log functions
 // in the driver (in front of liblog.so), in logcat's brief form.
 #ifndef SVCP_DIFFERENTIAL_LOG_CAPTURE_H

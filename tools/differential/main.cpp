@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // svcp-differential: every input, whole and cut at every byte, through every
 // exported function of the library it is linked with, as a transcript that
 // scripts/differential compares between two builds of the library.

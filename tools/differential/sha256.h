@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SHA-256 through libcrypto, which uses the CPU's SHA instructions where
 // there are any: the digests cover a few gigabytes per run.
 #ifndef SVCP_DIFFERENTIAL_SHA256_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record of every call the driver makes: one line per call (entry,
 // input, cut, result, the bytes of each record it wrote, the log lines it
 // emitted), kept in full or folded into SHA-256 digests per cut and per

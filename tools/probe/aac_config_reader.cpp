@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "aac_config_reader.h"
 
 #include "bit_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The probe's own reading of AAC configurations (ISO/IEC 14496-3): the
 // AudioSpecificConfig with its program_config_element and SBR/PS signalling,
 // the ADTS header an extractor turns into one, and the StreamMuxConfig that

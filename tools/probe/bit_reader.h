@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads fields most significant bit first; a read past the end gives zeros
 // and marks the reader, so a syntax read checks once at its end.
 #ifndef SVCP_TOOLS_BIT_READER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef SVCP_TOOLS_CAPS_H
 #define SVCP_TOOLS_CAPS_H
 

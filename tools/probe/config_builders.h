@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Configuration layouts that a media framework assembles from what the
 // container says, where the container does not store them as they stand.
 #ifndef SVCP_TOOLS_CONFIG_BUILDERS_H

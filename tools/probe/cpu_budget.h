@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How many CPUs this process may keep busy: its affinity mask (taskset,
 // cpusets) and its cgroup's CPU quota (containers), not the machine's cores.
 #ifndef SVCP_TOOLS_CPU_BUDGET_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Writes OUTPUT, a C++ source that defines probe::kPageStyle and
 # probe::kPageScript as the bytes of STYLE and SCRIPT (cmake -P).
 function(as_char_array file name out)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An audit as one self-contained web page: the counts per verdict, the
 // streams that will not play grouped by reason with their files and
 // remedies, charts of codecs, profiles and picture sizes against the

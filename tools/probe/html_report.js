@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // svcp-probe's audit page: draws the charts from the page's data and makes
 // the table sortable.  Names come from other people's disks: they reach the
 // page only as text (textContent, attribute values), never as markup.

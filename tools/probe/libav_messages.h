@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libavformat's own words for why a file fails ("moov atom not found"):
 // its log is kept from the terminal, and each thread's first error message
 // is held for the report of the file that thread is opening.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hands one track's configuration to the library, as the media framework
 // does, and turns the answer into a verdict.
 #ifndef SVCP_TOOLS_LIBRARY_CALL_H

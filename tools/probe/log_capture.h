@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library writes its diagnostics through the Android log calls; the
 // probe defines them in the executable (in front of liblog.so) and keeps each
 // thread's lines, so a verdict can quote the refusal line of its own call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // svcp-probe: what a track's codec configuration says, and whether this
 // chipset's decoder plays it, asked of the library exactly as the media
 // framework asks it.

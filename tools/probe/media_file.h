@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opens a media file with libavformat and builds, for every stream of a codec
 // the library checks, the configuration bytes a media framework hands it;
 // every other stream (cover art, MP3, subtitles, ...) comes back not checked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Names the probe shows: result codes, FourCCs, the codec-to-FourCC table,
 // profiles and levels in each codec's own numbering.
 #ifndef SVCP_TOOLS_NAMES_H

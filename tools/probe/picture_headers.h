@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The few header bits the probe reads itself, for what the library's record
 // does not say: the source format of an H.263 picture header (ITU-T H.263
 // 5.1.3), the extended PTYPE of H.263+ (version 2), which the decoder's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Records shared by the probe's readers, the library call and the reports.
 #ifndef SVCP_TOOLS_PROBE_H
 #define SVCP_TOOLS_PROBE_H

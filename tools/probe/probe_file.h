@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One file in, one report out: a raw track configuration or a media file.
 #ifndef SVCP_TOOLS_PROBE_FILE_H
 #define SVCP_TOOLS_PROBE_FILE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The audit's progress line on stderr (a terminal): files done, files per
 // second and time left, fitted to the terminal's width; cleared before
 // anything else is written to the terminal, so it never mixes with records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ffmpeg command line that turns a not-playable stream into one the
 // chipset plays, for the reasons a re-encode can mend.
 #ifndef SVCP_TOOLS_REMEDY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing a file the user named without ever leaving it half written: the
 // bytes go to a new file beside it, which then takes its name.
 #ifndef SVCP_TOOLS_REPLACE_FILE_H

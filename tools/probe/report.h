@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The probe's two output forms: a table for people, JSON for scripts.
 #ifndef SVCP_TOOLS_REPORT_H
 #define SVCP_TOOLS_REPORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The counts of an audit: files and streams per verdict class, and the
 // not-playable, not-checked and failed streams grouped by their words.  The
 // terminal's and JSON's summary and the HTML report read the same counts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table's layout: cells escaped for the terminal and padded to columns
 // by display width, either all rows at once (columns as wide as their widest
 // cell) or row by row as results arrive (columns of widths fixed at the start).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Names from the disk and tags from containers are outside input: before
 // they reach a terminal, a JSON document or a file name they pass through
 // one of these, so a name cannot move the cursor, forge a row, break the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The verdict of one stream from the library's answer, in words a person
 // reads: who refused it and why.
 #ifndef SVCP_TOOLS_VERDICT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The files of an audit: each argument, and every file under the folders
 // among them, through symbolic links to folders too.  Each real folder is
 // read once; a link back to a folder above it is a loop, reported and not

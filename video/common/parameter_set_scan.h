@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scan of the H.264 and HEVC checks: walks an Annex B byte stream for the
 // first SPS and the first PPS that their parses accept, in either order.
 #ifndef SVCP_VIDEO_COMMON_PARAMETER_SET_SCAN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The size test of the VP8 and VP9 checks.
 #ifndef SVCP_VIDEO_COMMON_SIGNED_SIZE_H
 #define SVCP_VIDEO_COMMON_SIGNED_SIZE_H

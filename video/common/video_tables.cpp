@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "video/common/video_tables.h"
 
 // clang-format off

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Constant tables that more than one video checker reads.
 #ifndef SVCP_VIDEO_COMMON_VIDEO_TABLES_H
 #define SVCP_VIDEO_COMMON_VIDEO_TABLES_H

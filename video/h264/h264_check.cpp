@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // H.264 header check over an Annex B byte stream: finds the first acceptable
 // SPS (nal_unit_type 7) and PPS (nal_unit_type 8), in either order, and
 // derives the picture size and sample aspect ratio once both are accepted.

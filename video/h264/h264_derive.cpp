@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reported picture size and sample aspect ratio of an accepted SPS.
 #include "video/common/video_tables.h"
 #include "video/h264/h264_parse.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Internal interface of the H.264 header check: the parameter-set parses that
 // the Annex B scan calls, the scaling matrix read they share, and the
 // derivation of the reported picture size and sample aspect ratio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // pic_parameter_set_rbsp() (7.3.2.2).  The PPS stands on its own: nothing of
 // the SPS is read, and seq_parameter_set_id is not matched against it.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // scaling_list() (7.3.2.1.1.1) and the scaling matrix loop around it, shared
 // by the SPS and the PPS.  No fall-back
 // rule and no default matrix is applied here: a list that signals the default

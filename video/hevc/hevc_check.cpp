@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // HEVC header check: walks an Annex B byte stream (H.265 Annex B) for the
 // first SPS and the first PPS, parses each in place through the
 // emulation-prevention refill hook, then derives the displayed size.  A VPS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Displayed picture size from the SPS: the coded size less the conformance
 // window, scaled by SubWidthC and SubHeightC (H.265 7.4.3.2.1, Table 6-1).
 #include "video/common/video_tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Internal to the HEVC header check: the parameter-set parses and the
 // derivation that svd_hevc_check runs, each on a reader set up over one NAL
 // unit payload.  Values are cut to the width of the context field that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // HEVC picture parameter set (H.265 7.3.2.3) up to pps_extension_present_flag,
 // with its scaling_list_data() (7.3.4).  Nothing here depends on the SPS, so
 // the PPS may come first in the data.

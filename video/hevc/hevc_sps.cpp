@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // HEVC sequence parameter set (H.265 7.3.2.2) with its profile_tier_level
 // (7.3.3), read up to the sub-layer ordering information: the elements the
 // capability check and the displayed size need.

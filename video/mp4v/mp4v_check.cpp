@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // svd_mp4v_check: cuts an MPEG-4 Part 2 decoder configuration into its
 // start-code segments (ISO/IEC 14496-2 5.2.1) and has each header parsed, or
 // takes the whole buffer as one H.263 picture header when it opens with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The headers around the video object layer: VisualObjectSequence(),
 // user_data(), VisualObject() (ISO/IEC 14496-2 6.2.2) and the H.263 picture
 // header that opens a short video header stream (6.2.5.2).

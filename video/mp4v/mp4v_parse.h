@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MPEG-4 Part 2 header parse (ISO/IEC 14496-2 6.2) behind svd_mp4v_check:
 // one call per start-code segment, or one for an H.263 short video header.
 #ifndef SVCP_VIDEO_MP4V_MP4V_PARSE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Constant tables of the MPEG-4 Part 2 and H.263 header parse.
 //
 // The exported default quantiser matrices (ISO/IEC 14496-2 6.3.3), raster order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // VideoObjectLayer() (ISO/IEC 14496-2 6.2.3) with its quantiser matrices
 // and define_vop_complexity_estimation_header(), one function per group of
 // the syntax table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // VC-1 / WMV9 sequence header check (SMPTE 421M): the advanced-profile
 // sequence header behind 00 00 01 0F, or the simple/main sequence layer of an
 // RCV file (STRUCT_C, then VERT_SIZE and HORIZ_SIZE).  Fixed byte positions,

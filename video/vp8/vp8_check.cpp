@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // VP8 key frame header check (RFC 6386, 9.1 and 19.1): the 3-byte frame tag,
 // the start code and the two 16-bit size fields that open an intra frame.
 // Nothing past the tenth byte is looked at.

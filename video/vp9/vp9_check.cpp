@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // VP9 key frame check: uncompressed_header() from frame_marker through
 // frame_size(), read MSB first over the caller's bytes.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /*
  * Host stand-in for the device's common media library: the bit reader that
  * every header checker reads through, and the FourCC to media-type map.

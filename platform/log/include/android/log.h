@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /*
  * Host stand-in for the device's Android log interface: the two calls and the
  * priority values that svcp and its tools use.
