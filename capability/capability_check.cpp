@@ -4,8 +4,8 @@
 #include <android/log.h>
 
 #include "capability/capability_rules.h"
+#include "common/listed.h"
 #include "frontend/codec_table.h"
-#include "frontend/listed.h"
 #include "svcp.h"
 
 namespace {
