@@ -4,7 +4,7 @@
 // the index is the escape 0xf, and channelConfiguration.
 #include "audio/audio_tables.h"
 #include "audio/byte_fields.h"
-#include "frontend/listed.h"
+#include "common/listed.h"
 #include "svcp.h"
 
 namespace android {

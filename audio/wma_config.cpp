@@ -3,7 +3,7 @@
 // nSamplesPerSec).
 #include "audio/audio_tables.h"
 #include "bitstream/little_endian.h"
-#include "frontend/listed.h"
+#include "common/listed.h"
 #include "svcp.h"
 
 namespace android {

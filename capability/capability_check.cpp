@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // Capability check: copies the stream facts from the check context into the
-// caller's record, then refuses what this chipset's decoder cannot play.
+// caller's record, then refuses what this chipset's decoder cannot play.  The
+// front end looks the media type up and calls the rule its codec row names.
 #include <android/log.h>
 
 #include "capability/capability_rules.h"
-#include "frontend/codec_table.h"
-#include "frontend/listed.h"
+#include "common/listed.h"
 #include "svcp.h"
 
 namespace {
@@ -137,19 +137,3 @@ template int capability<copy_wmv_facts, refuse_wmv>(const void*, android::SVidCo
 template int capability<copy_vp8_facts, refuse_nothing>(const void*, android::SVidConfigParserOut*);
 template int capability<copy_hevc_facts, refuse_hevc>(const void*, android::SVidConfigParserOut*);
 template int capability<copy_vp9_facts, refuse_nothing>(const void*, android::SVidConfigParserOut*);
-
-namespace android {
-
-int spec_vid_check_spec(int media_type, SVidConfigParserOut* out) {
-    const VideoCodec* codec = find_video_codec(media_type);
-    if (codec == nullptr) return SVCP_MEDIA_TYPE_UNSUPPORTED;
-    return codec->check_capability(out->ctx, out);
-}
-
-int spec_vid_check_mediatype_a(int media_type) {
-    if (find_video_codec(media_type) != nullptr) return SVCP_OK;
-    __android_log_print(ANDROID_LOG_WARN, SVCP_SPEC_LOG_TAG, "not supported media type a(%d)", media_type);
-    return SVCP_MEDIA_TYPE_UNSUPPORTED;
-}
-
-}  // namespace android

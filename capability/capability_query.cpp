@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "frontend/listed.h"
+#include "common/listed.h"
 #include "svcp.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-// The video codecs the library serves, one row each.  The dispatch, the
-// context allocator and the capability check read this table and nothing
-// else, so a new codec is a row here plus its own folder.
+// The video codecs the library serves, one row each.  The dispatch (to the
+// header checker and to the capability check) and the context allocator read
+// this table and nothing else, so a new codec is a row here plus its own
+// folder and its rule in capability/.
 #ifndef SVCP_FRONTEND_CODEC_TABLE_H
 #define SVCP_FRONTEND_CODEC_TABLE_H
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// Dispatch to the one header checker of a media type.
+// Dispatch of a media type to its row of the codec table: the header checker
+// and the capability check.
 #include "frontend/dispatch.h"
 
 #include <android/log.h>
@@ -17,6 +18,18 @@ namespace android {
 int codec_vid_check_codec(unsigned char* data, unsigned int size, int media_type, void* ctx) {
     if (ctx == nullptr) return report_no_context();
     return svid_check_codec(data, size, media_type, ctx);
+}
+
+int spec_vid_check_spec(int media_type, SVidConfigParserOut* out) {
+    const VideoCodec* codec = find_video_codec(media_type);
+    if (codec == nullptr) return SVCP_MEDIA_TYPE_UNSUPPORTED;
+    return codec->check_capability(out->ctx, out);
+}
+
+int spec_vid_check_mediatype_a(int media_type) {
+    if (find_video_codec(media_type) != nullptr) return SVCP_OK;
+    __android_log_print(ANDROID_LOG_WARN, SVCP_SPEC_LOG_TAG, "not supported media type a(%d)", media_type);
+    return SVCP_MEDIA_TYPE_UNSUPPORTED;
 }
 
 }  // namespace android

@@ -2,7 +2,7 @@
 // seq_parameter_set_data() (7.3.2.1.1) with vui_parameters() (E.1.1) and
 // hrd_parameters() (E.1.2).  Every value is cut to the width of its field and
 // the range test looks at the stored value.  Parsing stops after the VUI.
-#include "frontend/listed.h"
+#include "common/listed.h"
 #include "video/h264/h264_parse.h"
 
 namespace h264 {

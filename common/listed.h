@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Membership in a constant table: the tables of profiles, object types,
 // format tags and media types that the library accepts or refuses.
-#ifndef SVCP_FRONTEND_LISTED_H
-#define SVCP_FRONTEND_LISTED_H
+#ifndef SVCP_COMMON_LISTED_H
+#define SVCP_COMMON_LISTED_H
 
 #include <stddef.h>
 
