@@ -103,6 +103,18 @@ TEST(ParameterSets, CompleteTheRecordsWithTheFirstPackets) {
     EXPECT_EQ(sets.bytes, cat({record, {0, 0, 0, 1, 0x68, 0xEE, 0x3C, 0x80}}));
 }
 
+TEST(ParameterSets, StopGrowingAtTheirBound) {
+    // A stream that repeats a large SPS and never sends a PPS.
+    Bytes sps = {0, 0, 1, 0x67};
+    sps.resize(20000, 0x5A);
+    probe::ParameterSets sets = gathered(NalSyntax::H264, {sps, sps, sps, sps, sps});
+    EXPECT_EQ(sets.bytes.size(), 3 * (sps.size() + 1));  // behind four-byte start codes
+    EXPECT_LE(sets.bytes.size(), probe::kMaxParameterSetBytes);
+    const Bytes pps = nal({0x68, 0xCE, 0x3C, 0x80});
+    probe::add_parameter_sets(sets, pps.data(), pps.size());
+    EXPECT_TRUE(probe::holds_sps_and_pps(sets));  // a small set still fits
+}
+
 TEST(ParameterSets, GiveTheFirstSpsWithoutEmulationPrevention) {
     const Bytes annexb =
         cat({nal({0x68, 0xCE}), nal({0x67, 0x64, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00, 0x03, 0x00, 0x80}),

@@ -58,7 +58,8 @@ void add_parameter_sets(ParameterSets& sets, const uint8_t* annexb, size_t size)
     static constexpr uint8_t kStartCode[] = {0, 0, 0, 1};
     for_each_nal_unit(annexb, size, [&sets](const uint8_t* begin, const uint8_t* end) {
         SetKind kind = kind_of(sets.syntax, *begin);
-        if (kind != SetKind::None) {
+        size_t grown = sets.bytes.size() + sizeof kStartCode + static_cast<size_t>(end - begin);
+        if (kind != SetKind::None && grown <= kMaxParameterSetBytes) {
             sets.bytes.insert(sets.bytes.end(), kStartCode, kStartCode + sizeof kStartCode);
             sets.bytes.insert(sets.bytes.end(), begin, end);
             sets.sps = sets.sps || kind == SetKind::Sps;

@@ -20,9 +20,15 @@ struct ParameterSets {
     bool sps = false, pps = false;
 };
 
+// The most the sets take: parameter sets are a few hundred bytes, and a
+// stream that repeats large ones without ever completing them must not
+// grow the configuration packet by packet.
+inline constexpr size_t kMaxParameterSetBytes = 64 * 1024;
+
 // Appends every parameter-set NAL unit of the Annex B bytes (H.264: SPS,
-// PPS; HEVC: VPS, SPS, PPS), in their order, and passes over the rest
-// (slices, SEI, access unit delimiters).
+// PPS; HEVC: VPS, SPS, PPS), in their order, while they fit in
+// kMaxParameterSetBytes, and passes over the rest (slices, SEI, access unit
+// delimiters).
 void add_parameter_sets(ParameterSets& sets, const uint8_t* annexb, size_t size);
 
 // Both an SPS and a PPS are there: what the header checks read.
