@@ -40,6 +40,8 @@ STREAM_KEYS = ['index', 'type', 'codec', 'fourcc', 'media_type', 'config_bytes',
 failures = []
 # The exit status of a check that could not run in full (CTest's SKIP_RETURN_CODE).
 SKIPPED = 77
+# Samples that are not media on purpose (unreadable: not media).
+NOT_MEDIA = 'samples/not-media/'
 
 
 def fail(msg):
@@ -65,9 +67,17 @@ def run_probe(args, opts, cwd=None, env=None):
 
 def probe_json(opts):
     p = run_probe(['--json'] + samples(opts.root), opts)
-    if p.returncode not in (0, 1):
-        fail('samples: exit %d\n%s' % (p.returncode, p.stderr))
-    return json.loads(p.stdout)
+    files = json.loads(p.stdout)
+    unreadable = [f['file'] for f in files if not f['readable']]
+    if p.returncode != (2 if unreadable else 1) or any(not f.startswith(NOT_MEDIA) for f in unreadable):
+        fail('samples: exit %d, unreadable %r\n%s' % (p.returncode, unreadable, p.stderr))
+    return files
+
+
+def expected_errors(opts):
+    """The streams whose expected verdict is an error (nothing usable in them)."""
+    return {(f['file'], s['index']) for f in json.load(open(opts.expected)) for s in f['streams']
+            if s['verdict'] == 'error'}
 
 
 def check_expectations(opts):
@@ -83,6 +93,8 @@ def check_expectations(opts):
             fail('%s: sample missing' % name)
             continue
         a, e = actual[name], expected[name]
+        if a['problem'] != e['problem']:
+            fail('%s: problem %r, expected %r' % (name, a['problem'], e['problem']))
         if a['readable'] != e['readable'] or len(a['streams']) != len(e['streams']):
             fail('%s: readable/streams %s/%d, expected %s/%d' %
                  (name, a['readable'], len(a['streams']), e['readable'], len(e['streams'])))
@@ -171,6 +183,7 @@ def compared_pairs(s, st):
 
 def check_ffprobe(opts):
     compared = 0
+    errors = expected_errors(opts)
     for f in probe_json(opts):
         if not f['readable'] or f['file'].startswith('samples/raw/'):
             continue
@@ -178,7 +191,8 @@ def check_ffprobe(opts):
         for s in f['streams']:
             where = '%s#%d' % (f['file'], s['index'])
             if s['verdict'] == 'error':
-                fail('%s: %s' % (where, s['reason']))
+                if (f['file'], s['index']) not in errors:
+                    fail('%s: %s' % (where, s['reason']))
                 continue
             for key, mine, want in compared_pairs(s, ff[s['index']]):
                 if want is None:
@@ -209,20 +223,27 @@ def check_verdicts(opts):
     """The bundled samples as a user audits them: every verdict in words."""
     scratch = copy_samples(opts)
     p = run_probe(['--recursive', '--json', 'samples'], opts, cwd=scratch)
-    if p.returncode != 1:
-        fail('audit of samples: exit %d, expected 1 (not-playable samples)' % p.returncode)
+    if p.returncode != 2:
+        fail('audit of samples: exit %d, expected 2 (samples that are not media)' % p.returncode)
     lines = [json.loads(l) for l in p.stdout.splitlines()]
-    files = lines[:-1]
+    files, summary = lines[:-1], lines[-1]['summary']
     streams = streams_by_file(files)
+    # Weak guesses of libavformat with nothing behind them: not media.
+    unreadable = {f['file']: f['problem'] for f in files if not f['readable']}
+    want_unreadable = {'samples/not-media/vp9_media_segment_without_init.webm': 'not media',
+                       'samples/not-media/wma_v2_waveformatex_44100_stereo.bin': 'not media'}
+    if unreadable != want_unreadable:
+        fail('unreadable samples %r, expected %r' % (unreadable, want_unreadable))
+    errors = expected_errors(opts)
     for (name, index), s in streams.items():
         where = '%s#%d' % (name, index)
-        if s['verdict'] == 'error' or not s['verdict_text'].startswith(s['verdict']):
+        if (s['verdict'] == 'error') != ((name, index) in errors) or not s['verdict_text'].startswith(s['verdict']):
             fail('%s: %s' % (where, s['verdict_text']))
         big = s.get('width') and s['largest_picture'] and \
             s['width'] * s['height'] > int(s['largest_picture'].split('x')[0]) * int(s['largest_picture'].split('x')[1])
         if big and (s['refused_by'] != 'largest picture' or 'is larger than the chipset' not in s['reason']):
             fail('%s: oversize but %s' % (where, s['verdict_text']))
-        header = s['result'] not in (None, 0, -108)
+        header = s['result'] not in (None, 0, -108) and s['verdict'] != 'error'
         if header and (s['verdict'] != 'not playable' or s['refused_by'] != 'header check' or 'SVCP_' in s['reason']):
             fail('%s: header rejection reads %r' % (where, s['verdict_text']))
     want = {
@@ -248,9 +269,44 @@ def check_verdicts(opts):
         ('samples/hevc_annexb_160x120.h265', 0): 'playable',
         ('samples/aac_latm_48000_stereo.ts', 0): 'playable',
         ('samples/h264_baseline_level1b_128x96.mp4', 0): 'playable',
+        # The capability check's refusals in words (its line stays in the log).
         ('samples/mpeg4_gmc_160x120.avi', 0):
-            'not playable: MPEG4: GMC with 3 warping points is not supported in this chipset.',
+            'not playable: MPEG-4 Part 2 global motion compensation with 3 warping points (GMC) is not supported '
+            'by this chipset',
+        ('samples/h264_high422_320x240.mp4', 0):
+            'not playable: H.264 High 4:2:2 (profile 122) is not supported by this chipset',
+        ('samples/hevc_rext444_320x240.mp4', 0):
+            'not playable: HEVC Format Range Extensions (profile 4: 4:4:4 8-bit) is not supported by this chipset',
+        ('samples/h264_main_interlaced_320x240.mkv', 0):
+            'not playable: H.264 interlaced coding (frame_mbs_only_flag 0) is not supported by this chipset',
+        # Parameter sets in band: avc3 / hev1 records that hold none, a
+        # byte stream whose first access unit lost them; none at all is an
+        # error, not a refusal.
+        ('samples/h264_avc3_inband_320x240.mp4', 0): 'playable',
+        ('samples/hevc_hev1_cmaf_320x240.mp4', 0): 'playable',
+        ('samples/h264_cut_before_idr_320x240.ts', 0): 'playable',
+        ('samples/h264_no_parameter_sets_320x240.ts', 0):
+            'error: no H.264 sequence or picture parameter set (SPS, PPS) in the container\'s configuration or '
+            'the stream\'s first packets (no bytes to check)',
+        # Every WMA format tag goes to the library, which refuses these two.
+        ('samples/wmalossless_44100_stereo.asf', 0):
+            'not playable: WMA Lossless (format tag 0x0163) is rejected by the header check',
+        ('samples/wmavoice_8000_mono.asf', 0):
+            'not playable: WMA Voice (format tag 0x000A) is rejected by the header check',
+        # VC-1 extradata that opens with the transport packets that carried it.
+        ('samples/vc1_advanced_320x240.ts', 0): 'playable',
+        # A raw WAVEFORMATEX that raw H.263's probe would take: still WMA.
+        ('samples/raw/wma_v2_h263_lookalike_44100_stereo.WMA2', 0): 'playable',
     }
+    for key, line in {('samples/h264_high422_320x240.mp4', 0): 'I/MM_SPEC_CHK: H264: not supported profile=122',
+                      ('samples/hevc_rext444_320x240.mp4', 0): 'I/MM_SPEC_CHK: HEVC: not supported profile=4'}.items():
+        if line not in streams.get(key, {}).get('log', []):
+            fail('%s#%d: the library\'s line %r is not in the log' % (key[0], key[1], line))
+    # An error is counted apart from the streams that will not play.
+    error_reasons = {streams[k]['reason'] for k in errors if k in streams}
+    if summary['streams_error'] != len(errors) or error_reasons & set(summary['not_playable']):
+        fail('summary: %d errors, not playable %r; expected %d errors apart' %
+             (summary['streams_error'], summary['not_playable'], len(errors)))
     if streams.get(('samples/h264_baseline_level1b_128x96.mp4', 0), {}).get('level_name') != '1b':
         fail('level 1b not shown as 1b')
     for key, text in want.items():
@@ -529,8 +585,9 @@ def check_audit(opts):
     unreadable = [f for f in files if not f['readable']]
     streams = [s for f in files for s in f['streams']]
     # empty, truncated, notes, picture, random, three text arts, three lone
-    # images (the folder is walked)
-    want_unreadable = 11
+    # images (the folder is walked), and the samples that are not media
+    bad_files = 11
+    want_unreadable = bad_files + sum(1 for name in samples(opts.root) if name.startswith(NOT_MEDIA))
     count = lambda v: sum(1 for s in streams if s['verdict'] == v)
     checks = [('files', len(files)), ('files_unreadable', want_unreadable), ('streams', len(streams)),
               ('streams_playable', count('playable')), ('streams_not_playable', count('not playable')),
@@ -549,8 +606,8 @@ def check_audit(opts):
     if [f['file'] for f in files] != sorted(f['file'] for f in files):
         fail('audit files are not in path order')
     n_samples = len(samples(opts.root))
-    if len(files) != n_samples + want_unreadable:
-        fail('audit saw %d files, expected %d' % (len(files), n_samples + want_unreadable))
+    if len(files) != n_samples + bad_files:
+        fail('audit saw %d files, expected %d' % (len(files), n_samples + bad_files))
     # The table streamed to a pipe: every row's cells start where the
     # header's columns do, whatever a row holds.
     p = run_probe(['--recursive', 'samples'], opts)

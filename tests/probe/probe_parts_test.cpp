@@ -133,8 +133,7 @@ TEST(CheckTrack, QuotesTheCapabilityCheckRefusalLine) {
     probe::StreamReport r = probe::check_track(t);
     EXPECT_EQ(r.result, SVCP_REFUSED);
     EXPECT_EQ(r.verdict, probe::Verdict::NotPlayable);
-    EXPECT_EQ(r.why, "VC1: interlace is not supported in this chipset");
-    EXPECT_EQ(probe::verdict_text(r), "not playable: VC1: interlace is not supported in this chipset");
+    EXPECT_EQ(r.refusal, "VC1: interlace is not supported in this chipset");
     ASSERT_EQ(r.log.size(), 1u);
     EXPECT_EQ(r.log[0], "I/MM_SPEC_CHK: VC1: interlace is not supported in this chipset");
 }

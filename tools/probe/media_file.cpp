@@ -8,7 +8,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
@@ -19,6 +18,10 @@ extern "C" {
 #include "aac_config_reader.h"
 #include "config_builders.h"
 #include "libav_messages.h"
+#include "media/annexb_converter.h"
+#include "media/in_band_parameter_sets.h"
+#include "media/vc1_sequence_header.h"
+#include "media/weak_guess.h"
 #include "names.h"
 
 namespace probe {
@@ -39,6 +42,8 @@ enum class Source {
     AudioSpecificConfig,
     AdtsHeader,     // AAC without an AudioSpecificConfig: the first frame's header
     LatmMuxConfig,  // AAC in LATM: the StreamMuxConfig of the first AudioMuxElement
+    // H.264/HEVC parameter sets the record lacks, from the first packets
+    InBandParameterSets,
 };
 
 struct Wanted {
@@ -62,6 +67,8 @@ const std::map<AVCodecID, Wanted>& wanted_by_codec() {
         {AV_CODEC_ID_WMAV1, {Source::WaveFormatEx, nullptr}},
         {AV_CODEC_ID_WMAV2, {Source::WaveFormatEx, nullptr}},
         {AV_CODEC_ID_WMAPRO, {Source::WaveFormatEx, nullptr}},
+        {AV_CODEC_ID_WMALOSSLESS, {Source::WaveFormatEx, nullptr}},
+        {AV_CODEC_ID_WMAVOICE, {Source::WaveFormatEx, nullptr}},
         {AV_CODEC_ID_COOK, {Source::RealAudio, nullptr}},
         {AV_CODEC_ID_ATRAC3, {Source::RealAudio, nullptr}},
         {AV_CODEC_ID_SIPR, {Source::RealAudio, nullptr}},
@@ -94,30 +101,26 @@ Bytes extradata_of(const AVCodecParameters* par) {
     return Bytes(par->extradata, par->extradata + par->extradata_size);
 }
 
-// avcC / hvcC to Annex B through FFmpeg's own filter: at initialisation it
-// rewrites the parameter sets of the output parameters' extradata.
-bool parameter_sets_in_annexb(const AVStream* st, const char* bsf_name, Bytes& out, std::string& problem) {
+// avcC / hvcC to Annex B through FFmpeg's own filter; Annex B extradata as
+// it stands.
+void parameter_sets_in_annexb(const AVStream* st, const char* bsf_name, Bytes& out, std::string& problem) {
     Bytes extradata = extradata_of(st->codecpar);
-    if (extradata.empty()) return false;  // none stored: the first packet carries them
-    if (starts_with_start_code(extradata)) {
+    if (extradata.empty() || starts_with_start_code(extradata)) {
         out = extradata;
-        return true;
+        return;
     }
-    const AVBitStreamFilter* filter = av_bsf_get_by_name(bsf_name);
-    AVBSFContext* bsf = nullptr;
-    if (!filter || av_bsf_alloc(filter, &bsf) < 0) {
-        problem = std::string("bitstream filter ") + bsf_name + " unavailable";
-        return true;
-    }
-    int err = avcodec_parameters_copy(bsf->par_in, st->codecpar);
-    bsf->time_base_in = st->time_base;
-    if (err >= 0) err = av_bsf_init(bsf);
-    if (err < 0)
-        problem = std::string(bsf_name) + ": " + av_error_text(err);
-    else
-        out = extradata_of(bsf->par_out);
-    av_bsf_free(&bsf);
-    return true;
+    AnnexBConverter converter(st, bsf_name);
+    problem = converter.problem();
+    out = converter.record_parameter_sets();
+}
+
+NalSyntax nal_syntax_of(AVCodecID codec) { return codec == AV_CODEC_ID_HEVC ? NalSyntax::Hevc : NalSyntax::H264; }
+
+bool holds_sps_and_pps(AVCodecID codec, const Bytes& annexb) {
+    ParameterSets sets;
+    sets.syntax = nal_syntax_of(codec);
+    add_parameter_sets(sets, annexb.data(), annexb.size());
+    return holds_sps_and_pps(sets);
 }
 
 uint32_t fourcc_for_stream(const AVCodecParameters* par, const char* codec) {
@@ -132,9 +135,7 @@ uint32_t fourcc_for_stream(const AVCodecParameters* par, const char* codec) {
 
 Bytes wma_config(const AVCodecParameters* par) {
     uint32_t tag = par->codec_tag;
-    if (tag == 0 || tag > 0xFFFF) {
-        tag = kWmaFormatTags[par->codec_id == AV_CODEC_ID_WMAV1 ? 0 : par->codec_id == AV_CODEC_ID_WMAV2 ? 1 : 2];
-    }
+    if (tag == 0 || tag > 0xFFFF) tag = wma_format_tag(avcodec_get_name(par->codec_id));
     WaveFormat w{static_cast<uint16_t>(tag),
                  static_cast<uint16_t>(par->ch_layout.nb_channels),
                  static_cast<uint32_t>(par->sample_rate),
@@ -297,8 +298,9 @@ TrackConfig track_for_stream(const AVStream* st, unsigned index, std::map<int, S
     }
     switch (w->second.source) {
     case Source::AnnexB:
-        if (!parameter_sets_in_annexb(st, w->second.bsf, t.bytes, t.problem))
-            need_packet[t.index] = Source::FirstPacket;
+        parameter_sets_in_annexb(st, w->second.bsf, t.bytes, t.problem);
+        if (t.problem.empty() && !holds_sps_and_pps(par->codec_id, t.bytes))
+            need_packet[t.index] = Source::InBandParameterSets;
         break;
     case Source::Extradata:
         t.bytes = extradata_of(par);
@@ -306,7 +308,8 @@ TrackConfig track_for_stream(const AVStream* st, unsigned index, std::map<int, S
         break;
     case Source::FirstPacket:
     case Source::FirstKeyFrame:
-    case Source::LatmMuxConfig: need_packet[t.index] = w->second.source; break;
+    case Source::LatmMuxConfig:
+    case Source::InBandParameterSets: need_packet[t.index] = w->second.source; break;
     case Source::WaveFormatEx: t.bytes = wma_config(par); break;
     case Source::RcvHeader:
         t.bytes = rcv_sequence_header(extradata_of(par), static_cast<uint32_t>(par->width),
@@ -395,24 +398,48 @@ void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need
             if (t.index == index) return &t;
         return nullptr;
     };
+    std::map<int, std::unique_ptr<InBandParameterSets>> need_sets;
+    for (const auto& [index, source] : need_packet) {
+        track_of(index)->from_packets = true;
+        if (source != Source::InBandParameterSets) continue;
+        const AVStream* st = fmt->streams[index];
+        need_sets[index] = std::make_unique<InBandParameterSets>(st, wanted_by_codec().at(st->codecpar->codec_id).bsf,
+                                                                 nal_syntax_of(st->codecpar->codec_id));
+    }
     AVPacket* pkt = av_packet_alloc();
     for (int n = 0; pkt && (!need_packet.empty() || !need_size.empty()) && n < kMaxPacketsScanned; ++n) {
         if (av_read_frame(fmt, pkt) < 0) break;
         TrackConfig* t = track_of(pkt->stream_index);
         auto it = need_packet.find(pkt->stream_index);
-        if (t && it != need_packet.end() &&
-            take_from_packet(pkt, it->second, fmt->streams[pkt->stream_index]->codecpar, *t))
+        auto sets = need_sets.find(pkt->stream_index);
+        if (t && sets != need_sets.end()) {
+            sets->second->feed(pkt);
+            if (sets->second->complete()) {
+                t->bytes = sets->second->bytes();
+                need_sets.erase(sets);
+                need_packet.erase(it);
+            }
+        } else if (t && it != need_packet.end() &&
+                   take_from_packet(pkt, it->second, fmt->streams[pkt->stream_index]->codecpar, *t)) {
             need_packet.erase(it);
+        }
         auto size = need_size.find(pkt->stream_index);
         if (t && size != need_size.end() && size->second->feed(pkt, t->container)) need_size.erase(size);
         av_packet_unref(pkt);
     }
     av_packet_free(&pkt);
-    for (TrackConfig& t : tracks)
-        if (need_packet.count(t.index)) t.problem = "no frame to take the configuration from";
+    for (TrackConfig& t : tracks) {
+        auto sets = need_sets.find(t.index);
+        if (sets != need_sets.end())  // what the record and the scanned packets hold, for the check to judge
+            t.bytes = sets->second->bytes();
+        else if (need_packet.count(t.index))
+            t.problem = "no frame to take the configuration from";
+    }
 }
 
 }  // namespace
+
+ContainerFacts stream_facts(const AVStream* st) { return container_facts(st); }
 
 bool is_catch_all_demuxer(const char* name) {
     if (named_in(name, kCatchAllFormats)) return true;
@@ -427,11 +454,17 @@ bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks
     for (unsigned i = 0; i < fmt->nb_streams; ++i) tracks.push_back(track_for_stream(fmt->streams[i], i, need_packet));
     take_configs_from_packets(fmt, need_packet, tracks);
     bool any_checked = false;
-    for (const TrackConfig& t : tracks) any_checked = any_checked || t.checked;
+    std::vector<ContainerFacts> streams;
+    for (TrackConfig& t : tracks) {
+        any_checked = any_checked || t.checked;
+        streams.push_back(t.container);
+        if (t.codec == "vc1") t.bytes = from_vc1_sequence_header(t.bytes);
+    }
     // libavformat opens more than media (a .txt file as ANSI art, a lone
-    // picture): a file of no stream the library checks that only such a
-    // guess opened is not media.
-    bool catch_all = !any_checked && is_catch_all(fmt);
+    // picture, binary data that raw H.263's probe takes): a file of no stream
+    // the library checks that only such a guess opened is not media, nor is
+    // one a weak guess opened whose codec read nothing of it.
+    bool catch_all = (!any_checked && is_catch_all(fmt)) || guess_without_media(fmt->probe_score, streams);
     avformat_close_input(&fmt);
 
     if (tracks.empty()) {

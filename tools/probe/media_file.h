@@ -10,11 +10,16 @@
 
 #include "probe.h"
 
+struct AVStream;
+
 namespace probe {
 
 // False, with `problem` set, when the file cannot be opened as media or only a
 // catch-all demuxer opened it and no stream is one the library checks.
 bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem);
+
+// What libavformat says of one of the streams it opened.
+ContainerFacts stream_facts(const AVStream* st);
 
 // A demuxer that takes almost anything (text as art, a lone image): what it
 // alone recognises is no media.

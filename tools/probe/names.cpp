@@ -44,7 +44,7 @@ constexpr CodecFourcc kCodecFourccs[] = {
     {"h264", "avc1"},  {"hevc", "hvc1"},  {"mpeg4", "mp4v"}, {"h263", "s263"}, {"h263p", "s263"},
     {"vc1", "WVC1"},   {"wmv3", "WMV3"},  {"vp8", "VP80"},   {"vp9", "VP90"},  {"aac", "mp4a"},
     {"aac_latm", "mp4a"}, {"wmav1", "WMA1"}, {"wmav2", "WMA2"}, {"wmapro", "WMAP"}, {"cook", "cook"},
-    {"atrac3", "atrc"}, {"sipr", "sipr"},
+    {"atrac3", "atrc"}, {"sipr", "sipr"}, {"wmalossless", "WMAP"}, {"wmavoice", "WMAP"},
 };
 // clang-format on
 
@@ -132,8 +132,20 @@ constexpr Named kAacObjectTypes[] = {
     {29, "HE-AAC v2 (PS)"},
 };
 // clang-format on
-constexpr Named kWmaTags[] = {
-    {kWmaFormatTags[0], "WMA v1"}, {kWmaFormatTags[1], "WMA v2"}, {kWmaFormatTags[2], "WMA Pro"}};
+// Every WMA wFormatTag, FFmpeg's codec of it and its name.  WMA Lossless and
+// WMA Voice belong to the WMA 9 family of WMA Pro, whose FourCC they are
+// handed with (kCodecFourccs); the reader accepts only kWmaFormatTags.
+struct WmaFormat {
+    uint32_t tag;
+    const char* codec;
+    const char* name;
+};
+// clang-format off
+constexpr WmaFormat kWmaFormats[] = {
+    {kWmaFormatTags[0], "wmav1", "WMA v1"}, {kWmaFormatTags[1], "wmav2", "WMA v2"},
+    {kWmaFormatTags[2], "wmapro", "WMA Pro"}, {0x163, "wmalossless", "WMA Lossless"}, {0x00A, "wmavoice", "WMA Voice"},
+};
+// clang-format on
 
 template <size_t N>
 std::string lookup(const Named (&table)[N], uint32_t value) {
@@ -208,6 +220,12 @@ std::string type_names() {
     return s;
 }
 
+std::vector<std::string> checked_codec_names() {
+    std::vector<std::string> names;
+    for (const CodecFourcc& c : kCodecFourccs) names.push_back(c.codec);
+    return names;
+}
+
 std::string codec_for_fourcc(uint32_t fourcc) {
     for (const char* h263 : kH263Fourccs)
         if (fourcc_from_text(h263) == fourcc) return "h263";
@@ -266,9 +284,18 @@ std::string audio_format_name(int media_type, uint32_t format) {
     case SVCP_MT_AAC2: return lookup(kAacObjectTypes, format);
     case SVCP_MT_WMA1:
     case SVCP_MT_WMA2:
-    case SVCP_MT_WMA3: return lookup(kWmaTags, format);
+    case SVCP_MT_WMA3:
+        for (const WmaFormat& w : kWmaFormats)
+            if (w.tag == format) return w.name;
+        return "";
     default: return "";
     }
+}
+
+uint32_t wma_format_tag(const std::string& codec) {
+    for (const WmaFormat& w : kWmaFormats)
+        if (codec == w.codec) return w.tag;
+    return 0;
 }
 
 std::string codec_family(int media_type) {

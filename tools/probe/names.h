@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace probe {
 
@@ -35,6 +36,8 @@ std::string codec_for_fourcc(uint32_t fourcc);
 // ("hevc", "wmav2", "atrac3", "h265"), in any case; or 0.
 uint32_t fourcc_for_type(const std::string& type);
 std::string type_names();  // for the usage text
+// FFmpeg's names of every codec the probe hands to the library.
+std::vector<std::string> checked_codec_names();
 
 // Every FourCC of the library's table, in the order of the README's map
 // (held to the map by tests/probe/probe_tables_test.cpp).
@@ -44,6 +47,9 @@ extern const int kTableFourccCount;
 // wFormatTag of WMA v1, v2 and Pro: the tags the library's WMA reader
 // accepts, which the public header does not list.
 inline constexpr uint32_t kWmaFormatTags[] = {0x160, 0x161, 0x162};
+// The wFormatTag of a WMA codec (FFmpeg's name: wmav1, ..., wmalossless,
+// wmavoice), or 0.
+uint32_t wma_format_tag(const std::string& codec);
 
 std::string profile_name(int media_type, uint32_t profile);  // "" when unnamed
 // level_1b: level_idc 11 with constraint_set3_flag in Baseline or Main.

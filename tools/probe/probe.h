@@ -59,6 +59,7 @@ struct TrackConfig {
     uint32_t fourcc = 0;  // first character in the top byte
     std::vector<uint8_t> bytes;
     bool checked = true;  // a codec the library checks; else "not checked"
+    bool from_packets = false;  // the bytes were sought in the stream's first packets
     std::string problem;  // why no configuration could be built
     ContainerFacts container;
     AacFacts aac;

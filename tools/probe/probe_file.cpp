@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
 #include "library_call.h"
+#include "media/weak_guess.h"
 #include "media_file.h"
 #include "names.h"
 #include "remedy.h"
@@ -92,11 +94,20 @@ bool starts_with_container_signature(const std::vector<uint8_t>& head, size_t n)
     return false;
 }
 
-// The codec of the first stream as the recognised demuxer reads it.
+// The codec of the first stream as the recognised demuxer reads it, when
+// that codec read something of it (a picture header it accepts, a sampling
+// rate); else none.
 AVCodecID first_stream_codec(const std::string& path, const AVInputFormat* format) {
     AVFormatContext* fmt = nullptr;
     if (avformat_open_input(&fmt, path.c_str(), format, nullptr) < 0) return AV_CODEC_ID_NONE;
-    AVCodecID id = fmt->nb_streams ? fmt->streams[0]->codecpar->codec_id : AV_CODEC_ID_NONE;
+    AVCodecID id = AV_CODEC_ID_NONE;
+    if (fmt->nb_streams) {
+        std::vector<AVDictionary*> options(fmt->nb_streams, nullptr);
+        for (AVDictionary*& d : options) av_dict_set(&d, "skip_frame", "all", 0);  // the headers are enough
+        if (avformat_find_stream_info(fmt, options.data()) >= 0 && read_by_its_codec(stream_facts(fmt->streams[0])))
+            id = fmt->streams[0]->codecpar->codec_id;
+        for (AVDictionary*& d : options) av_dict_free(&d);
+    }
     avformat_close_input(&fmt);
     return id;
 }
@@ -117,9 +128,12 @@ bool recognised_as_media(const std::string& path, uint32_t fourcc) {
     if (score > AVPROBE_SCORE_EXTENSION) return true;
     // A weaker guess: a configuration of the FourCC's codec may well read as
     // that codec's elementary stream (an H.263 picture header, an RCV
-    // header); anything else (an MP3 named .mp4a) is media.
-    std::string codec = avcodec_get_name(first_stream_codec(path, format));
-    uint32_t read_as = default_fourcc_for_codec(codec);
+    // header), and a guess its codec read nothing of is no media (a
+    // WAVEFORMATEX whose fields look like an H.263 picture start code);
+    // anything else (an MP3 named .mp4a) is media.
+    AVCodecID guessed = first_stream_codec(path, format);
+    if (guessed == AV_CODEC_ID_NONE) return false;
+    uint32_t read_as = default_fourcc_for_codec(avcodec_get_name(guessed));
     return read_as == 0 || chk_fcc2mt(read_as) != chk_fcc2mt(fourcc);
 }
 

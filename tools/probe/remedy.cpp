@@ -17,7 +17,10 @@ Mend mend_for(const StreamReport& s) {
     case Refuser::CapabilityCheck: return Mend::Video;  // its refusals are profile, interlacing, GMC
     case Refuser::HeaderCheck:
         if (rejected_profile(s).empty()) return Mend::None;  // damaged, not a profile to change
-        return s.audio ? Mend::AacObjectType : Mend::Video;
+        if (!s.audio) return Mend::Video;
+        // Only AAC has an object type to change; another audio codec needs a
+        // container of its own choosing.
+        return s.media_type == SVCP_MT_AAC || s.media_type == SVCP_MT_AAC2 ? Mend::AacObjectType : Mend::None;
     default: return Mend::None;
     }
 }

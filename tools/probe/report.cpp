@@ -249,11 +249,10 @@ TableRow table_header() {
 }
 
 std::vector<size_t> streamed_table_widths(size_t first_column) {
-    std::vector<std::string> codecs = {"aac_latm"}, fourccs;
+    std::vector<std::string> codecs = checked_codec_names(), fourccs;
     std::vector<int> media_types;
     for (int i = 0; i < kTableFourccCount; ++i) {
         uint32_t fcc = fourcc_from_text(kTableFourccs[i]);
-        codecs.push_back(codec_for_fourcc(fcc));
         fourccs.push_back(fourcc_shown(fcc));
         media_types.push_back(chk_fcc2mt(fcc));
     }

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "verdict.h"
 
+#include <cstdio>
+
 #include "names.h"
 #include "picture_headers.h"
+#include "verdict/nothing_usable.h"
+#include "verdict/refusal_reason.h"
 
 namespace probe {
 namespace {
@@ -61,6 +65,15 @@ std::string rejected_profile(const StreamReport& s) {
     case SVCP_MT_AAC2:
         if (s.result != SVCP_AUD_UNSUPPORTED || played(kAacPlayedObjectTypes, s.sound.format)) return "";
         return numbered("audio object type", s.sound.format, audio_format_name(s.media_type, s.sound.format));
+    case SVCP_MT_WMA1:
+    case SVCP_MT_WMA2:
+    case SVCP_MT_WMA3: {
+        if (s.result != SVCP_AUD_UNSUPPORTED || played(kWmaFormatTags, s.sound.format)) return "";
+        char tag[24];
+        std::snprintf(tag, sizeof tag, "format tag 0x%04X", s.sound.format);
+        std::string name = audio_format_name(s.media_type, s.sound.format);
+        return name.empty() ? std::string("WMA ") + tag : name + " (" + tag + ")";
+    }
     default: return "";
     }
 }
@@ -107,7 +120,12 @@ void decide_verdict(StreamReport& s) {
     if (s.result == SVCP_REFUSED) {
         s.verdict = Verdict::NotPlayable;
         s.refused_by = Refuser::CapabilityCheck;
-        s.why = s.refusal.empty() ? "refused by the capability check (no log line)" : s.refusal;
+        s.why = s.refusal.empty() ? "refused by the capability check (no log line)" : refusal_reason(s);
+    } else if (is_nothing_usable(s.result) && rejected_profile(s).empty()) {
+        // Nothing to decide on; but a header the check does not read (H.263+
+        // PLUSPTYPE) is one the decoder does not play.
+        s.verdict = Verdict::Error;
+        s.why = nothing_usable_reason(s);
     } else if (is_header_rejection(s.result)) {
         s.verdict = Verdict::NotPlayable;
         s.refused_by = Refuser::HeaderCheck;

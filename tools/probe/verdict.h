@@ -30,8 +30,8 @@ std::string larger_than_reason(const LargestPicture& limit, uint32_t width, uint
 // decoder, rather than a fault of the probe or the call.
 bool is_header_rejection(int result);
 
-// What made the header check reject a stream when a profile (or H.263+, or
-// an AAC object type) the decoder does not play explains it, from the bytes
+// What made the header check reject a stream when a profile (or H.263+, an
+// AAC object type, a WMA format tag) the decoder does not play explains it, from the bytes
 // the library saw or else from libavformat: "H.264 profile 244 (High 4:4:4
 // Predictive)"; "" when none does (damaged data, say).
 std::string rejected_profile(const StreamReport& s);
