@@ -5,6 +5,7 @@
 
 #include "aac_config_reader.h"
 #include "log_capture.h"
+#include "media/picture_format.h"
 #include "names.h"
 #include "verdict.h"
 
@@ -90,6 +91,12 @@ StreamReport check_track(TrackConfig track) {
         return r;
     }
     if (r.media_type == SVCP_MT_AAC || r.media_type == SVCP_MT_AAC2) read_aac_facts(r.track);
+    ContainerFacts& c = r.track.container;
+    if (!r.audio && c.bit_depth == 0) {  // the container did not say: the parameter sets do
+        PictureFormat f = picture_format(r.track.codec, r.track.bytes);
+        c.bit_depth = f.bit_depth;
+        c.chroma_format = f.chroma_format;
+    }
 
     // The library reads the bytes in place: hand it a copy of exactly their
     // size, so nothing past the end is there to be read by mistake.

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "remedy.h"
 
+#include "names.h"
 #include "verdict.h"
+#include "verdict/remedy_container.h"
+#include "verdict/remedy_target.h"
 
 namespace probe {
 namespace {
@@ -12,6 +15,7 @@ namespace {
 enum class Mend { None, Video, AacObjectType };
 
 Mend mend_for(const StreamReport& s) {
+    if (s.verdict != Verdict::NotPlayable) return Mend::None;
     switch (s.refused_by) {
     case Refuser::LargestPicture:
     case Refuser::CapabilityCheck: return Mend::Video;  // its refusals are profile, interlacing, GMC
@@ -22,27 +26,7 @@ Mend mend_for(const StreamReport& s) {
     }
 }
 
-// An encoder of the same family that writes what the decoder plays: 8-bit
-// 4:2:0 progressive in a profile the capability check accepts.  VC-1 and
-// WMV9 have no encoder at hand: H.264 (the first row) stands in, in Matroska.
-struct Encoder {
-    int media_type;
-    const char* options;  // after "-c:N ", '@' standing for N
-};
-constexpr Encoder kEncoders[] = {
-    {SVCP_MT_H264, "libx264 -profile:@ high -pix_fmt:@ yuv420p"},
-    {SVCP_MT_HEVC, "libx265 -pix_fmt:@ yuv420p"},
-    {SVCP_MT_VP9, "libvpx-vp9 -pix_fmt:@ yuv420p"},
-    {SVCP_MT_VP8, "libvpx -pix_fmt:@ yuv420p"},
-    {SVCP_MT_MPEG4, "mpeg4 -q:@ 3 -pix_fmt:@ yuv420p"},
-};
-constexpr char kAacLowComplexity[] = "aac -profile:@ aac_low";
-
-const Encoder* encoder_for(int media_type) {
-    for (const Encoder& e : kEncoders)
-        if (e.media_type == media_type) return &e;
-    return nullptr;
-}
+constexpr RemedyTarget kAacLowComplexity{"aac", "mp4a", "aac -profile:@ aac_low", 0};
 
 std::string with_stream(const std::string& options, int index) {
     std::string out, n = std::to_string(index);
@@ -50,7 +34,8 @@ std::string with_stream(const std::string& options, int index) {
     return out;
 }
 
-// The picture as the record or, where it holds none, libavformat gives it.
+// The coded picture as the record or, where it holds none, libavformat gives
+// it: the decoder's limit applies to it, whatever the display matrix turns.
 void picture_size(const StreamReport& s, uint32_t& width, uint32_t& height) {
     width = s.video.width;
     height = s.video.height;
@@ -62,11 +47,11 @@ void picture_size(const StreamReport& s, uint32_t& width, uint32_t& height) {
 
 // scale within the largest picture in the stream's own orientation, keeping
 // its aspect ratio and even dimensions; "" when the picture fits already.
-std::string scale_filter(const StreamReport& s) {
+std::string scale_filter(const StreamReport& s, uint32_t target_fourcc) {
     LargestPicture limit;
     uint32_t width, height;
     picture_size(s, width, height);
-    if (!largest_picture(s.track.fourcc, limit) || fits(limit, width, height)) return "";
+    if (!largest_picture(target_fourcc, limit) || fits(limit, width, height)) return "";
     bool portrait = height > width;
     uint32_t w = portrait ? limit.exchanged_width : limit.width;
     uint32_t h = portrait ? limit.exchanged_height : limit.height;
@@ -76,22 +61,21 @@ std::string scale_filter(const StreamReport& s) {
 
 // Every filter the stream needs, whatever decided first: a re-encode that
 // mends the profile must not leave it interlaced or too large.
-std::string video_filters(const StreamReport& s) {
+std::string video_filters(const StreamReport& s, uint32_t target_fourcc) {
     std::string filters;
     if (s.video.interlaced || s.track.container.interlaced) filters = "yadif";
-    std::string scale = scale_filter(s);
+    std::string scale = scale_filter(s, target_fourcc);
     if (!scale.empty()) filters += (filters.empty() ? "" : ",") + scale;
     return filters;
 }
 
-// "dir/name.mp4" -> "dir/name.playable.mp4", or .mkv for another container.
-std::string output_path(const std::string& path, bool to_matroska) {
+// "dir/name.mp4" -> "dir/name.playable.mp4" (another extension where the
+// container does not take what is written).
+std::string output_path(const std::string& path, const std::string& extension) {
     size_t slash = path.find_last_of('/');
     size_t dot = path.find_last_of('.');
     bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    std::string stem = has_ext ? path.substr(0, dot) : path;
-    std::string ext = has_ext ? path.substr(dot) : ".mkv";
-    return stem + ".playable" + (to_matroska ? ".mkv" : ext);
+    return (has_ext ? path.substr(0, dot) : path) + ".playable" + extension;
 }
 
 }  // namespace
@@ -102,27 +86,45 @@ std::string shell_quote(const std::string& word) {
     return q + "'";
 }
 
-std::string remedy_command(const std::string& path, const StreamReport& s) {
-    if (s.track.raw || s.verdict != Verdict::NotPlayable) return "";
-    Mend mend = mend_for(s);
-    if (mend == Mend::None) return "";
-    const int i = s.track.index;
-    const std::string n = std::to_string(i);
-    std::string codec, filters;
-    bool to_matroska = false;
-    if (mend == Mend::AacObjectType) {
-        codec = with_stream(kAacLowComplexity, i);
-    } else {
-        const Encoder* e = encoder_for(s.media_type);
-        to_matroska = e == nullptr;
-        codec = with_stream((e ? e : &kEncoders[0])->options, i);
-        filters = video_filters(s);
+bool mendable(const StreamReport& s) { return !s.track.raw && mend_for(s) != Mend::None; }
+
+std::string file_remedy(const std::string& path, const std::vector<StreamReport>& streams) {
+    std::string encodes;
+    std::vector<OutputStream> written;
+    bool rotated = false, any = false;
+    std::string demuxer;
+    for (const StreamReport& s : streams) {
+        if (demuxer.empty()) demuxer = s.track.container.format;
+        if (s.track.raw) return "";
+        const ContainerFacts& c = s.track.container;
+        OutputStream out{s.track.codec, true, c.attached_picture};
+        Mend mend = mend_for(s);
+        RemedyTarget target{};
+        if (mend == Mend::AacObjectType) target = kAacLowComplexity;
+        if (mend == Mend::Video && !remedy_target(s.media_type, c.bit_depth ? c.bit_depth : 8, target))
+            mend = Mend::None;
+        if (mend != Mend::None) {
+            const int i = s.track.index;
+            const std::string n = std::to_string(i);
+            encodes += " -c:" + n + " " + with_stream(target.options, i);
+            std::string filters = mend == Mend::Video ? video_filters(s, fourcc_from_text(target.fourcc)) : "";
+            if (!filters.empty()) encodes += " -filter:" + n + " " + shell_quote(filters);
+            out = {target.codec, s.track.codec == target.codec, false};
+            rotated = rotated || (mend == Mend::Video && c.rotation != 0);
+            any = true;
+        }
+        written.push_back(out);
     }
-    // file: keeps names that start with '-' or hold ':' from reading as an
-    // option or a protocol; the quotes keep the shell from reading them at all.
-    std::string cmd = "ffmpeg -i file:" + shell_quote(path) + " -map 0 -c copy -c:" + n + " " + codec;
-    if (!filters.empty()) cmd += " -filter:" + n + " " + shell_quote(filters);
-    return cmd + " file:" + shell_quote(output_path(path, to_matroska));
+    if (!any) return "";
+    // -n: never overwrite a file already there.  file: keeps names that start
+    // with '-' or hold ':' from reading as an option or a protocol; the quotes
+    // keep the shell from reading them at all.  -autorotate 0 scales the
+    // coded picture, whose size the decoder's limit is about, and keeps the
+    // display matrix for the player.
+    return std::string("ffmpeg -n") + (rotated ? " -autorotate 0" : "") + " -i file:" + shell_quote(path) +
+           " -map 0 -c copy" + encodes + " file:" + shell_quote(output_path(path, output_extension(path, demuxer, written)));
 }
+
+std::string remedy_command(const std::string& path, const StreamReport& s) { return file_remedy(path, {s}); }
 
 }  // namespace probe
