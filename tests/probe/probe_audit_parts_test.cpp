@@ -102,7 +102,8 @@ TEST(SafeSegment, KeepsNamesInsideTheirFolderAndDistinctWhenShortened) {
 }
 
 TEST(TerminalTable, ShortensLongPathsInTheMiddleToFitTheTerminal) {
-    const std::string deep = "library/2026/holiday/phone/camera roll/\xe6\x97\xa5\xe6\x9c\xac/VID_20260101_120000.mp4#0";
+    const std::string deep =
+        "library/2026/holiday/phone/camera roll/\xe6\x97\xa5\xe6\x9c\xac/VID_20260101_120000.mp4#0";
     std::vector<probe::TableRow> rows = {
         {{"STREAM", "CODEC", "FOURCC", "SIZE", "PROFILE", "LEVEL", "SAR", "INTERLACED", "VERDICT"}, {}},
         {{deep, "h264", "avc1", "4096x2304", "High (100)", "5.1 (51)", "1:1", "no", "not playable: too large"},
@@ -124,7 +125,10 @@ TEST(TerminalTable, ShortensLongPathsInTheMiddleToFitTheTerminal) {
     EXPECT_NE(out.find("library/20\u2026/VID_20260101_120000.mp4#0  h264"), std::string::npos) << out;
     EXPECT_NE(out.find("short.mkv#0 "), std::string::npos) << out;
     // Cut between code points, each side by display width (a CJK character is two).
-    EXPECT_EQ(probe::shorten_middle("ab\xe6\x97\xa5" "cdefgh", 6), "a\u2026efgh");
+    EXPECT_EQ(probe::shorten_middle("ab\xe6\x97\xa5"
+                                    "cdefgh",
+                                    6),
+              "a\u2026efgh");
     EXPECT_EQ(probe::shorten_middle("abc", 3), "abc");
     // Wide enough: nothing cut.
     std::ostringstream wide;

@@ -104,7 +104,7 @@ TEST(RemedyTarget, IsTheMostTheLibraryPlaysOfTheFamily) {
     } cases[] = {
         {SVCP_MT_HEVC, 10, "libx265 -profile:@ main10 -pix_fmt:@ yuv420p10le"},  // Main 10 plays
         {SVCP_MT_HEVC, 12, "libx265 -profile:@ main10 -pix_fmt:@ yuv420p10le"},
-        {SVCP_MT_HEVC, 8, "libx265 -profile:@ main -pix_fmt:@ yuv420p"},  // never more bits than the source
+        {SVCP_MT_HEVC, 8, "libx265 -profile:@ main -pix_fmt:@ yuv420p"},   // never more bits than the source
         {SVCP_MT_H264, 10, "libx264 -profile:@ high -pix_fmt:@ yuv420p"},  // High 10 is refused
         {SVCP_MT_VP9, 10, "libvpx-vp9 -profile:@ 2 -pix_fmt:@ yuv420p10le"},
         {SVCP_MT_VP9, 8, "libvpx-vp9 -pix_fmt:@ yuv420p"},
@@ -193,7 +193,7 @@ TEST(RemedyContainer, TakesEveryCodecItWrites) {
     } cases[] = {
         {"a.webm", mkv, {{"h264", false, false}, {"opus", true, false}}, ".mkv"},  // WebM takes no H.264
         {"a.webm", mkv, {{"vp9", true, false}, {"opus", true, false}}, ".webm"},
-        {"a.avc1", mov, {{"h264", true, false}}, ".mp4"},  // no muxer of that name
+        {"a.avc1", mov, {{"h264", true, false}}, ".mp4"},                          // no muxer of that name
         {"a.ts", "mpegts", {{"h264", true, false}, {"aac", true, false}}, ".ts"},  // MPEG-TS answers for none
         {"a.ts", "mpegts", {{"mpeg4", false, false}}, ".mp4"},
         {"a.m4a", mov, {{"aac", false, false}, {"png", true, true}}, ".m4a"},  // cover art as it was

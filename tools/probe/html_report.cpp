@@ -266,7 +266,8 @@ std::string filter(const char* id, const char* label, const std::vector<std::pai
     std::string options = element("option", "value=\"\"", "all");
     for (const auto& [value, text] : values)
         options += element("option", "value=\"" + markup_text(value) + "\"", html_text(text));
-    return element("label", "", std::string(label) + " " + element("select", "id=\"" + std::string(id) + "\"", options));
+    return element("label", "",
+                   std::string(label) + " " + element("select", "id=\"" + std::string(id) + "\"", options));
 }
 
 std::string filters(const HtmlReport& report) {
@@ -291,9 +292,9 @@ std::string table(const HtmlReport& report) {
     std::vector<std::string> titles = table_header().cells;
     titles.push_back("REMEDY");
     for (size_t i = 0; i < titles.size(); ++i)
-        head += element("th", "scope=\"col\" aria-sort=\"none\"",
-                        element("button", "type=\"button\" data-column=\"" + std::to_string(i) + "\"",
-                                html_text(titles[i])));
+        head += element(
+            "th", "scope=\"col\" aria-sort=\"none\"",
+            element("button", "type=\"button\" data-column=\"" + std::to_string(i) + "\"", html_text(titles[i])));
     constexpr size_t kCodecColumn = 1, kSizeColumn = 3, kVerdictColumn = 8;
     std::string body;
     for (const PageRow& r : report.rows) {
@@ -307,15 +308,16 @@ std::string table(const HtmlReport& report) {
                     if (n.rfind("remedy: ", 0) != 0) content += element("div", "class=\"note\"", html_text(n));
             }
             std::string attributes = i == kVerdictColumn ? "class=\"verdict\"" : "";
-            if (!sort.empty()) attributes += (attributes.empty() ? "" : " ") + ("data-sort=\"" + markup_text(sort) + "\"");
+            if (!sort.empty())
+                attributes += (attributes.empty() ? "" : " ") + ("data-sort=\"" + markup_text(sort) + "\"");
             cells += element("td", attributes, content);
         }
         // The file's one command, folded: it is long, and the same on each stream it mends.
         cells += element("td", "class=\"remedy-cell\"",
-                         r.remedy.empty() ? "-"
-                                          : element("details", "",
-                                                    element("summary", "", "re-encode") +
-                                                        element("code", "", html_text(r.remedy))));
+                         r.remedy.empty()
+                             ? "-"
+                             : element("details", "",
+                                       element("summary", "", "re-encode") + element("code", "", html_text(r.remedy))));
         std::string codec = r.verdict == kUnreadable.key ? "" : page_text(r.cells[kCodecColumn]);
         body += element("tr", "class=\"v-" + r.verdict + "\" data-codec=\"" + markup_text(codec) + "\"", cells);
     }
@@ -424,9 +426,9 @@ std::string html_page(const HtmlReport& report, const Summary& summary) {
            "\n</head>\n<body>\n" +
            element("header", "",
                    element("h1", "", "svcp-probe audit") + element("p", "class=\"folders\"", "Walked: " + folders)) +
-           "\n" + contents(sections) + "\n<main>\n" + element("div", "id=\"summary\"", headline(summary) + "\n" + counts(summary)) +
-           "\n" + charts + "\n" + reasons + "\n" + remedies + "\n" + unreadable + "\n" + others + "\n" + streams +
-           "\n</main>\n" +
+           "\n" + contents(sections) + "\n<main>\n" +
+           element("div", "id=\"summary\"", headline(summary) + "\n" + counts(summary)) + "\n" + charts + "\n" +
+           reasons + "\n" + remedies + "\n" + unreadable + "\n" + others + "\n" + streams + "\n</main>\n" +
            element("script", "type=\"application/json\" id=\"page-data\"", script_data(chart_data(report))) + "\n" +
            element("script", "nonce=\"" + n + "\"", kPageScript) + "\n</body>\n</html>\n";
 }

@@ -99,7 +99,6 @@ struct FileReport {
     std::string problem;  // why the file could not be read
     std::vector<StreamReport> streams;
     std::string remedy;  // the one ffmpeg command line that mends every stream a re-encode mends, or ""
-
 };
 
 // Exit status of a set of files: 2 when one could not be read, else 1 when a

@@ -72,10 +72,7 @@ std::string video_filters(const StreamReport& s, uint32_t target_fourcc) {
 // "dir/name.mp4" -> "dir/name.playable.mp4" (another extension where the
 // container does not take what is written).
 std::string output_path(const std::string& path, const std::string& extension) {
-    size_t slash = path.find_last_of('/');
-    size_t dot = path.find_last_of('.');
-    bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (has_ext ? path.substr(0, dot) : path) + ".playable" + extension;
+    return path.substr(0, path.size() - extension_of(path).size()) + ".playable" + extension;
 }
 
 }  // namespace
@@ -122,7 +119,8 @@ std::string file_remedy(const std::string& path, const std::vector<StreamReport>
     // coded picture, whose size the decoder's limit is about, and keeps the
     // display matrix for the player.
     return std::string("ffmpeg -n") + (rotated ? " -autorotate 0" : "") + " -i file:" + shell_quote(path) +
-           " -map 0 -c copy" + encodes + " file:" + shell_quote(output_path(path, output_extension(path, demuxer, written)));
+           " -map 0 -c copy" + encodes +
+           " file:" + shell_quote(output_path(path, output_extension(path, demuxer, written)));
 }
 
 std::string remedy_command(const std::string& path, const StreamReport& s) { return file_remedy(path, {s}); }

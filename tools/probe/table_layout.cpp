@@ -65,7 +65,8 @@ std::string shorten_middle(const std::string& shown, size_t width) {
     constexpr size_t kShortestHead = 4;
     size_t slash = shown.find_last_of('/');
     size_t name = slash == std::string::npos ? 0 : display_width(shown.substr(slash));
-    size_t keep = std::max((width - 1) - (width - 1) / 3, width > kShortestHead + 1 ? std::min(name, width - 1 - kShortestHead) : 0);
+    size_t keep = std::max((width - 1) - (width - 1) / 3,
+                           width > kShortestHead + 1 ? std::min(name, width - 1 - kShortestHead) : 0);
     std::string tail = fill_columns(shown, keep, true);
     return fill_columns(shown, width - 1 - display_width(tail), false) + "\u2026" + tail;
 }

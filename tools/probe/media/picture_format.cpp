@@ -74,7 +74,8 @@ PictureFormat hevc(const std::vector<uint8_t>& config) {
         level_present[i] = br.read(1);
     }
     if (sps_max_sub_layers_minus1 > 0) br.skip(2 * (8 - sps_max_sub_layers_minus1));  // reserved_zero_2bits
-    for (unsigned i = 0; i < sps_max_sub_layers_minus1; ++i) br.skip((profile_present[i] ? 88 : 0) + (level_present[i] ? 8 : 0));
+    for (unsigned i = 0; i < sps_max_sub_layers_minus1; ++i)
+        br.skip((profile_present[i] ? 88 : 0) + (level_present[i] ? 8 : 0));
     ue(br);  // sps_seq_parameter_set_id
     unsigned chroma_format_idc = ue(br);
     if (chroma_format_idc == 3) br.skip(1);  // separate_colour_plane_flag
@@ -93,8 +94,8 @@ PictureFormat vp9(const std::vector<uint8_t>& frame) {
     if (br.read(2) != kFrameMarker) return {};
     unsigned profile_low_bit = br.read(1), profile_high_bit = br.read(1);
     unsigned profile = profile_high_bit << 1 | profile_low_bit;
-    if (profile == 3) br.skip(1);  // reserved_zero
-    if (br.read(1)) return {};     // show_existing_frame
+    if (profile == 3) br.skip(1);    // reserved_zero
+    if (br.read(1)) return {};       // show_existing_frame
     if (br.read(1) != 0) return {};  // frame_type: only a key frame carries color_config
     br.skip(2);                      // show_frame, error_resilient_mode
     if (br.read(24) != kFrameSyncCode) return {};

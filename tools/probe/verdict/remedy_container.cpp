@@ -35,13 +35,6 @@ std::string family_extension(const std::string& demuxer) {
     return "." + extensions.substr(0, extensions.find(','));
 }
 
-std::string extension_of(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    size_t dot = path.find_last_of('.');
-    bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return has_ext ? path.substr(dot) : "";
-}
-
 const AVOutputFormat* muxer_for(const std::string& extension) {
     if (extension.empty()) return nullptr;
     std::string name = "x" + extension;
@@ -61,6 +54,13 @@ bool takes(const AVOutputFormat* muxer, const std::vector<OutputStream>& streams
 }
 
 }  // namespace
+
+std::string extension_of(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return has_ext ? path.substr(dot) : "";
+}
 
 std::string output_extension(const std::string& path, const std::string& demuxer,
                              const std::vector<OutputStream>& streams) {

@@ -10,10 +10,13 @@
 namespace probe {
 
 struct OutputStream {
-    std::string codec;  // FFmpeg's codec name; "" or unknown: not asked about
+    std::string codec;    // FFmpeg's codec name; "" or unknown: not asked about
     bool as_held = true;  // the codec the input holds in that stream (copied, or re-encoded to its own codec)
     bool attached_picture = false;
 };
+
+// ".mp4" of "dir/a.mp4"; "" for "dir/a" and "dir/.hidden".
+std::string extension_of(const std::string& path);
 
 // The first extension whose muxer (as libavformat names it) takes every
 // stream written: the input's own (".mp4"), that of its demuxer's family
