@@ -267,6 +267,9 @@ def check_verdicts(opts):
                                                             'transfer': 'smpte2084', 'primaries': 'bt2020',
                                                             'hdr': 'PQ', 'rotation': 0},
         ('samples/vp9_profile3_64x64.webm', 0): {'bit_depth': 10, 'chroma_format': '4:4:4', 'hdr': None},
+        # MPEG-TS has no colour description: the VUI of the SPS gives it.
+        ('samples/hevc_main10_hlg_320x240.ts', 0): {'bit_depth': 10, 'transfer': 'arib-std-b67', 'hdr': 'HLG',
+                                                    'primaries': 'bt2020', 'matrix': 'bt2020nc'},
     }
     for key, want_facts in facts.items():
         got = {k: streams.get(key, {}).get(k) for k in want_facts}
