@@ -28,6 +28,15 @@ Mend mend_for(const StreamReport& s) {
 
 constexpr RemedyTarget kAacLowComplexity{"aac", "mp4a", "aac -profile:@ aac_low", 0};
 
+// What the remedy does with the stream, and to what it re-encodes it.
+Mend planned(const StreamReport& s, RemedyTarget& target) {
+    Mend mend = s.track.raw ? Mend::None : mend_for(s);
+    if (mend == Mend::AacObjectType) target = kAacLowComplexity;
+    int bit_depth = s.track.container.bit_depth ? s.track.container.bit_depth : 8;
+    if (mend == Mend::Video && !remedy_target(s.media_type, bit_depth, target)) return Mend::None;
+    return mend;
+}
+
 std::string with_stream(const std::string& options, int index) {
     std::string out, n = std::to_string(index);
     for (char c : options) out += c == '@' ? n : std::string(1, c);
@@ -83,7 +92,10 @@ std::string shell_quote(const std::string& word) {
     return q + "'";
 }
 
-bool mendable(const StreamReport& s) { return !s.track.raw && mend_for(s) != Mend::None; }
+bool mendable(const StreamReport& s) {
+    RemedyTarget target{};
+    return planned(s, target) != Mend::None;
+}
 
 std::string file_remedy(const std::string& path, const std::vector<StreamReport>& streams) {
     std::string encodes;
@@ -95,11 +107,8 @@ std::string file_remedy(const std::string& path, const std::vector<StreamReport>
         if (s.track.raw) return "";
         const ContainerFacts& c = s.track.container;
         OutputStream out{s.track.codec, true, c.attached_picture};
-        Mend mend = mend_for(s);
         RemedyTarget target{};
-        if (mend == Mend::AacObjectType) target = kAacLowComplexity;
-        if (mend == Mend::Video && !remedy_target(s.media_type, c.bit_depth ? c.bit_depth : 8, target))
-            mend = Mend::None;
+        Mend mend = planned(s, target);
         if (mend != Mend::None) {
             const int i = s.track.index;
             const std::string n = std::to_string(i);
