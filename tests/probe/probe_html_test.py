@@ -279,7 +279,7 @@ def check_layout(dom):
     nav = dom.by_id('contents')
     links = [a.attrs.get('href') for a in nav.find('a')] if nav is not None else []
     sections = [i for i in order if i]
-    if links != ['#' + i for i in sections if i != 'links']:
+    if links != ['#' + i for i in sections]:
         fail('the contents bar links %r, the sections are %r' % (links, sections))
 
 
@@ -397,6 +397,7 @@ def check_names(opts):
     text = browse(opts, page, '--dump-dom')
     dom = parse_dom(text)
     check_page_shape(dom, 'names')
+    check_layout(dom)
     title = dom.find('head')[0].find('title')
     if len(title) != 1 or not title[0].text().startswith('svcp-probe audit'):
         fail('names: a name\'s script ran: the title is %r' % [t.text() for t in title])

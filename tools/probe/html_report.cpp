@@ -410,6 +410,8 @@ std::string html_page(const HtmlReport& report, const Summary& summary) {
     if (!unreadable.empty()) sections.emplace_back("unreadable", "Unreadable");
     if (!summary.errors.empty()) sections.emplace_back("errors", "Errors");
     if (!summary.not_checked.empty()) sections.emplace_back("not-checked", "Not checked");
+    const WalkNotes& w = report.walk;
+    if (!w.followed.empty() || !w.loops.empty() || !w.repeats.empty()) sections.emplace_back("links", "Links");
     sections.emplace_back("streams-table", "Every stream");
     std::string folders;
     for (const std::string& f : report.folders)
