@@ -374,6 +374,8 @@ def mended_as_wanted(before, after, where):
             problems.append('chroma %s' % after.get('chroma_format'))
     if want_depth > 8 and after.get('transfer') != before.get('transfer'):
         problems.append('transfer %s, was %s' % (after.get('transfer'), before.get('transfer')))
+    if want_depth == 8 and before.get('hdr') and (after.get('hdr') or after.get('transfer') != 'bt709'):
+        problems.append('%s in 8 bits: transfer %s' % (before['hdr'], after.get('transfer')))
     if after.get('rotation') != before.get('rotation'):
         problems.append('rotation %s, was %s' % (after.get('rotation'), before.get('rotation')))
     for p in problems:

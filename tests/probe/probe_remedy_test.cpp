@@ -254,6 +254,26 @@ TEST(FileRemedy, ScalesTheCodedPictureOfARotatedStreamAndKeepsItsMatrix) {
               "file:'phone.playable.mp4'");
 }
 
+TEST(FileRemedy, KeepsHdrWhereTheDepthStaysAndToneMapsWhereItDoesNot) {
+    probe::StreamReport hevc = refused_h264(0);
+    hevc.track.codec = "hevc";
+    hevc.track.fourcc = fourcc("hvc1");
+    hevc.media_type = SVCP_MT_HEVC;
+    hevc.track.container.bit_depth = 10;
+    hevc.track.container.transfer = "smpte2084";
+    std::string kept = probe::remedy_command("a.mkv", hevc);
+    EXPECT_NE(kept.find("-profile:0 main10 -pix_fmt:0 yuv420p10le file:"), std::string::npos) << kept;
+    probe::StreamReport h264 = refused_h264(0);
+    h264.track.container.bit_depth = 10;
+    h264.track.container.transfer = "arib-std-b67";
+    std::string mapped = probe::remedy_command("a.mkv", h264);
+    EXPECT_NE(mapped.find("-pix_fmt:0 yuv420p -filter:0 'zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
+                          "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p' "
+                          "-color_primaries:0 bt709 -color_trc:0 bt709 -colorspace:0 bt709 file:"),
+              std::string::npos)
+        << mapped;
+}
+
 TEST(RemedyContainer, TakesEveryCodecItWrites) {
     using probe::OutputStream;
     const std::string mkv = "matroska,webm", mov = "mov,mp4,m4a,3gp,3g2,mj2";

@@ -68,14 +68,29 @@ std::string scale_filter(const StreamReport& s, uint32_t target_fourcc) {
            ":force_original_aspect_ratio=decrease:force_divisible_by=2";
 }
 
+// PQ (SMPTE ST 2084) and HLG (ARIB STD-B67) need more than 8 bits: where
+// the target has only 8, the picture is tone-mapped to BT.709 and tagged so,
+// rather than left 8-bit under an HDR transfer.
+bool hdr_to_sdr(const StreamReport& s, const RemedyTarget& target) {
+    const std::string& transfer = s.track.container.transfer;
+    return target.bit_depth <= 8 && (transfer == "smpte2084" || transfer == "arib-std-b67");
+}
+constexpr char kToneMap[] =
+    "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
+    "zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
+constexpr char kBt709Tags[] = " -color_primaries:@ bt709 -color_trc:@ bt709 -colorspace:@ bt709";
+
 // Every filter the stream needs, whatever decided first: a re-encode that
-// mends the profile must not leave it interlaced or too large.
-std::string video_filters(const StreamReport& s, uint32_t target_fourcc) {
-    std::string filters;
-    if (s.video.interlaced || s.track.container.interlaced) filters = "yadif";
-    std::string scale = scale_filter(s, target_fourcc);
-    if (!scale.empty()) filters += (filters.empty() ? "" : ",") + scale;
-    return filters;
+// mends the profile must not leave it interlaced, too large or mistagged.
+std::string video_filters(const StreamReport& s, const RemedyTarget& target) {
+    std::vector<std::string> filters;
+    if (s.video.interlaced || s.track.container.interlaced) filters.push_back("yadif");
+    if (hdr_to_sdr(s, target)) filters.push_back(kToneMap);
+    std::string scale = scale_filter(s, fourcc_from_text(target.fourcc));
+    if (!scale.empty()) filters.push_back(scale);
+    std::string joined;
+    for (const std::string& f : filters) joined += (joined.empty() ? "" : ",") + f;
+    return joined;
 }
 
 // "dir/name.mp4" -> "dir/name.playable.mp4" (another extension where the
@@ -113,8 +128,9 @@ std::string file_remedy(const std::string& path, const std::vector<StreamReport>
             const int i = s.track.index;
             const std::string n = std::to_string(i);
             encodes += " -c:" + n + " " + with_stream(target.options, i);
-            std::string filters = mend == Mend::Video ? video_filters(s, fourcc_from_text(target.fourcc)) : "";
+            std::string filters = mend == Mend::Video ? video_filters(s, target) : "";
             if (!filters.empty()) encodes += " -filter:" + n + " " + shell_quote(filters);
+            if (mend == Mend::Video && hdr_to_sdr(s, target)) encodes += with_stream(kBt709Tags, i);
             out = {target.codec, s.track.codec == target.codec, false};
             rotated = rotated || (mend == Mend::Video && c.rotation != 0);
             any = true;
