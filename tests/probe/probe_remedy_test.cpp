@@ -214,12 +214,18 @@ probe::StreamReport refused_h264(int index) {
     return s;
 }
 
+// 10-bit 4:2:2 HEVC, which the capability check refuses (profile 4).
+probe::StreamReport refused_hevc_10_bit(int index) {
+    probe::StreamReport s = refused_h264(index);
+    s.track.codec = "hevc";
+    s.track.fourcc = fourcc("hvc1");
+    s.media_type = SVCP_MT_HEVC;
+    s.track.container.bit_depth = 10;
+    return s;
+}
+
 TEST(FileRemedy, ReencodesEveryBadStreamAndCopiesTheRest) {
-    probe::StreamReport hevc = refused_h264(1);
-    hevc.track.codec = "hevc";
-    hevc.track.fourcc = fourcc("hvc1");
-    hevc.media_type = SVCP_MT_HEVC;
-    hevc.track.container.bit_depth = 10;
+    probe::StreamReport hevc = refused_hevc_10_bit(1);
     probe::StreamReport aac_main = stream(2, "aac", probe::Verdict::NotPlayable);
     aac_main.audio = true;
     aac_main.media_type = SVCP_MT_AAC;
@@ -255,11 +261,7 @@ TEST(FileRemedy, ScalesTheCodedPictureOfARotatedStreamAndKeepsItsMatrix) {
 }
 
 TEST(FileRemedy, KeepsHdrWhereTheDepthStaysAndToneMapsWhereItDoesNot) {
-    probe::StreamReport hevc = refused_h264(0);
-    hevc.track.codec = "hevc";
-    hevc.track.fourcc = fourcc("hvc1");
-    hevc.media_type = SVCP_MT_HEVC;
-    hevc.track.container.bit_depth = 10;
+    probe::StreamReport hevc = refused_hevc_10_bit(0);
     hevc.track.container.transfer = "smpte2084";
     std::string kept = probe::remedy_command("a.mkv", hevc);
     EXPECT_NE(kept.find("-profile:0 main10 -pix_fmt:0 yuv420p10le file:"), std::string::npos) << kept;
