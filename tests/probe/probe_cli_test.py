@@ -12,8 +12,8 @@
   verdicts      the bundled samples as a user audits them: oversize and
                 header-rejected streams not playable in words, cover art and
                 MP3 not checked, AAC channel counts, media named by a FourCC
-  remedies      every suggested ffmpeg command, run by a shell on a copy
-                with an awkward name, gives a playable stream
+  remedies      every suggested ffmpeg command (one per file), run by a shell
+                on a copy with an awkward name, mends the whole file
 
 `regenerate` rewrites expected_samples.json from the probe's output.
 """
@@ -36,6 +36,11 @@ import zlib
 STREAM_KEYS = ['index', 'type', 'codec', 'fourcc', 'media_type', 'config_bytes', 'result', 'result_name',
                'verdict', 'reason', 'width', 'height', 'profile', 'profile_name', 'level', 'level_name', 'sar',
                'interlaced', 'data_partitioned', 'format', 'format_name', 'sample_rate', 'channels', 'log']
+
+# What decides playback beside the profile, compared where the expectation
+# has it (expectations written before these keys lack them).
+PICTURE_KEYS = ['bit_depth', 'chroma_format', 'rotation', 'transfer', 'primaries', 'hdr']
+FILE_KEYS = ['container', 'container_name']
 
 failures = []
 # The exit status of a check that could not run in full (CTest's SKIP_RETURN_CODE).
@@ -99,8 +104,11 @@ def check_expectations(opts):
             fail('%s: readable/streams %s/%d, expected %s/%d' %
                  (name, a['readable'], len(a['streams']), e['readable'], len(e['streams'])))
             continue
+        for k in FILE_KEYS:
+            if k in e and a.get(k) != e[k]:
+                fail('%s: %s is %r, expected %r' % (name, k, a.get(k), e[k]))
         for sa, se in zip(a['streams'], e['streams']):
-            for k in STREAM_KEYS:
+            for k in STREAM_KEYS + [k for k in PICTURE_KEYS if k in se]:
                 if sa.get(k) != se.get(k):
                     fail('%s#%s: %s is %r, expected %r' % (name, sa['index'], k, sa.get(k), se.get(k)))
 
@@ -307,6 +315,30 @@ def check_verdicts(opts):
     if summary['streams_error'] != len(errors) or error_reasons & set(summary['not_playable']):
         fail('summary: %d errors, not playable %r; expected %d errors apart' %
              (summary['streams_error'], summary['not_playable'], len(errors)))
+    # What decides playback, each a field of its own; the verdict on the coded size.
+    facts = {
+        ('samples/h264_rotated90_4096x2304.mp4', 0): {'rotation': 90, 'bit_depth': 8, 'chroma_format': '4:2:0',
+                                                      'refused_by': 'largest picture'},
+        ('samples/hevc_main422_10bit_hdr_320x240.mp4', 0): {'bit_depth': 10, 'chroma_format': '4:2:2',
+                                                            'transfer': 'smpte2084', 'primaries': 'bt2020',
+                                                            'hdr': 'PQ', 'rotation': 0},
+        ('samples/vp9_profile3_64x64.webm', 0): {'bit_depth': 10, 'chroma_format': '4:4:4', 'hdr': None},
+        # MPEG-TS has no colour description: the VUI of the SPS gives it.
+        ('samples/hevc_main10_hlg_320x240.ts', 0): {'bit_depth': 10, 'transfer': 'arib-std-b67', 'hdr': 'HLG',
+                                                    'primaries': 'bt2020', 'matrix': 'bt2020nc'},
+    }
+    for key, want_facts in facts.items():
+        got = {k: streams.get(key, {}).get(k) for k in want_facts}
+        if got != want_facts:
+            fail('%s#%d: %r, expected %r' % (key[0], key[1], got, want_facts))
+    containers = {f['file']: f['container'] for f in files}
+    if containers.get('samples/h264_high422_matroska_named.webm') != 'matroska,webm':
+        fail('container of the .webm: %r' % containers.get('samples/h264_high422_matroska_named.webm'))
+    p = run_probe(['samples/raw/aac_he_v2_compatible_24000_48000_mono.mp4a', 'samples/raw/aac_he_24000_48000_stereo.mp4a'],
+                  opts)
+    rows = p.stdout.splitlines()[1:]
+    if 'AAC LC (2) + SBR + PS' not in rows[0] or '+ SBR' in rows[1]:
+        fail('backward-compatible SBR not shown: %r' % rows)
     if streams.get(('samples/h264_baseline_level1b_128x96.mp4', 0), {}).get('level_name') != '1b':
         fail('level 1b not shown as 1b')
     for key, text in want.items():
@@ -367,40 +399,102 @@ def check_verdicts(opts):
             fail('table lacks %r' % text)
 
 
+# Where the chipset plays more than 8 bits (HEVC Main 10, VP9 profile 2), a
+# remedy keeps the source's depth; elsewhere it writes 8 bits.
+DEEP_CODECS = ('hevc', 'vp9')
+
+
+def mended_as_wanted(before, after, where):
+    """A mended video stream: its picture as large as the limit allows in its
+    coded orientation, its depth, HDR transfer and rotation kept where the
+    chipset plays them."""
+    problems = []
+    w, h = before.get('width') or before['libavformat']['width'], before.get('height') or before['libavformat']['height']
+    lw, lh = (int(x) for x in after['largest_picture'].split('x'))
+    if w > h and (w > lw or h > lh):
+        scale = min(lw / w, lh / h)
+    elif h > w and (w > lh or h > lw):
+        scale = min(lh / w, lw / h)
+    else:
+        scale = 1
+    want = (w * scale, h * scale)
+    if abs(after['width'] - want[0]) > 2 or abs(after['height'] - want[1]) > 2:
+        problems.append('%dx%d became %dx%d, wanted about %dx%d' % (w, h, after['width'], after['height'], *want))
+    depth = before.get('bit_depth') or 8
+    want_depth = depth if after['codec'] in DEEP_CODECS and depth <= 10 else 8
+    # MPEG-4 Part 2 says nothing of its pixels the probe reads (8-bit 4:2:0 but for N-bit).
+    if after.get('bit_depth') is not None or after['codec'] != 'mpeg4':
+        if after.get('bit_depth') != want_depth:
+            problems.append('bit depth %s, wanted %s' % (after.get('bit_depth'), want_depth))
+        if after.get('chroma_format') != '4:2:0':
+            problems.append('chroma %s' % after.get('chroma_format'))
+    if want_depth > 8 and after.get('transfer') != before.get('transfer'):
+        problems.append('transfer %s, was %s' % (after.get('transfer'), before.get('transfer')))
+    if want_depth == 8 and before.get('hdr') and (after.get('hdr') or after.get('transfer') != 'bt709'):
+        problems.append('%s in 8 bits: transfer %s' % (before['hdr'], after.get('transfer')))
+    if after.get('rotation') != before.get('rotation'):
+        problems.append('rotation %s, was %s' % (after.get('rotation'), before.get('rotation')))
+    for p in problems:
+        fail('%s: %s' % (where, p))
+
+
 def check_remedies(opts):
-    """Every suggested command, pasted into a shell, gives a playable stream."""
+    """Every suggested command, pasted into a shell, mends its whole file:
+    every stream playable, the picture as large as the limit allows, the bit
+    depth kept where the chipset plays it."""
     scratch = os.path.abspath(opts.scratch)
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     names = []
     for f in probe_json(opts):
-        if any(s['remedy'] for s in f['streams']):
+        if f['remedy']:
             # A name a shell would otherwise read: quote, space, dollar, leading dash.
             name = "-it's $(touch pwned) " + os.path.basename(f['file'])
             shutil.copy(os.path.join(opts.root, f['file']), os.path.join(scratch, name))
             names.append(name)
-    if len(names) < 8:
+    if len(names) < 12:
         fail('only %d samples with a remedy' % len(names))
     before = json.loads(run_probe(['--json', '--'] + names, opts, cwd=scratch).stdout)
+    wanted_extension = {'h264_high422_matroska_named.webm': '.mkv', 'h264_high422_mp4_named.avc1': '.mp4',
+                        'multi_bad_streams_320x240.mkv': '.mkv'}
     for f in before:
-        for s in f['streams']:
-            if s['verdict'] != 'not playable':
-                continue
-            if not s['remedy']:
-                fail('%s#%d: no remedy for %r' % (f['file'], s['index'], s['reason']))
-                continue
-            r = subprocess.run(s['remedy'], shell=True, cwd=scratch, capture_output=True, text=True,
+        bad = [s for s in f['streams'] if s['verdict'] == 'not playable']
+        for s in bad:
+            if s['remedy'] != f['remedy']:
+                fail('%s#%d: remedy %r is not the file\'s %r' % (f['file'], s['index'], s['remedy'], f['remedy']))
+        if not f['remedy']:
+            if bad:
+                fail('%s: no remedy for %r' % (f['file'], [s['reason'] for s in bad]))
+            continue
+        listed = set(os.listdir(scratch))
+        r = subprocess.run(f['remedy'], shell=True, cwd=scratch, capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL)
+        if r.returncode != 0:
+            fail('%s: %s\n%s' % (f['file'], f['remedy'], r.stderr[-1500:]))
+            continue
+        out = sorted(set(os.listdir(scratch)) - listed)
+        if len(out) != 1 or '.playable.' not in out[0]:
+            fail('%s: wrote %r' % (f['file'], out))
+            continue
+        base = f['file'].split(') ', 1)[1]
+        if base in wanted_extension and not out[0].endswith('.playable' + wanted_extension[base]):
+            fail('%s: mended into %s' % (base, out[0]))
+        # Run again, it leaves the file it wrote as it is.
+        again = subprocess.run(f['remedy'], shell=True, cwd=scratch, capture_output=True, text=True,
                                stdin=subprocess.DEVNULL)
-            if r.returncode != 0:
-                fail('%s: %s\n%s' % (f['file'], s['remedy'], r.stderr[-1500:]))
-                continue
-            out = [n for n in os.listdir(scratch) if '.playable.' in n and n.startswith(os.path.splitext(f['file'])[0])]
-            after = json.loads(run_probe(['--json', '--'] + out, opts, cwd=scratch).stdout) if out else []
-            got = [x['verdict_text'] for g in after for x in g['streams'] if x['index'] == s['index']]
-            if got != ['playable']:
-                fail('%s: after %s: %r' % (f['file'], s['remedy'], got))
-            else:
-                print('mended %s (%s)' % (f['file'], s['reason']))
+        if again.returncode == 0:
+            fail('%s: a second run overwrote %s' % (base, out[0]))
+        after = json.loads(run_probe(['--json', '--'] + out, opts, cwd=scratch).stdout)[0]
+        if len(after['streams']) != len(f['streams']):
+            fail('%s: %d streams became %d' % (base, len(f['streams']), len(after['streams'])))
+            continue
+        for s, t in zip(f['streams'], after['streams']):
+            where = '%s#%d' % (base, s['index'])
+            if t['verdict'] not in ('playable', 'not checked'):
+                fail('%s: after %s: %r' % (where, f['remedy'], t['verdict_text']))
+            elif s['verdict'] == 'not playable' and t['type'] == 'video':
+                mended_as_wanted(s, t, where)
+        print('mended %s (%s)' % (base, '; '.join(s['reason'] for s in bad)))
     if os.path.exists(os.path.join(scratch, 'pwned')):
         fail('a remedy let the shell run part of a file name')
 

@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: Apache-2.0
 """svcp-probe --html, one check per run, the page loaded in headless Chromium:
 
-  report  the bundled samples: the page's DOM holds the summary's counts, the
-          not-playable reasons with their streams and remedies, a table row
-          per stream, the charts; it names no outside source; a screenshot
-          is a PNG of the page
+  report  the bundled samples: the summary and charts first under a contents
+          bar; the page's DOM holds the summary's counts, the not-playable
+          reasons with their streams folded after a few, one remedy per
+          file, the unreadable files by problem, a table row per stream that
+          filters by verdict and codec, the charts (each refused point naming
+          its limit, no label under a point); it names no outside source; a
+          screenshot is a PNG of the page
   names   names holding markup and script, ESC sequences, CR and newline,
           invalid UTF-8, a 300-byte name, '..' through a symbolic link, line
           separators: each shows as its text, no element or handler comes
@@ -144,6 +147,8 @@ def check_page_shape(dom, what):
         fail('%s: Content-Security-Policy %r' % (what, csp))
     for n in dom.walk():
         for k, v in n.attrs.items():
+            if k == 'href' and n.tag == 'a' and v.startswith('#') and dom.by_id(v[1:]) is not None:
+                continue  # the contents bar and the links to remedies, within the page
             if k in ('src', 'href', 'srcset', 'action', 'xlink:href') or k.startswith('on'):
                 fail('%s: <%s %s=%r> loads or runs something' % (what, n.tag, k, v))
     scripts = dom.find('script')
@@ -156,8 +161,15 @@ def check_page_shape(dom, what):
 
 
 def check_report(opts):
-    page = os.path.join(fresh(os.path.join(opts.scratch, 'report')), 'report.html')
-    summary, files, p = audit(opts, os.path.join(opts.root, 'samples'), page)
+    top = fresh(os.path.join(opts.scratch, 'report'))
+    page = os.path.join(top, 'report.html')
+    # The samples, and unreadable files of two problems to group.
+    folder = os.path.join(top, 'samples')
+    shutil.copytree(os.path.join(opts.root, 'samples'), folder)
+    for name, data in (('empty.mp4', b''), ('empty.mkv', b''), ('notes.mp4', b'plain words\n')):
+        with open(os.path.join(folder, name), 'wb') as f:
+            f.write(data)
+    summary, files, p = audit(opts, folder, page)
     dom = parse_dom(browse(opts, page, '--dump-dom'))
     check_page_shape(dom, 'samples')
     want = {'streams': summary['streams'], 'files': summary['files']}
@@ -174,37 +186,55 @@ def check_report(opts):
     if summary['streams_not_playable'] == 0:
         fail('the samples hold not-playable streams; the summary has none')
 
-    # Each reason with its count, its streams and, where there is one, the remedy.
-    reasons = {}
-    for article in dom.find('article'):
-        why = [n.text() for n in article.find('span') if n.attrs.get('class') == 'why']
-        count = [n.text() for n in article.find('span') if n.attrs.get('class') == 'count']
-        streams = [li.find('code')[0].text() for li in article.find('li')]
-        remedies = [pre.text() for pre in article.find('pre')]
-        if why and count:
-            reasons[why[0]] = (int(count[0]), streams, remedies)
+    check_layout(dom)
+
+    # Each reason with its count and its streams, folded after a few, each
+    # linked to its file's one remedy.
+    reasons = groups_of(dom.by_id('not-playable'))
     if {k: v[0] for k, v in reasons.items()} != summary['not_playable']:
         fail('reasons on the page %r, the summary says %r' % ({k: v[0] for k, v in reasons.items()},
                                                               summary['not_playable']))
+    remedies = {}
+    for li in dom.by_id('remedies').find('li'):
+        if li.attrs.get('id', '').startswith('remedy-'):
+            remedies.setdefault(li.find('code')[0].text(), []).append((li.attrs['id'], li.find('pre')[0].text()))
     for f in files:
+        if f.get('remedy') and remedies.get(f['file'], [(None, None)])[0][1] != f['remedy']:
+            fail('the remedy of %s is not on the page: %r' % (f['file'], remedies.get(f['file'])))
+        if len(remedies.get(f['file'], [])) > 1:
+            fail('%s has %d remedies on the page, not one' % (f['file'], len(remedies[f['file']])))
         for s in f.get('streams', []):
             if s['verdict'] != 'not playable':
                 continue
             name = f['file'] + ('' if s['libavformat'] is None else '#%d' % s['index'])  # None: a raw file
-            _, streams, remedies = reasons.get(s['reason'], (0, [], []))
-            if name not in streams:
-                fail('%s is not listed under %r: %r' % (name, s['reason'], streams))
-            if s['remedy'] and s['remedy'] not in remedies:
-                fail('the remedy of %s is not on the page: %r' % (name, s['remedy']))
+            _, items = reasons.get(s['reason'], (0, {}))
+            if name not in items:
+                fail('%s is not listed under %r: %r' % (name, s['reason'], sorted(items)))
+            elif s['remedy'] and items[name] != '#' + remedies.get(f['file'], [('?', '')])[0][0]:
+                fail('%s links to %r, not to its file\'s remedy' % (name, items[name]))
+
+    # The unreadable files grouped by their problem.
+    problems = {}
+    for f in files:
+        if not f['readable']:
+            problems[f['problem']] = problems.get(f['problem'], 0) + 1
+    shown = {k: v[0] for k, v in groups_of(dom.by_id('unreadable')).items()}
+    if shown != problems:
+        fail('unreadable groups on the page %r, the files say %r' % (shown, problems))
 
     rows = dom.by_id('stream-table').find('tbody')[0].find('tr')
     want_rows = sum(len(f['streams']) if f['readable'] else 1 for f in files)
     if len(rows) != want_rows:
         fail('%d table rows, expected one per stream and unreadable file (%d)' % (len(rows), want_rows))
-    if len(dom.by_id('stream-table').find('button')) != 9:
+    if len(dom.by_id('stream-table').find('button')) != 10:
         fail('the table\'s columns have no sort buttons')
+    with_remedy = [r for r in rows if r.find('td')[9].find('code')]
+    if len(with_remedy) != sum(1 for f in files for s in f.get('streams', []) if s['remedy']):
+        fail('%d rows show a remedy' % len(with_remedy))
 
+    check_size_chart(dom, files)
     check_sorting(opts, page)
+    check_filters(opts, page, files)
 
     shot = os.path.join(opts.scratch, 'report', 'report.png')
     browse(opts, page, '--screenshot=' + shot)
@@ -215,6 +245,90 @@ def check_report(opts):
         width, height = struct.unpack('>II', data[16:24])
         if (width, height) != (1280, 2400) or len(data) < 20000:
             fail('the screenshot is %dx%d, %d bytes: not the page' % (width, height, len(data)))
+
+
+def groups_of(section):
+    """The groups of a section: why -> (count, {item text: link}), checking
+    that each folds after three items behind the count of the rest."""
+    groups = {}
+    for article in section.find('article') if section is not None else []:
+        why = [n.text() for n in article.find('span') if n.attrs.get('class') == 'why']
+        count = [n.text() for n in article.find('span') if n.attrs.get('class') == 'count']
+        if not why or not count:
+            continue
+        items = {}
+        for li in article.find('li'):
+            links = [a.attrs.get('href') for a in li.find('a')]
+            items[li.find('code')[0].text()] = links[0] if links else None
+        folded = article.find('details')
+        open_items = len(article.find('li')) - sum(len(d.find('li')) for d in folded)
+        if open_items != min(3, len(items)) or (len(items) > 3) != bool(folded):
+            fail('%r: %d items shown before the fold, of %d' % (why[0], open_items, len(items)))
+        if folded and folded[0].find('summary')[0].text() != '%d more' % (len(items) - 3):
+            fail('%r: folded behind %r' % (why[0], folded[0].find('summary')[0].text()))
+        groups[why[0]] = (int(count[0]), items)
+    return groups
+
+
+def check_layout(dom):
+    """The summary and the charts first, under a contents bar that links
+    every section the page has."""
+    order = [n.attrs.get('id') for n in dom.find('main')[0].children if isinstance(n, Node)]
+    if order[:2] != ['summary', 'charts']:
+        fail('the page opens with %r, not the summary and the charts' % order[:2])
+    nav = dom.by_id('contents')
+    links = [a.attrs.get('href') for a in nav.find('a')] if nav is not None else []
+    sections = [i for i in order if i]
+    if links != ['#' + i for i in sections]:
+        fail('the contents bar links %r, the sections are %r' % (links, sections))
+
+
+def check_size_chart(dom, files):
+    """Each stream refused for its size is a point that names the limit that
+    refused it, and no point lies over a limit's label."""
+    chart = dom.by_id('chart-sizes').find('svg')[0]
+    shapes = [n for n in chart.walk() if n.tag in ('circle', 'text')]
+    circles = [n for n in shapes if n.tag == 'circle']
+    labels = [i for i, n in enumerate(shapes) if n.attrs.get('class') == 'limit-label']
+    if not labels or min(labels) < max(i for i, n in enumerate(shapes) if n.tag == 'circle'):
+        fail('a point is drawn over a limit\'s label')
+    want = {('%dx%d' % (s['width'], s['height']), s['largest_picture']) for f in files
+            for s in f.get('streams', []) if s['refused_by'] == 'largest picture'}
+    got = {(c.find('title')[0].text().split(',')[0], c.attrs.get('data-limit')) for c in circles
+           if c.attrs.get('data-refused-by') == 'largest picture'}
+    if got != want or not want:
+        fail('points refused by a limit %r, expected %r' % (sorted(got), sorted(want)))
+    for c in circles:
+        if c.attrs.get('data-refused-by') == 'largest picture' and \
+                'refused by the largest picture ' + c.attrs['data-limit'] not in c.find('title')[0].text():
+            fail('a refused point does not say which limit: %r' % c.find('title')[0].text())
+    lines = [l for l in chart.find('line') if l.attrs.get('class') == 'refusal']
+    if len(lines) != len(got):
+        fail('%d lines lead to the refusing limit, for %d points' % (len(lines), len(got)))
+
+
+def check_filters(opts, page, files):
+    """The table's filters, chosen by a script of the page's own nonce:
+    the rows shown are the streams of that verdict and codec."""
+    text = open(page, encoding='utf-8').read()
+    nonce = text.split("script-src 'nonce-")[1].split("'")[0]
+    pick = ('<script nonce="%s">const pick = (id, v) => { const s = document.getElementById(id); s.value = v;'
+            ' s.dispatchEvent(new Event("change")); };'
+            'const shown = () => Array.from(document.querySelectorAll("#stream-table tbody tr"))'
+            '.filter(r => !r.hidden).length;'
+            'pick("filter-verdict", "not-playable"); document.body.dataset.bad = shown();'
+            'pick("filter-codec", "h264"); document.body.dataset.badH264 = shown();'
+            'pick("filter-verdict", ""); document.body.dataset.h264 = shown();</script></body>' % nonce)
+    picked = page.replace('.html', '-filtered.html')
+    open(picked, 'w', encoding='utf-8').write(text.replace('</body>', pick))
+    body = parse_dom(browse(opts, picked, '--dump-dom')).find('body')[0].attrs
+    streams = [s for f in files for s in f.get('streams', [])]
+    want = {'data-bad': sum(s['verdict'] == 'not playable' for s in streams),
+            'data-bad-h264': sum(s['verdict'] == 'not playable' and s['codec'] == 'h264' for s in streams),
+            'data-h264': sum(s['codec'] == 'h264' for s in streams)}
+    got = {k: int(body.get(k, -1)) for k in want}
+    if got != want:
+        fail('filtered rows %r, expected %r' % (got, want))
 
 
 def check_sorting(opts, page):
@@ -283,13 +397,14 @@ def check_names(opts):
     text = browse(opts, page, '--dump-dom')
     dom = parse_dom(text)
     check_page_shape(dom, 'names')
+    check_layout(dom)
     title = dom.find('head')[0].find('title')
     if len(title) != 1 or not title[0].text().startswith('svcp-probe audit'):
         fail('names: a name\'s script ran: the title is %r' % [t.text() for t in title])
     ours = {'html', 'head', 'meta', 'title', 'style', 'body', 'header', 'h1', 'h2', 'h3', 'p', 'main', 'section',
             'div', 'span', 'strong', 'code', 'pre', 'article', 'ol', 'ul', 'li', 'table', 'thead', 'tbody', 'tr',
             'th', 'td', 'button', 'script', 'svg', 'rect', 'text', 'line', 'circle', 'details', 'summary',
-            '#document'}
+            'nav', 'a', 'label', 'select', 'option', '#document'}
     strays = sorted({n.tag for n in dom.walk()} - ours)
     if strays:
         fail('names: elements that came from names: %s' % strays)

@@ -525,7 +525,7 @@ TEST(Remedy, IsGivenOnlyForMediaWithAMendableReason) {
     s.refused_by = probe::Refuser::CapabilityCheck;
     s.video.interlaced = 1;
     EXPECT_EQ(probe::remedy_command("dir/-a'b.mkv", s),
-              "ffmpeg -i file:'dir/-a'\\''b.mkv' -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
+              "ffmpeg -n -i file:'dir/-a'\\''b.mkv' -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
               "-filter:1 'yadif' file:'dir/-a'\\''b.playable.mkv'");
     // Interlaced and too large: one command mends both.
     s.video.width = 7680;
@@ -533,14 +533,14 @@ TEST(Remedy, IsGivenOnlyForMediaWithAMendableReason) {
     EXPECT_NE(probe::remedy_command("a.ts", s).find(
                   "-filter:1 'yadif,scale=w=4096:h=2160:force_original_aspect_ratio=decrease:force_divisible_by=2'"),
               std::string::npos);
-    // VC-1 has no encoder at hand: H.264 in Matroska.
+    // VC-1 has no encoder at hand: H.264, which ASF takes.
     s.track.fourcc = fourcc("WVC1");
     s.media_type = SVCP_MT_VC1;
     s.video.width = 1920;
     s.video.height = 1080;
     EXPECT_EQ(probe::remedy_command("a.wmv", s),
-              "ffmpeg -i file:'a.wmv' -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
-              "-filter:1 'yadif' file:'a.playable.mkv'");
+              "ffmpeg -n -i file:'a.wmv' -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
+              "-filter:1 'yadif' file:'a.playable.wmv'");
     s.track.raw = true;
     EXPECT_EQ(probe::remedy_command("x.avc1", s), "");
     s.track.raw = false;

@@ -150,8 +150,32 @@ std::string counts(const Summary& s) {
 
 std::string stream_name(const PageRow& r) { return element("code", "class=\"path\"", html_text(r.cells[0])); }
 
-// Each reason, largest group first, with the streams it holds and the
-// command that mends each.
+std::string remedy_anchor(int id) { return "remedy-" + std::to_string(id); }
+
+// A long list shows its first few items; the rest open on a click, behind
+// their count.
+std::string folded_list(const std::vector<std::string>& items, size_t shown = 3) {
+    std::string first, rest;
+    for (size_t i = 0; i < items.size(); ++i) (i < shown ? first : rest) += items[i];
+    std::string o = element("ol", "", first);
+    if (!rest.empty())
+        o += element("details", "",
+                     element("summary", "", std::to_string(items.size() - shown) + " more") +
+                         element("ol", "start=\"" + std::to_string(shown + 1) + "\"", rest));
+    return o;
+}
+
+std::string group(const std::string& css, size_t n, const std::string& why, const std::string& by,
+                  const std::vector<std::string>& items) {
+    return element("article", "class=\"" + css + "\"",
+                   element("h3", "",
+                           element("span", "class=\"count\"", std::to_string(n)) + " " +
+                               element("span", "class=\"why\"", html_text(why))) +
+                       (by.empty() ? "" : element("p", "class=\"by\"", html_text(by))) + folded_list(items));
+}
+
+// Each reason, largest group first, with the streams it holds, each linked
+// to its file's one remedy.
 std::string not_playable_section(const HtmlReport& report, const Summary& s) {
     if (s.not_playable.empty()) return "";
     std::map<std::string, std::vector<const PageRow*>> by_reason;
@@ -160,30 +184,54 @@ std::string not_playable_section(const HtmlReport& report, const Summary& s) {
     std::string groups;
     for (const auto& [reason, n] : by_count(s.not_playable)) {
         const std::vector<const PageRow*>& rows = by_reason[reason];
-        // A long group shows its first streams; the rest open on a click.
-        constexpr size_t kShown = 10;
-        std::string items, more;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const PageRow* r = rows[i];
+        std::vector<std::string> items;
+        for (const PageRow* r : rows) {
             const char* none = r->raw ? "a raw configuration: no media to re-encode" : "no re-encode mends this";
-            std::string remedy = r->remedy.empty()
-                                     ? element("p", "class=\"no-remedy\"", none)
-                                     : element("pre", "class=\"remedy\"", element("code", "", html_text(r->remedy)));
-            (i < kShown ? items : more) += element("li", "", stream_name(*r) + remedy);
+            std::string remedy = r->remedy_id < 0
+                                     ? element("span", "class=\"no-remedy\"", none)
+                                     : element("a", "class=\"to-remedy\" href=\"#" + remedy_anchor(r->remedy_id) + "\"",
+                                               "its file's remedy");
+            items.push_back(element("li", "", stream_name(*r) + " " + remedy));
         }
-        if (!more.empty())
-            more = element("details", "",
-                           element("summary", "", std::to_string(rows.size() - kShown) + " more") +
-                               element("ol", "start=\"" + std::to_string(kShown + 1) + "\"", more));
         std::string by = rows.empty() || rows[0]->refused_by.empty() ? "" : "refused by the " + rows[0]->refused_by;
-        groups += element("article", "class=\"reason\"",
-                          element("h3", "",
-                                  element("span", "class=\"count\"", std::to_string(n)) + " " +
-                                      element("span", "class=\"why\"", html_text(reason))) +
-                              (by.empty() ? "" : element("p", "class=\"by\"", html_text(by))) +
-                              element("ol", "", items) + more);
+        groups += group("reason", n, reason, by, items);
     }
     return element("section", "id=\"not-playable\"", element("h2", "", "Why streams will not play") + groups);
+}
+
+// One command per file: it re-encodes every stream of the file a re-encode
+// mends and copies the rest.
+std::string remedies_section(const HtmlReport& report) {
+    if (report.remedies.empty()) return "";
+    std::vector<std::string> items;
+    for (size_t i = 0; i < report.remedies.size(); ++i) {
+        const FileRemedy& f = report.remedies[i];
+        std::string mends;
+        for (const std::string& m : f.mends) mends += element("li", "", html_text(m));
+        items.push_back(element("li", "id=\"" + remedy_anchor(static_cast<int>(i)) + "\"",
+                                element("code", "class=\"path\"", html_text(f.path)) +
+                                    element("ul", "class=\"mends\"", mends) +
+                                    element("pre", "class=\"remedy\"", element("code", "", html_text(f.command)))));
+    }
+    return element("section", "id=\"remedies\"",
+                   element("h2", "", "Remedies, one per file") +
+                       element("p", "class=\"hint\"",
+                               "Each command re-encodes every stream of its file that a re-encode mends, copies "
+                               "the rest, and writes a new file beside it (never over one).") +
+                       folded_list(items, 10));
+}
+
+// The unreadable files and folders, grouped by their problem.
+std::string unreadable_section(const HtmlReport& report) {
+    std::map<std::string, std::vector<std::string>> by_problem;
+    for (const PageRow& r : report.rows)
+        if (r.verdict == kUnreadable.key) by_problem[r.why].push_back(element("li", "", stream_name(r)));
+    if (by_problem.empty()) return "";
+    std::map<std::string, size_t> counts;
+    for (const auto& [why, items] : by_problem) counts[why] = items.size();
+    std::string groups;
+    for (const auto& [why, n] : by_count(counts)) groups += group("problem", n, why, "", by_problem[why]);
+    return element("section", "id=\"unreadable\"", element("h2", "", "Unreadable files and folders") + groups);
 }
 
 // A plain list of groups (errors by cause, not checked by codec) or names.
@@ -209,19 +257,45 @@ std::string other_sections(const Summary& s, const WalkNotes& w) {
          {uncounted(w.loops, "a loop, not followed: "), uncounted(w.repeats, "to a folder walked already: ")})
         links.insert(links.end(), more.begin(), more.end());
     return listing("errors", "Errors of the probe, by cause", by_count(s.errors)) +
-           listing("unreadable", "Unreadable files and folders", uncounted(s.unreadable, "")) +
            listing("not-checked", "Not checked, by codec", by_count(s.not_checked)) +
            listing("links", "Symbolic links to folders", links);
 }
 
+// The verdicts and codecs of the rows, for the table's filters.
+std::string filter(const char* id, const char* label, const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string options = element("option", "value=\"\"", "all");
+    for (const auto& [value, text] : values)
+        options += element("option", "value=\"" + markup_text(value) + "\"", html_text(text));
+    return element("label", "",
+                   std::string(label) + " " + element("select", "id=\"" + std::string(id) + "\"", options));
+}
+
+std::string filters(const HtmlReport& report) {
+    std::map<size_t, std::pair<std::string, std::string>> verdicts;
+    std::map<std::string, std::pair<std::string, std::string>> codecs;
+    const ClassName* const kClasses[] = {&kPlayable, &kNotPlayable, &kNotChecked, &kError, &kUnreadable};
+    for (const PageRow& r : report.rows) {
+        for (const ClassName* c : kClasses)
+            if (r.verdict == c->key) verdicts[verdict_rank(c->key)] = {c->key, c->label};
+        if (r.verdict != kUnreadable.key) codecs[page_text(r.cells[1])] = {page_text(r.cells[1]), r.cells[1]};
+    }
+    std::vector<std::pair<std::string, std::string>> v, c;
+    for (const auto& [rank, value] : verdicts) v.push_back(value);
+    for (const auto& [name, value] : codecs) c.push_back(value);
+    return element("div", "class=\"filters\"",
+                   filter("filter-verdict", "Verdict", v) + filter("filter-codec", "Codec", c) +
+                       element("span", "id=\"filter-count\" class=\"hint\"", ""));
+}
+
 std::string table(const HtmlReport& report) {
     std::string head;
-    const TableRow header = table_header();
-    for (size_t i = 0; i < header.cells.size(); ++i)
+    std::vector<std::string> titles = table_header().cells;
+    titles.push_back("REMEDY");
+    for (size_t i = 0; i < titles.size(); ++i)
         head += element(
             "th", "scope=\"col\" aria-sort=\"none\"",
-            element("button", "type=\"button\" data-column=\"" + std::to_string(i) + "\"", html_text(header.cells[i])));
-    constexpr size_t kSizeColumn = 3, kVerdictColumn = 8;
+            element("button", "type=\"button\" data-column=\"" + std::to_string(i) + "\"", html_text(titles[i])));
+    constexpr size_t kCodecColumn = 1, kSizeColumn = 3, kVerdictColumn = 8;
     std::string body;
     for (const PageRow& r : report.rows) {
         std::string cells;
@@ -230,16 +304,29 @@ std::string table(const HtmlReport& report) {
             if (i == kSizeColumn && r.video) sort = std::to_string(static_cast<long long>(r.width) * r.height);
             if (i == kVerdictColumn) {
                 sort = std::to_string(verdict_rank(r.verdict)) + " " + page_text(r.cells[i]);
-                for (const std::string& n : r.notes)  // the remedies stand with their reasons above
-                    if (n != "remedy: " + r.remedy) content += element("div", "class=\"note\"", html_text(n));
+                for (const std::string& n : r.notes)  // the remedy has a column of its own
+                    if (n.rfind("remedy: ", 0) != 0) content += element("div", "class=\"note\"", html_text(n));
             }
-            cells += element("td", sort.empty() ? "" : "data-sort=\"" + markup_text(sort) + "\"", content);
+            std::string attributes = i == kVerdictColumn ? "class=\"verdict\"" : "";
+            if (!sort.empty())
+                attributes += (attributes.empty() ? "" : " ") + ("data-sort=\"" + markup_text(sort) + "\"");
+            cells += element("td", attributes, content);
         }
-        body += element("tr", "class=\"v-" + r.verdict + "\"", cells);
+        // The file's one command, folded: it is long, and the same on each stream it mends.
+        cells += element("td", "class=\"remedy-cell\"",
+                         r.remedy.empty()
+                             ? "-"
+                             : element("details", "",
+                                       element("summary", "", "re-encode") + element("code", "", html_text(r.remedy))));
+        std::string codec = r.verdict == kUnreadable.key ? "" : page_text(r.cells[kCodecColumn]);
+        body += element("tr", "class=\"v-" + r.verdict + "\" data-codec=\"" + markup_text(codec) + "\"", cells);
     }
     return element("section", "id=\"streams-table\"",
                    element("h2", "", "Every stream") +
-                       element("p", "class=\"hint\"", "Click a column's title to sort by it; again to reverse.") +
+                       element("p", "class=\"hint\"",
+                               "Click a column's title to sort by it; again to reverse. Pick a verdict or a codec "
+                               "to show only its streams.") +
+                       filters(report) +
                        element("div", "class=\"scroll\"",
                                element("table", "id=\"stream-table\"",
                                        element("thead", "", element("tr", "", head)) + element("tbody", "", body))));
@@ -253,6 +340,7 @@ std::string chart_data(const HtmlReport& report) {
         o += "{\"stream\":" + json_string(page_text(r.cells[0])) + ",\"codec\":" + json_string(page_text(r.cells[1])) +
              ",\"fourcc\":" + json_string(page_text(r.cells[2])) +
              ",\"profile\":" + json_string(page_text(r.cells[4])) + ",\"verdict\":" + json_string(r.verdict) +
+             ",\"refused_by\":" + json_string(r.refused_by) + ",\"why\":" + json_string(page_text(r.why)) +
              ",\"video\":" + (r.video ? "true" : "false") + ",\"width\":" + std::to_string(r.width) +
              ",\"height\":" + std::to_string(r.height) + ",\"max_width\":" + std::to_string(r.max_width) +
              ",\"max_height\":" + std::to_string(r.max_height) + "}";
@@ -272,6 +360,7 @@ void add_to_report(HtmlReport& report, const FileReport& file) {
         report.rows.push_back(std::move(r));
         return;
     }
+    std::vector<std::string> mends;
     for (size_t i = 0; i < file.streams.size() && i < rows.size(); ++i) {
         const StreamReport& s = file.streams[i];
         PageRow r;
@@ -281,16 +370,49 @@ void add_to_report(HtmlReport& report, const FileReport& file) {
         r.why = s.why;
         r.refused_by = refuser_text(s.refused_by);
         r.remedy = s.remedy;
+        if (!s.remedy.empty()) r.remedy_id = static_cast<int>(report.remedies.size());
         r.raw = s.track.raw;
         r.max_width = s.max_width;
         r.max_height = s.max_height;
         picture_of(s, r);
+        if (r.remedy_id >= 0) mends.push_back("#" + std::to_string(s.track.index) + ": " + s.why);
         report.rows.push_back(std::move(r));
     }
+    if (!mends.empty()) report.remedies.push_back({file.path, file.remedy, mends});
 }
+
+namespace {
+
+// The contents bar: a link to each section of the page.
+std::string contents(const std::vector<std::pair<std::string, std::string>>& sections) {
+    std::string links;
+    for (const auto& [id, title] : sections) links += element("a", "href=\"#" + id + "\"", title);
+    return element("nav", "id=\"contents\" aria-label=\"Contents\"", links);
+}
+
+}  // namespace
 
 std::string html_page(const HtmlReport& report, const Summary& summary) {
     std::string n = nonce();
+    std::string charts = element("section", "id=\"charts\"",
+                                 element("h2", "", "Codecs, profiles and picture sizes") +
+                                     element("div", "class=\"legend\" id=\"legend\"", "") +
+                                     element("div", "class=\"chart\" id=\"chart-codecs\"", "") +
+                                     element("div", "class=\"chart\" id=\"chart-profiles\"", "") +
+                                     element("div", "class=\"chart\" id=\"chart-sizes\"", ""));
+    std::string reasons = not_playable_section(report, summary), remedies = remedies_section(report),
+                unreadable = unreadable_section(report), others = other_sections(summary, report.walk),
+                streams = table(report);
+    // The bar links only the sections this page has.
+    std::vector<std::pair<std::string, std::string>> sections = {{"summary", "Summary"}, {"charts", "Charts"}};
+    if (!reasons.empty()) sections.emplace_back("not-playable", "Why not playable");
+    if (!remedies.empty()) sections.emplace_back("remedies", "Remedies");
+    if (!unreadable.empty()) sections.emplace_back("unreadable", "Unreadable");
+    if (!summary.errors.empty()) sections.emplace_back("errors", "Errors");
+    if (!summary.not_checked.empty()) sections.emplace_back("not-checked", "Not checked");
+    const WalkNotes& w = report.walk;
+    if (!w.followed.empty() || !w.loops.empty() || !w.repeats.empty()) sections.emplace_back("links", "Links");
+    sections.emplace_back("streams-table", "Every stream");
     std::string folders;
     for (const std::string& f : report.folders)
         folders += (folders.empty() ? "" : ", ") + element("code", "", html_text(f));
@@ -306,15 +428,9 @@ std::string html_page(const HtmlReport& report, const Summary& summary) {
            "\n</head>\n<body>\n" +
            element("header", "",
                    element("h1", "", "svcp-probe audit") + element("p", "class=\"folders\"", "Walked: " + folders)) +
-           "\n<main>\n" + headline(summary) + "\n" + counts(summary) + "\n" + not_playable_section(report, summary) +
-           "\n" + other_sections(summary, report.walk) + "\n" +
-           element("section", "id=\"charts\"",
-                   element("h2", "", "Codecs, profiles and picture sizes") +
-                       element("div", "class=\"legend\" id=\"legend\"", "") +
-                       element("div", "class=\"chart\" id=\"chart-codecs\"", "") +
-                       element("div", "class=\"chart\" id=\"chart-profiles\"", "") +
-                       element("div", "class=\"chart\" id=\"chart-sizes\"", "")) +
-           "\n" + table(report) + "\n</main>\n" +
+           "\n" + contents(sections) + "\n<main>\n" +
+           element("div", "id=\"summary\"", headline(summary) + "\n" + counts(summary)) + "\n" + charts + "\n" +
+           reasons + "\n" + remedies + "\n" + unreadable + "\n" + others + "\n" + streams + "\n</main>\n" +
            element("script", "type=\"application/json\" id=\"page-data\"", script_data(chart_data(report))) + "\n" +
            element("script", "nonce=\"" + n + "\"", kPageScript) + "\n</body>\n</html>\n";
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // svcp-probe's audit page: draws the charts from the page's data and makes
-// the table sortable.  Names come from other people's disks: they reach the
+// the table sortable and filterable.  Names come from other people's disks: they reach the
 // page only as text (textContent, attribute values), never as markup.
 'use strict';
 (function () {
@@ -136,29 +136,53 @@
       chart.appendChild(withTitle(svg('rect', {x: sx(0), y: sy(l.h), width: sx(l.w) - sx(0), height: sy(0) - sy(l.h),
                                                class: 'limit'}),
                                   'largest picture ' + l.w + 'x' + l.h + ' for ' + names));
-      chart.appendChild(svg('text', {x: sx(0) + 6, y: sy(l.h) + 14, class: 'limit-label'},
-                            'largest ' + l.w + 'x' + l.h + ': ' + shorten(names, 48)));
     }
     const points = new Map();
     for (const r of video) {
-      const key = r.width + 'x' + r.height + ' ' + r.verdict;
-      if (!points.has(key)) points.set(key, {r: r, streams: []});
+      const key = [r.width + 'x' + r.height, r.verdict, r.refused_by, r.max_width + 'x' + r.max_height].join(' ');
+      if (!points.has(key)) points.set(key, {r: r, streams: [], why: new Set()});
       points.get(key).streams.push(r.stream);
+      if (r.why) points.get(key).why.add(r.why);
     }
     // Problems drawn last, so a playable point never hides one.
     const order = p => -CLASSES.indexOf(p.r.verdict);
     for (const p of Array.from(points.values()).sort((a, b) => order(a) - order(b))) {
-      const n = p.streams.length;
+      const n = p.streams.length, r = p.r;
       const shown = p.streams.slice(0, 8).join('\n') + (n > 8 ? '\n\u2026' : '');
-      chart.appendChild(withTitle(svg('circle', {cx: sx(p.r.width), cy: sy(p.r.height), r: 4 + 2 * Math.sqrt(n - 1),
-                                                 class: 'v-' + p.r.verdict}),
-                                  p.r.width + 'x' + p.r.height + ', ' + plural(n, 'stream') + ' ' +
-                                  LABELS[p.r.verdict] + '\n' + shown));
+      let refusal = '';
+      const attributes = {cx: sx(r.width), cy: sy(r.height), r: 4 + 2 * Math.sqrt(n - 1), class: 'v-' + r.verdict};
+      if (r.refused_by === 'largest picture' && r.max_width && r.max_height) {
+        // The limit that refused it, in the picture's own orientation: a line
+        // from the point to the nearest corner or edge of that limit.
+        const portrait = r.height > r.width;
+        const lw = portrait ? r.max_height : r.max_width, lh = portrait ? r.max_width : r.max_height;
+        const limit = r.max_width + 'x' + r.max_height;
+        chart.appendChild(svg('line', {x1: sx(r.width), y1: sy(r.height), x2: sx(Math.min(r.width, lw)),
+                                       y2: sy(Math.min(r.height, lh)), class: 'refusal', 'data-limit': limit}));
+        attributes.class += ' refused';
+        attributes['data-refused-by'] = r.refused_by;
+        attributes['data-limit'] = limit;
+        refusal = '\nrefused by the largest picture ' + limit + (portrait ? ' (portrait form ' + lw + 'x' + lh + ')' : '') +
+                  ' for ' + r.codec;
+      } else if (r.refused_by) {
+        attributes['data-refused-by'] = r.refused_by;
+        refusal = '\nrefused by the ' + r.refused_by + ': ' + Array.from(p.why).join('; ');
+      }
+      chart.appendChild(withTitle(svg('circle', attributes),
+                                  r.width + 'x' + r.height + ', ' + plural(n, 'stream') + ' ' + LABELS[r.verdict] +
+                                  refusal + '\n' + shown));
+    }
+    // The limits' labels last, over every point, on a halo of the paper.
+    for (const l of limits.values()) {
+      const names = Array.from(l.codecs).sort().join(', ');
+      chart.appendChild(svg('text', {x: sx(0) + 6, y: sy(l.h) + 14, class: 'limit-label'},
+                            'largest ' + l.w + 'x' + l.h + ': ' + shorten(names, 48)));
     }
     host.appendChild(chart);
     host.appendChild(html('p', {class: 'hint'},
                           'Dashed: the largest picture the chipset decodes for those codecs (query 101 for their FourCCs); dotted: ' +
-                          'its portrait form, which also fits. A point outside both is too large.'));
+                          'its portrait form, which also fits. A point outside both is too large; its line leads ' +
+                          'to the limit that refused it.'));
   }
 
   function legend() {
@@ -191,6 +215,26 @@
     });
   }
 
+  // Shows only the rows of the chosen verdict and codec.
+  function filterable(table) {
+    const verdict = document.getElementById('filter-verdict'), codec = document.getElementById('filter-codec');
+    const count = document.getElementById('filter-count');
+    const apply = () => {
+      const all = Array.from(table.tBodies[0].rows);
+      let shown = 0;
+      for (const r of all) {
+        const keep = (!verdict.value || r.classList.contains('v-' + verdict.value)) &&
+                     (!codec.value || r.dataset.codec === codec.value);
+        r.hidden = !keep;
+        if (keep) shown += 1;
+      }
+      count.textContent = shown === all.length ? plural(all.length, 'row') : shown + ' of ' + plural(all.length, 'row');
+    };
+    verdict.addEventListener('change', apply);
+    codec.addEventListener('change', apply);
+    apply();
+  }
+
   const rows = JSON.parse(document.getElementById('page-data').textContent);
   legend();
   barChart('chart-codecs', 'Streams by codec', groupBy(rows.filter(r => r.verdict !== 'unreadable'), r => r.codec));
@@ -199,4 +243,5 @@
                    r => r.codec + ': ' + r.profile));
   sizeChart('chart-sizes', 'Picture sizes against the largest picture', rows);
   sortable(document.getElementById('stream-table'));
+  filterable(document.getElementById('stream-table'));
 })();

@@ -3,8 +3,13 @@
 
 #include <memory>
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include "aac_config_reader.h"
 #include "log_capture.h"
+#include "media/picture_format.h"
 #include "names.h"
 #include "verdict.h"
 
@@ -41,6 +46,28 @@ void read_aac_facts(TrackConfig& t) {
         found.output_rate = t.aac.output_rate;
     }
     t.aac = found;
+}
+
+// H.273's code points by FFmpeg's names; 2 is "unspecified".
+std::string colour_name(int code, const char* (*name)(int)) {
+    constexpr int kUnspecified = 2;
+    if (code < 0 || code == kUnspecified) return "";
+    const char* n = name(code);
+    return n ? n : "";
+}
+
+// What the container left unsaid, from the parameter sets and their VUI.
+void read_picture_format(ContainerFacts& c, const PictureFormat& f) {
+    if (c.bit_depth == 0) {
+        c.bit_depth = f.bit_depth;
+        c.chroma_format = f.chroma_format;
+    }
+    auto primaries = [](int v) { return av_color_primaries_name(static_cast<AVColorPrimaries>(v)); };
+    auto transfer = [](int v) { return av_color_transfer_name(static_cast<AVColorTransferCharacteristic>(v)); };
+    auto matrix = [](int v) { return av_color_space_name(static_cast<AVColorSpace>(v)); };
+    if (c.primaries.empty()) c.primaries = colour_name(f.colour_primaries, primaries);
+    if (c.transfer.empty()) c.transfer = colour_name(f.transfer_characteristics, transfer);
+    if (c.matrix.empty()) c.matrix = colour_name(f.matrix_coeffs, matrix);
 }
 
 }  // namespace
@@ -90,6 +117,8 @@ StreamReport check_track(TrackConfig track) {
         return r;
     }
     if (r.media_type == SVCP_MT_AAC || r.media_type == SVCP_MT_AAC2) read_aac_facts(r.track);
+    ContainerFacts& c = r.track.container;
+    if (!r.audio) read_picture_format(c, picture_format(r.track.codec, r.track.bytes));
 
     // The library reads the bytes in place: hand it a copy of exactly their
     // size, so nothing past the end is there to be read by mistake.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "media_file.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/display.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
@@ -180,6 +182,40 @@ Bytes aac_config_from_parameters(const AVCodecParameters* par) {
                                  channel_configuration_of(par->ch_layout));
 }
 
+// "4:2:0" from the chroma subsampling of a planar YUV format.
+std::string chroma_format_of(const AVPixFmtDescriptor* d) {
+    if (d->flags & AV_PIX_FMT_FLAG_RGB) return "4:4:4";
+    if (d->nb_components < 3) return "4:0:0";
+    if (d->log2_chroma_w == 1 && d->log2_chroma_h == 1) return "4:2:0";
+    if (d->log2_chroma_w == 1 && d->log2_chroma_h == 0) return "4:2:2";
+    if (d->log2_chroma_w == 0 && d->log2_chroma_h == 0) return "4:4:4";
+    if (d->log2_chroma_w == 2 && d->log2_chroma_h == 0) return "4:1:1";
+    return "";
+}
+
+// Bit depth, chroma format, colour description and the display matrix: a
+// phone's rotation, a 10-bit 4:2:2 picture or PQ decide what the device does
+// with a stream whose header it accepts.
+void picture_facts(const AVStream* st, ContainerFacts& c) {
+    const AVCodecParameters* par = st->codecpar;
+    if (const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par->format))) {
+        c.bit_depth = d->comp[0].depth;
+        c.chroma_format = chroma_format_of(d);
+    }
+    auto named = [](const char* name) { return name ? std::string(name) : std::string(); };
+    if (par->color_trc != AVCOL_TRC_UNSPECIFIED) c.transfer = named(av_color_transfer_name(par->color_trc));
+    if (par->color_primaries != AVCOL_PRI_UNSPECIFIED)
+        c.primaries = named(av_color_primaries_name(par->color_primaries));
+    if (par->color_space != AVCOL_SPC_UNSPECIFIED) c.matrix = named(av_color_space_name(par->color_space));
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix && size >= 9 * sizeof(int32_t)) {
+        // av_display_rotation_get turns counter-clockwise; phones say clockwise.
+        double ccw = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+        if (!std::isnan(ccw)) c.rotation = (static_cast<int>(-std::lround(ccw)) % 360 + 360) % 360;
+    }
+}
+
 ContainerFacts container_facts(const AVStream* st) {
     const AVCodecParameters* par = st->codecpar;
     ContainerFacts c;
@@ -199,6 +235,7 @@ ContainerFacts container_facts(const AVStream* st) {
     c.interlaced = par->field_order != AV_FIELD_UNKNOWN && par->field_order != AV_FIELD_PROGRESSIVE;
     c.sample_rate = par->sample_rate;
     c.channels = par->ch_layout.nb_channels;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) picture_facts(st, c);
     return c;
 }
 
@@ -452,6 +489,10 @@ bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks
     if (!open_media(path, fmt, problem)) return false;
     std::map<int, Source> need_packet;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) tracks.push_back(track_for_stream(fmt->streams[i], i, need_packet));
+    for (TrackConfig& t : tracks) {
+        t.container.format = fmt->iformat->name;
+        t.container.format_name = fmt->iformat->long_name ? fmt->iformat->long_name : "";
+    }
     take_configs_from_packets(fmt, need_packet, tracks);
     bool any_checked = false;
     std::vector<ContainerFacts> streams;

@@ -37,6 +37,16 @@ struct ContainerFacts {
     std::string pix_fmt;      // "yuv420p", ...
     bool interlaced = false;  // a field order other than progressive
     int sample_rate = 0, channels = 0;
+    // What decides playback beside the profile, from the container or the
+    // VUI as libavformat reads them.
+    int bit_depth = 0;          // luma bits of pix_fmt, 0 when unknown
+    std::string chroma_format;  // "4:2:0", "4:2:2", "4:4:4", "4:0:0"; "" when unknown
+    int rotation = 0;           // display matrix: degrees clockwise the picture turns for display
+    std::string transfer;       // transfer_characteristics ("smpte2084"); "" when unspecified
+    std::string primaries;      // colour_primaries ("bt2020"); "" when unspecified
+    std::string matrix;         // matrix_coefficients ("bt2020nc"); "" when unspecified
+    std::string format;         // the demuxer's name ("mov,mp4,m4a,3gp,3g2,mj2")
+    std::string format_name;    // its long name ("QuickTime / MOV")
 };
 
 // The probe's own reading of an AAC AudioSpecificConfig: the channel count the
@@ -89,6 +99,7 @@ struct FileReport {
     bool readable = false;
     std::string problem;  // why the file could not be read
     std::vector<StreamReport> streams;
+    std::string remedy;  // the one ffmpeg command line that mends every stream a re-encode mends, or ""
 };
 
 // Exit status of a set of files: 2 when one could not be read, else 1 when a

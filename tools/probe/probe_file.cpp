@@ -182,10 +182,11 @@ FileReport probe_file(const std::string& path, uint32_t forced_fourcc) {
         return report;
     }
     report.readable = true;
-    for (TrackConfig& t : tracks) {
-        report.streams.push_back(check_track(std::move(t)));
-        report.streams.back().remedy = remedy_command(path, report.streams.back());
-    }
+    for (TrackConfig& t : tracks) report.streams.push_back(check_track(std::move(t)));
+    // One command mends the file: each stream it re-encodes names it.
+    report.remedy = file_remedy(path, report.streams);
+    for (StreamReport& s : report.streams)
+        if (!report.remedy.empty() && mendable(s)) s.remedy = report.remedy;
     return report;
 }
 

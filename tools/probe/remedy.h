@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-// The ffmpeg command line that turns a not-playable stream into one the
-// chipset plays, for the reasons a re-encode can mend.
+// The ffmpeg command line that turns a file's not-playable streams into ones
+// the chipset plays, for the reasons a re-encode can mend: one command per
+// file, re-encoding every such stream and copying the rest.
 #ifndef SVCP_TOOLS_REMEDY_H
 #define SVCP_TOOLS_REMEDY_H
 
 #include <string>
+#include <vector>
 
 #include "probe.h"
 
@@ -13,8 +15,14 @@ namespace probe {
 // The word safe to paste into a POSIX shell: single-quoted.
 std::string shell_quote(const std::string& word);
 
-// "" when the reason is not one a re-encode mends, or the file is a raw
+// True when a re-encode mends the stream's reason.
+bool mendable(const StreamReport& s);
+
+// "" when no stream's reason is one a re-encode mends, or the file is a raw
 // configuration (there is no media to re-encode).
+std::string file_remedy(const std::string& path, const std::vector<StreamReport>& streams);
+
+// The remedy of a file of this one stream.
 std::string remedy_command(const std::string& path, const StreamReport& s);
 
 }  // namespace probe

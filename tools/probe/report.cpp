@@ -24,6 +24,7 @@ const char* verdict_key(Verdict v) {
 }
 
 constexpr char kFromLibavformat[] = " (libavformat)";
+constexpr uint32_t kAacLowComplexity = 2;  // audioObjectType of AAC LC
 
 std::string with_number(const std::string& name, uint32_t value) {
     return name.empty() ? std::to_string(value) : name + " (" + std::to_string(value) + ")";
@@ -63,6 +64,16 @@ std::string audio_profile_text(int media_type, uint32_t format, const std::strin
     std::string name = audio_format_name(media_type, format);
     if (media_type == SVCP_MT_AAC || media_type == SVCP_MT_AAC2) return with_number(name, format);
     return name.empty() ? std::to_string(format) : name + " (" + hex(format) + ")";
+}
+
+// SBR (and PS) signalled backward-compatibly: the object type is AAC LC and
+// the sync extension after the GASpecificConfig adds SBR, which the decoder
+// plays as HE-AAC.
+std::string backward_compatible_sbr(const StreamReport& s) {
+    const AacFacts& aac = s.track.aac;
+    bool is_aac = s.media_type == SVCP_MT_AAC || s.media_type == SVCP_MT_AAC2;
+    if (!is_aac || !aac.sbr || aac.implicit || s.sound.format != kAacLowComplexity) return "";
+    return aac.ps ? " + SBR + PS" : " + SBR";
 }
 
 std::string video_profile_text(const StreamReport& s) {
@@ -117,7 +128,7 @@ std::vector<std::string> table_row(const FileReport& f, const StreamReport& s) {
                 s.track.codec,
                 fourcc,
                 audio_size_text(s),
-                audio_profile_text(s.media_type, s.sound.format, s.track.codec),
+                audio_profile_text(s.media_type, s.sound.format, s.track.codec) + backward_compatible_sbr(s),
                 "-",
                 "-",
                 "-",
@@ -158,6 +169,24 @@ std::string container_json(const ContainerFacts& c) {
     append_field(o, "profile_name", json_or_null(c.profile_name));
     append_field(o, "level", json_count(c.level));
     return o + "}";
+}
+
+// HDR by its transfer characteristics (H.273): PQ and HLG.
+std::string hdr_of(const std::string& transfer) {
+    if (transfer == "smpte2084") return "PQ";
+    if (transfer == "arib-std-b67") return "HLG";
+    return "";
+}
+
+// The facts beside the profile that decide playback, each a field of its own.
+void append_picture_facts(std::string& o, const ContainerFacts& c) {
+    append_field(o, "bit_depth", c.bit_depth ? std::to_string(c.bit_depth) : "null");
+    append_field(o, "chroma_format", json_or_null(c.chroma_format));
+    append_field(o, "rotation", std::to_string(c.rotation));
+    append_field(o, "transfer", json_or_null(c.transfer));
+    append_field(o, "primaries", json_or_null(c.primaries));
+    append_field(o, "matrix", json_or_null(c.matrix));
+    append_field(o, "hdr", json_or_null(hdr_of(c.transfer)));
 }
 
 std::string stream_type(const StreamReport& s) {
@@ -212,6 +241,8 @@ std::string stream_json(const StreamReport& s) {
         if (s.track.codec == "h263")
             append_field(o, "source_format", json_or_null(h263_source_format_name(h263_source_format(s.track.bytes))));
     }
+    if ((s.called && !s.audio) || (s.track.container.present && s.track.container.kind == "video"))
+        append_picture_facts(o, s.track.container);
     append_field(o, "libavformat", container_json(s.track.container));
     std::string log = "[";
     for (const std::string& line : s.log) log += (log.size() > 1 ? "," : "") + json_string(line);
@@ -294,10 +325,11 @@ std::vector<TableRow> table_rows(const FileReport& f) {
         std::vector<std::string> extra;  // log lines and the remedy, under the row
         for (const std::string& line : s.log)
             if (s.refusal.empty() || line.find(s.refusal) == std::string::npos) extra.push_back("log: " + line);
-        if (!s.remedy.empty()) extra.push_back("remedy: " + s.remedy);
         if (!s.dumped_to.empty()) extra.push_back("config written to " + s.dumped_to);
         rows.push_back({table_row(f, s), extra});
     }
+    // Once, under the file's last stream: it mends the whole file.
+    if (!f.remedy.empty() && !rows.empty()) rows.back().notes.push_back("remedy: " + f.remedy);
     return rows;
 }
 
@@ -320,6 +352,10 @@ std::string file_json(const FileReport& file) {
     if (!is_utf8(file.path)) append_field(o, "file_bytes", json_string(terminal_text(file.path)));
     append_field(o, "readable", file.readable ? "true" : "false");
     append_field(o, "problem", file.readable ? "null" : json_string(file.problem));
+    const ContainerFacts* c = file.streams.empty() ? nullptr : &file.streams[0].track.container;
+    append_field(o, "container", c && c->present ? json_or_null(c->format) : "null");
+    append_field(o, "container_name", c && c->present ? json_or_null(c->format_name) : "null");
+    append_field(o, "remedy", json_or_null(file.remedy));
     std::string streams = "[";
     for (const StreamReport& s : file.streams) streams += (streams.size() > 1 ? "," : "") + stream_json(s);
     append_field(o, "streams", streams + "]");

@@ -27,6 +27,52 @@ void write_line(const std::vector<std::string>& cells, const std::vector<size_t>
     os << line << "\n";
 }
 
+// A path keeps this much at least (or two fifths of the terminal) when the
+// table is cut to the terminal.
+constexpr size_t kNarrowestPath = 24;
+// The columns a long last cell (a verdict in words) may take before it wraps.
+constexpr size_t kVerdictRoom = 40;
+
+// The first code points of `s` that fill at most `width` columns, or the
+// last ones (from_end).
+std::string fill_columns(const std::string& s, size_t width, bool from_end) {
+    std::vector<std::string> points;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = 1;
+        while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+        points.push_back(s.substr(i, n));
+        i += n;
+    }
+    std::string out;
+    size_t used = 0;
+    for (size_t k = 0; k < points.size(); ++k) {
+        const std::string& p = points[from_end ? points.size() - 1 - k : k];
+        size_t w = display_width(p);
+        if (used + w > width) break;
+        used += w;
+        out = from_end ? p + out : out + p;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string shorten_middle(const std::string& shown, size_t width) {
+    if (display_width(shown) <= width) return shown;
+    if (width == 0) return "";
+    // The tail names the file and the stream: it keeps two thirds, or the
+    // whole file name where a few columns of the head stay beside it.
+    constexpr size_t kShortestHead = 4;
+    size_t slash = shown.find_last_of('/');
+    size_t name = slash == std::string::npos ? 0 : display_width(shown.substr(slash));
+    size_t keep = std::max((width - 1) - (width - 1) / 3,
+                           width > kShortestHead + 1 ? std::min(name, width - 1 - kShortestHead) : 0);
+    std::string tail = fill_columns(shown, keep, true);
+    return fill_columns(shown, width - 1 - display_width(tail), false) + "\u2026" + tail;
+}
+
+namespace {
+
 void write_notes(const TableRow& row, std::ostream& os) {
     for (const std::string& n : row.notes) os << "    " << terminal_text(n) << "\n";
 }
@@ -55,6 +101,19 @@ void write_table(const std::vector<TableRow>& rows, std::ostream& os, size_t col
         for (size_t i : compact)
             if (i < width.size()) kept.push_back(width[i]);
         width = std::move(kept);
+        total = 0;
+        for (size_t w : width) total += w + 2;
+    }
+    // Still too wide: long paths give up their middle, down to a floor, so
+    // that the last column (the verdict) starts with room for its words.
+    size_t last = width.empty() ? 0 : width.back();
+    size_t over = total - std::min(total, columns + 2 + last - std::min(last, kVerdictRoom));
+    size_t narrowest = std::max(kNarrowestPath, columns * 2 / 5);
+    if (columns && over && !width.empty() && width[0] > narrowest) {
+        size_t path = std::max(narrowest, width[0] - std::min(width[0], over));
+        for (std::vector<std::string>& row : cells)
+            if (!row.empty()) row[0] = shorten_middle(row[0], path);
+        width[0] = path;
     }
     for (size_t k = 0; k < rows.size(); ++k) {
         write_line(cells[k], width, os);

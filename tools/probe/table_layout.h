@@ -18,9 +18,14 @@ struct TableRow {
 };
 
 // rows[0] is the header.  When the table is wider than `columns` (0: no
-// limit), only the columns listed in `compact` are shown.
+// limit), only the columns listed in `compact` are shown, and where that is
+// still too wide the paths of the first column are shortened in the middle.
 void write_table(const std::vector<TableRow>& rows, std::ostream& os, size_t columns = 0,
                  const std::vector<size_t>& compact = {});
+
+// A cell as the terminal shows it, cut to `width` columns by taking out its
+// middle (a third kept before U+2026, the rest after it).
+std::string shorten_middle(const std::string& shown, size_t width);
 
 struct TableStream {
     std::vector<size_t> width;  // of each column, fixed at the start

@@ -39,6 +39,15 @@ bool played(const uint32_t (&list)[N], long value) {
 
 }  // namespace
 
+bool header_check_plays(int media_type, long profile) {
+    switch (media_type) {
+    case SVCP_MT_H264: return played(kH264PlayedProfiles, profile);
+    case SVCP_MT_HEVC: return played(kHevcPlayedProfiles, profile);
+    case SVCP_MT_VP9: return played(kVp9PlayedProfiles, profile);
+    default: return true;
+    }
+}
+
 std::string rejected_profile(const StreamReport& s) {
     const ContainerFacts& c = s.track.container;
     switch (s.media_type) {

@@ -36,6 +36,11 @@ bool is_header_rejection(int result);
 // Predictive)"; "" when none does (damaged data, say).
 std::string rejected_profile(const StreamReport& s);
 
+// The profile (VP9: profile; H.264: profile_idc; HEVC: general_profile_idc)
+// is one the header check passes to the decoder; true for codecs whose check
+// refuses no profile.
+bool header_check_plays(int media_type, long profile);
+
 // "H.264 profile 244 (High 4:4:4 Predictive) is rejected by the header check",
 // from the library's record where it holds the fact, else libavformat's.
 std::string header_rejection_reason(const StreamReport& s);

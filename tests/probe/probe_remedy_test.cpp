@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: Apache-2.0
+// One remedy per file: the target each not-playable video stream is
+// re-encoded to (the most the library plays), the container that takes what
+// is written, the display matrix kept, and the bit depth and chroma format
+// read from the parameter sets that decide the target.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "bit_writer.h"
+#include "checker_harness.h"
+#include "media/picture_format.h"
+#include "remedy.h"
+#include "verdict/remedy_container.h"
+#include "verdict/remedy_target.h"
+
+using svcp_test::annexb_nal;
+using svcp_test::BitWriter;
+using svcp_test::fourcc;
+
+namespace {
+
+// What a sequence parameter set below says beside its bit depth and chroma format.
+struct SpsExtras {
+    bool colour = false;  // a VUI with colour_primaries 9, transfer_characteristics 16, matrix_coeffs 9
+    bool scaling_matrix = false;
+    unsigned poc_type = 0;
+    unsigned ref_pic_sets = 0;  // HEVC: short-term sets, each after the first predicted from the one before
+};
+
+// aspect_ratio_info (Extended_SAR), no overscan_info, video_signal_type with BT.2020 and PQ.
+void write_colour_vui(BitWriter& w) {
+    w.flag(true).u(8, 255).u(16, 4).u(16, 3).flag(false).flag(true).u(3, 5).flag(false).flag(true);
+    w.u(8, 9).u(8, 16).u(8, 9);
+}
+
+// seq_parameter_set_data() (7.3.2.1.1).
+std::vector<uint8_t> h264_sps(unsigned profile_idc, unsigned chroma_format_idc, unsigned bit_depth_minus8,
+                              SpsExtras x = {}) {
+    BitWriter w;
+    w.u(8, profile_idc).u(8, 0).u(8, 40).ue(0);
+    if (profile_idc >= 100) {
+        w.ue(chroma_format_idc);
+        if (chroma_format_idc == 3) w.flag(false);
+        w.ue(bit_depth_minus8).ue(bit_depth_minus8).flag(false).flag(x.scaling_matrix);
+        if (x.scaling_matrix)  // the first list given, with deltas down to the end early; the rest default
+            for (int i = 0; i < (chroma_format_idc != 3 ? 8 : 12); ++i) {
+                w.flag(i == 0);
+                if (i == 0) w.se(8).se(-3).se(-13);  // 16, 13, then 0: the rest repeat the last
+            }
+    }
+    w.ue(0).ue(x.poc_type);
+    if (x.poc_type == 0) w.ue(2);
+    if (x.poc_type == 1) w.flag(false).se(-1).se(2).ue(2).se(4).se(-4);
+    w.ue(4).flag(false).ue(19).ue(14).flag(false).flag(true).flag(true).flag(true);
+    w.ue(0).ue(0).ue(0).ue(4).flag(x.colour);  // frame_crop offsets, vui_parameters_present_flag
+    if (x.colour) write_colour_vui(w);
+    return annexb_nal({0x67}, w.trailing_bits().data());
+}
+
+// seq_parameter_set_rbsp() (7.3.2.2), with sps_max_sub_layers_minus1
+// sub-layers whose profile and level are present.  The all-zero
+// general_profile_compatibility flags and reserved bits bring
+// emulation_prevention_three_byte into the NAL unit.
+std::vector<uint8_t> hevc_sps(unsigned chroma_format_idc, unsigned bit_depth_minus8, unsigned sub_layers_minus1,
+                              bool conformance_window, SpsExtras x = {}) {
+    BitWriter w;
+    w.u(4, 0).u(3, sub_layers_minus1).flag(true);
+    w.u(2, 0).flag(false).u(5, 4).u(32, 0).u(4, 0).u(43, 0).u(1, 0).u(8, 120);  // general profile, level
+    for (unsigned i = 0; i < sub_layers_minus1; ++i) w.flag(true).flag(true);
+    if (sub_layers_minus1 > 0)
+        for (unsigned i = sub_layers_minus1; i < 8; ++i) w.u(2, 0);
+    for (unsigned i = 0; i < sub_layers_minus1; ++i) w.u(32, 0).u(32, 0).u(24, 0).u(8, 90);
+    w.ue(0).ue(chroma_format_idc);
+    if (chroma_format_idc == 3) w.flag(false);
+    w.ue(1920).ue(1080).flag(conformance_window);
+    if (conformance_window) w.ue(0).ue(0).ue(0).ue(4);
+    w.ue(bit_depth_minus8).ue(bit_depth_minus8).ue(4).flag(true);  // log2_max_pic_order_cnt_lsb_minus4 4
+    for (unsigned i = 0; i <= sub_layers_minus1; ++i) w.ue(4).ue(2).ue(0);
+    w.ue(0).ue(3).ue(0).ue(3).ue(1).ue(1).flag(x.scaling_matrix);
+    if (x.scaling_matrix) {
+        w.flag(true);  // sps_scaling_list_data_present_flag
+        for (int size_id = 0; size_id < 4; ++size_id)
+            for (int matrix_id = 0; matrix_id < 6; matrix_id += size_id == 3 ? 3 : 1) {
+                bool given = matrix_id == 0;
+                w.flag(given);
+                if (!given) {
+                    w.ue(1);
+                    continue;
+                }
+                if (size_id > 1) w.se(8);
+                for (int i = 0; i < std::min(64, 1 << (4 + (size_id << 1))); ++i) w.se(i % 3 - 1);
+            }
+    }
+    w.flag(true).flag(true).flag(true).u(4, 7).u(4, 7).ue(0).ue(1).flag(false);  // amp, sao, pcm
+    w.ue(x.ref_pic_sets);
+    for (unsigned i = 0; i < x.ref_pic_sets; ++i) {
+        if (i > 0) {  // predicted from set i - 1 (NumDeltaPocs 3): three of its four entries kept
+            w.flag(true).flag(false).ue(0);
+            for (unsigned j = 0; j <= 3; ++j) {
+                bool used = j == 0, use_delta = j != 2;
+                w.flag(used);
+                if (!used) w.flag(use_delta);
+            }
+            continue;
+        }
+        w.ue(2).ue(1).ue(0).flag(true).ue(1).flag(true).ue(0).flag(false);  // three pictures
+    }
+    w.flag(true).ue(1).u(8, 16).flag(true);  // long_term_ref_pics_present_flag, one lt_ref_pic_poc_lsb_sps
+    w.flag(true).flag(true).flag(x.colour);  // temporal MVP, strong intra smoothing, vui_parameters_present_flag
+    if (x.colour) write_colour_vui(w);
+    return annexb_nal({0x42, 0x01}, w.trailing_bits().data());
+}
+
+// A VP9 key frame's uncompressed header up to its color_config (6.2).
+std::vector<uint8_t> vp9_key_frame(unsigned profile, bool twelve_bit, unsigned color_space, unsigned sx, unsigned sy) {
+    BitWriter w;
+    w.u(2, 2).u(1, profile & 1).u(1, profile >> 1);
+    if (profile == 3) w.u(1, 0);
+    w.flag(false).u(1, 0).flag(true).flag(false).u(24, 0x498342);
+    if (profile >= 2) w.flag(twelve_bit);
+    w.u(3, color_space);
+    if (color_space != 7) {
+        w.u(1, 0);
+        if (profile == 1 || profile == 3) w.u(1, sx).u(1, sy).u(1, 0);
+    }
+    return w.u(16, 0).data();
+}
+
+TEST(PictureFormat, ReadsDepthChromaAndColourFromTheParameterSets) {
+    struct Case {
+        const char* what;
+        std::string codec;
+        std::vector<uint8_t> bytes;
+        int bit_depth;
+        const char* chroma;
+        int transfer_characteristics = -1;  // with colour_primaries and matrix_coeffs 9 (BT.2020)
+    } cases[] = {
+        {"H.264 Main: 8-bit 4:2:0 without the fields", "h264", h264_sps(77, 0, 0), 8, "4:2:0"},
+        {"H.264 High 4:2:2 10-bit", "h264", h264_sps(122, 2, 2), 10, "4:2:2"},
+        {"H.264 High 4:4:4", "h264", h264_sps(244, 3, 0), 8, "4:4:4"},
+        {"HEVC 4:2:2 10-bit", "hevc", hevc_sps(2, 2, 0, false), 10, "4:2:2"},
+        {"HEVC 4:4:4, a conformance window", "hevc", hevc_sps(3, 0, 0, true), 8, "4:4:4"},
+        {"HEVC two sub-layers", "hevc", hevc_sps(1, 2, 1, true), 10, "4:2:0"},
+        {"H.264 High 10, a VUI with PQ", "h264", h264_sps(110, 1, 2, {true, false, 0, 0}), 10, "4:2:0", 16},
+        {"H.264 High, a scaling matrix, POC type 1", "h264", h264_sps(100, 1, 0, {true, true, 1, 0}), 8, "4:2:0", 16},
+        {"H.264 Main, POC type 2, no VUI", "h264", h264_sps(77, 0, 0, {false, false, 2, 0}), 8, "4:2:0"},
+        {"HEVC, predicted reference picture sets, PQ", "hevc", hevc_sps(1, 2, 0, false, {true, false, 0, 3}), 10,
+         "4:2:0", 16},
+        {"HEVC, a scaling list, two sub-layers, PQ", "hevc", hevc_sps(1, 0, 1, true, {true, true, 0, 1}), 8, "4:2:0",
+         16},
+        {"VP9 profile 0", "vp9", vp9_key_frame(0, false, 1, 1, 1), 8, "4:2:0"},
+        {"VP9 profile 1 4:2:2", "vp9", vp9_key_frame(1, false, 1, 1, 0), 8, "4:2:2"},
+        {"VP9 profile 2 12-bit", "vp9", vp9_key_frame(2, true, 2, 1, 1), 12, "4:2:0"},
+        {"VP9 profile 3 RGB", "vp9", vp9_key_frame(3, false, 7, 0, 0), 10, "4:4:4"},
+        {"VP9 cut in its sync code", "vp9", {0x82, 0x49}, 0, ""},
+        {"no SPS", "h264", annexb_nal({0x68}, {0xCE, 0x38, 0x80}), 0, ""},
+        {"a codec it does not read", "mpeg4", {0, 0, 1, 0xB0, 1}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        probe::PictureFormat f = probe::picture_format(c.codec, c.bytes);
+        EXPECT_EQ(f.bit_depth, c.bit_depth) << c.what;
+        EXPECT_EQ(f.chroma_format, c.chroma) << c.what;
+        EXPECT_EQ(f.transfer_characteristics, c.transfer_characteristics) << c.what;
+        int bt2020 = c.transfer_characteristics < 0 ? -1 : 9;
+        EXPECT_EQ(f.colour_primaries, bt2020) << c.what;
+        EXPECT_EQ(f.matrix_coeffs, bt2020) << c.what;
+    }
+}
+
+TEST(RemedyTarget, IsTheMostTheLibraryPlaysOfTheFamily) {
+    struct Case {
+        int media_type;
+        int source_bit_depth;
+        const char* options;
+    } cases[] = {
+        {SVCP_MT_HEVC, 10, "libx265 -profile:@ main10 -pix_fmt:@ yuv420p10le"},  // Main 10 plays
+        {SVCP_MT_HEVC, 12, "libx265 -profile:@ main10 -pix_fmt:@ yuv420p10le"},
+        {SVCP_MT_HEVC, 8, "libx265 -profile:@ main -pix_fmt:@ yuv420p"},   // never more bits than the source
+        {SVCP_MT_H264, 10, "libx264 -profile:@ high -pix_fmt:@ yuv420p"},  // High 10 is refused
+        {SVCP_MT_VP9, 10, "libvpx-vp9 -profile:@ 2 -pix_fmt:@ yuv420p10le"},
+        {SVCP_MT_VP9, 8, "libvpx-vp9 -pix_fmt:@ yuv420p"},
+        {SVCP_MT_VC1, 8, "libx264 -profile:@ high -pix_fmt:@ yuv420p"},  // no VC-1 encoder at hand
+    };
+    for (const Case& c : cases) {
+        probe::RemedyTarget t{};
+        ASSERT_TRUE(probe::remedy_target(c.media_type, c.source_bit_depth, t)) << c.media_type;
+        EXPECT_STREQ(t.options, c.options) << c.media_type << " " << c.source_bit_depth;
+    }
+    // The answers it is built on: the capability check itself.
+    EXPECT_TRUE(probe::capability_check_passes(SVCP_MT_HEVC, 2, 10));
+    EXPECT_FALSE(probe::capability_check_passes(SVCP_MT_HEVC, 4, 10));
+    EXPECT_FALSE(probe::capability_check_passes(SVCP_MT_H264, 110, 10));
+}
+
+probe::StreamReport stream(int index, const char* codec, probe::Verdict verdict) {
+    probe::StreamReport s;
+    s.track.index = index;
+    s.track.codec = codec;
+    s.track.container.present = true;
+    s.track.container.format = "matroska,webm";
+    s.verdict = verdict;
+    return s;
+}
+
+probe::StreamReport refused_h264(int index) {
+    probe::StreamReport s = stream(index, "h264", probe::Verdict::NotPlayable);
+    s.track.fourcc = fourcc("avc1");
+    s.media_type = SVCP_MT_H264;
+    s.refused_by = probe::Refuser::CapabilityCheck;
+    s.track.container.kind = "video";
+    s.video.width = 320;
+    s.video.height = 240;
+    return s;
+}
+
+// 10-bit 4:2:2 HEVC, which the capability check refuses (profile 4).
+probe::StreamReport refused_hevc_10_bit(int index) {
+    probe::StreamReport s = refused_h264(index);
+    s.track.codec = "hevc";
+    s.track.fourcc = fourcc("hvc1");
+    s.media_type = SVCP_MT_HEVC;
+    s.track.container.bit_depth = 10;
+    return s;
+}
+
+TEST(FileRemedy, ReencodesEveryBadStreamAndCopiesTheRest) {
+    probe::StreamReport hevc = refused_hevc_10_bit(1);
+    probe::StreamReport aac_main = stream(2, "aac", probe::Verdict::NotPlayable);
+    aac_main.audio = true;
+    aac_main.media_type = SVCP_MT_AAC;
+    aac_main.refused_by = probe::Refuser::HeaderCheck;
+    aac_main.result = SVCP_AUD_UNSUPPORTED;
+    aac_main.sound.format = 1;
+    std::vector<probe::StreamReport> streams = {refused_h264(0), hevc, aac_main,
+                                                stream(3, "aac", probe::Verdict::Playable),
+                                                stream(4, "subrip", probe::Verdict::NotChecked)};
+    EXPECT_EQ(probe::file_remedy("a b.mkv", streams),
+              "ffmpeg -n -i file:'a b.mkv' -map 0 -c copy -c:0 libx264 -profile:0 high -pix_fmt:0 yuv420p "
+              "-c:1 libx265 -profile:1 main10 -pix_fmt:1 yuv420p10le -c:2 aac -profile:2 aac_low "
+              "file:'a b.playable.mkv'");
+    streams.erase(streams.begin(), streams.begin() + 3);
+    EXPECT_EQ(probe::file_remedy("a b.mkv", streams), "");  // nothing to mend
+    streams.push_back(refused_h264(5));
+    streams.back().track.raw = true;
+    EXPECT_EQ(probe::file_remedy("a b.mkv", streams), "");  // a raw configuration: no media
+}
+
+TEST(FileRemedy, ScalesTheCodedPictureOfARotatedStreamAndKeepsItsMatrix) {
+    probe::StreamReport s = refused_h264(0);
+    s.refused_by = probe::Refuser::LargestPicture;
+    s.video.width = 4096;
+    s.video.height = 2304;
+    s.track.container.rotation = 90;
+    s.track.container.format = "mov,mp4,m4a,3gp,3g2,mj2";
+    EXPECT_EQ(probe::remedy_command("phone.mp4", s),
+              "ffmpeg -n -autorotate 0 -i file:'phone.mp4' -map 0 -c copy -c:0 libx264 -profile:0 high "
+              "-pix_fmt:0 yuv420p -filter:0 "
+              "'scale=w=4096:h=2160:force_original_aspect_ratio=decrease:force_divisible_by=2' "
+              "file:'phone.playable.mp4'");
+}
+
+TEST(FileRemedy, KeepsHdrWhereTheDepthStaysAndToneMapsWhereItDoesNot) {
+    probe::StreamReport hevc = refused_hevc_10_bit(0);
+    hevc.track.container.transfer = "smpte2084";
+    std::string kept = probe::remedy_command("a.mkv", hevc);
+    EXPECT_NE(kept.find("-profile:0 main10 -pix_fmt:0 yuv420p10le file:"), std::string::npos) << kept;
+    probe::StreamReport h264 = refused_h264(0);
+    h264.track.container.bit_depth = 10;
+    h264.track.container.transfer = "arib-std-b67";
+    std::string mapped = probe::remedy_command("a.mkv", h264);
+    EXPECT_NE(mapped.find("-pix_fmt:0 yuv420p -filter:0 'zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
+                          "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p' "
+                          "-color_primaries:0 bt709 -color_trc:0 bt709 -colorspace:0 bt709 file:"),
+              std::string::npos)
+        << mapped;
+}
+
+TEST(RemedyContainer, TakesEveryCodecItWrites) {
+    using probe::OutputStream;
+    const std::string mkv = "matroska,webm", mov = "mov,mp4,m4a,3gp,3g2,mj2";
+    struct Case {
+        const char* path;
+        std::string demuxer;
+        std::vector<OutputStream> streams;
+        const char* extension;
+    } cases[] = {
+        {"a.webm", mkv, {{"h264", false, false}, {"opus", true, false}}, ".mkv"},  // WebM takes no H.264
+        {"a.webm", mkv, {{"vp9", true, false}, {"opus", true, false}}, ".webm"},
+        {"a.avc1", mov, {{"h264", true, false}}, ".mp4"},                          // no muxer of that name
+        {"a.ts", "mpegts", {{"h264", true, false}, {"aac", true, false}}, ".ts"},  // MPEG-TS answers for none
+        {"a.ts", "mpegts", {{"mpeg4", false, false}}, ".mp4"},
+        {"a.m4a", mov, {{"aac", false, false}, {"png", true, true}}, ".m4a"},  // cover art as it was
+        {"a.mp4", mov, {{"hevc", true, false}, {"wmav2", true, false}}, ".mkv"},
+        {"noext", "", {{"h264", false, false}}, ".mp4"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(probe::output_extension(c.path, c.demuxer, c.streams), c.extension) << c.path;
+}
+
+}  // namespace
