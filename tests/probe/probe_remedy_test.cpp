@@ -9,6 +9,7 @@
 
 #include "bit_writer.h"
 #include "checker_harness.h"
+#include "heap_buffer.h"
 #include "media/picture_format.h"
 #include "remedy.h"
 #include "verdict/remedy_container.h"
@@ -160,12 +161,36 @@ TEST(PictureFormat, ReadsDepthChromaAndColourFromTheParameterSets) {
     for (const Case& c : cases) {
         probe::PictureFormat f = probe::picture_format(c.codec, c.bytes);
         EXPECT_EQ(f.bit_depth, c.bit_depth) << c.what;
+        EXPECT_EQ(f.bit_depth_chroma, c.bit_depth) << c.what;  // the builders code one depth for both
         EXPECT_EQ(f.chroma_format, c.chroma) << c.what;
         EXPECT_EQ(f.transfer_characteristics, c.transfer_characteristics) << c.what;
         int bt2020 = c.transfer_characteristics < 0 ? -1 : 9;
         EXPECT_EQ(f.colour_primaries, bt2020) << c.what;
         EXPECT_EQ(f.matrix_coeffs, bt2020) << c.what;
     }
+}
+
+TEST(PictureFormat, ReadsChromaFormatAndBothDepthsOfEncoderOutput) {
+    struct Case {
+        const char* fixture;
+        const char* chroma;
+        int bit_depth;
+    } cases[] = {
+        {"hevc/main422_10_1280x720.bin", "4:2:2", 10}, {"hevc/main444_1280x720.bin", "4:4:4", 8},
+        {"hevc/main10_1920x1080.bin", "4:2:0", 10},    {"hevc/main_1280x720.bin", "4:2:0", 8},
+        {"hevc/main_temporal_layers.bin", "4:2:0", 8},  // sub-layers in profile_tier_level
+    };
+    for (const Case& c : cases) {
+        probe::PictureFormat f = probe::picture_format("hevc", svcp_test::read_fixture(c.fixture));
+        EXPECT_EQ(f.chroma_format, c.chroma) << c.fixture;
+        EXPECT_EQ(f.bit_depth, c.bit_depth) << c.fixture;
+        EXPECT_EQ(f.bit_depth_chroma, c.bit_depth) << c.fixture;
+    }
+    std::vector<uint8_t> cut = svcp_test::read_fixture("hevc/main422_10_1280x720.bin");
+    cut.resize(cut.size() / 3);  // the VPS and the start of the SPS
+    probe::PictureFormat f = probe::picture_format("hevc", cut);
+    EXPECT_EQ(f.bit_depth, 0);
+    EXPECT_EQ(f.chroma_format, "");
 }
 
 TEST(RemedyTarget, IsTheMostTheLibraryPlaysOfTheFamily) {
