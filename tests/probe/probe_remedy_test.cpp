@@ -12,6 +12,7 @@
 #include "heap_buffer.h"
 #include "media/picture_format.h"
 #include "remedy.h"
+#include "tests/vp9/vp9_syntax.h"
 #include "verdict/remedy_container.h"
 #include "verdict/remedy_target.h"
 
@@ -113,19 +114,15 @@ std::vector<uint8_t> hevc_sps(unsigned chroma_format_idc, unsigned bit_depth_min
     return annexb_nal({0x42, 0x01}, w.trailing_bits().data());
 }
 
-// A VP9 key frame's uncompressed header up to its color_config (6.2).
+// A VP9 key frame's uncompressed header (6.2) with this color_config.
 std::vector<uint8_t> vp9_key_frame(unsigned profile, bool twelve_bit, unsigned color_space, unsigned sx, unsigned sy) {
-    BitWriter w;
-    w.u(2, 2).u(1, profile & 1).u(1, profile >> 1);
-    if (profile == 3) w.u(1, 0);
-    w.flag(false).u(1, 0).flag(true).flag(false).u(24, 0x498342);
-    if (profile >= 2) w.flag(twelve_bit);
-    w.u(3, color_space);
-    if (color_space != 7) {
-        w.u(1, 0);
-        if (profile == 1 || profile == 3) w.u(1, sx).u(1, sy).u(1, 0);
-    }
-    return w.u(16, 0).data();
+    svcp_test::Vp9Header h;
+    h.profile = profile;
+    h.ten_or_twelve_bit = twelve_bit;
+    h.color_space = color_space;
+    h.subsampling_x = sx;
+    h.subsampling_y = sy;
+    return h.bytes();
 }
 
 TEST(PictureFormat, ReadsDepthChromaAndColourFromTheParameterSets) {

@@ -49,7 +49,7 @@ long number_after(const std::string& line, size_t from) {
 std::string format_words(const PictureFormat& f) {
     if (f.bit_depth == 0 || f.bit_depth_chroma == 0) return "";
     std::string depth = std::to_string(f.bit_depth);
-    if (f.chroma_format != "4:0:0" && f.bit_depth_chroma != f.bit_depth)
+    if (f.chroma_format != chroma_format_name(0) && f.bit_depth_chroma != f.bit_depth)
         depth += "/" + std::to_string(f.bit_depth_chroma);
     return f.chroma_format + " " + depth + "-bit";
 }
