@@ -9,8 +9,10 @@
 
 #include "bit_writer.h"
 #include "checker_harness.h"
+#include "heap_buffer.h"
 #include "media/picture_format.h"
 #include "remedy.h"
+#include "tests/vp9/vp9_syntax.h"
 #include "verdict/remedy_container.h"
 #include "verdict/remedy_target.h"
 
@@ -112,19 +114,15 @@ std::vector<uint8_t> hevc_sps(unsigned chroma_format_idc, unsigned bit_depth_min
     return annexb_nal({0x42, 0x01}, w.trailing_bits().data());
 }
 
-// A VP9 key frame's uncompressed header up to its color_config (6.2).
+// A VP9 key frame's uncompressed header (6.2) with this color_config.
 std::vector<uint8_t> vp9_key_frame(unsigned profile, bool twelve_bit, unsigned color_space, unsigned sx, unsigned sy) {
-    BitWriter w;
-    w.u(2, 2).u(1, profile & 1).u(1, profile >> 1);
-    if (profile == 3) w.u(1, 0);
-    w.flag(false).u(1, 0).flag(true).flag(false).u(24, 0x498342);
-    if (profile >= 2) w.flag(twelve_bit);
-    w.u(3, color_space);
-    if (color_space != 7) {
-        w.u(1, 0);
-        if (profile == 1 || profile == 3) w.u(1, sx).u(1, sy).u(1, 0);
-    }
-    return w.u(16, 0).data();
+    svcp_test::Vp9Header h;
+    h.profile = profile;
+    h.ten_or_twelve_bit = twelve_bit;
+    h.color_space = color_space;
+    h.subsampling_x = sx;
+    h.subsampling_y = sy;
+    return h.bytes();
 }
 
 TEST(PictureFormat, ReadsDepthChromaAndColourFromTheParameterSets) {
@@ -160,12 +158,36 @@ TEST(PictureFormat, ReadsDepthChromaAndColourFromTheParameterSets) {
     for (const Case& c : cases) {
         probe::PictureFormat f = probe::picture_format(c.codec, c.bytes);
         EXPECT_EQ(f.bit_depth, c.bit_depth) << c.what;
+        EXPECT_EQ(f.bit_depth_chroma, c.bit_depth) << c.what;  // the builders code one depth for both
         EXPECT_EQ(f.chroma_format, c.chroma) << c.what;
         EXPECT_EQ(f.transfer_characteristics, c.transfer_characteristics) << c.what;
         int bt2020 = c.transfer_characteristics < 0 ? -1 : 9;
         EXPECT_EQ(f.colour_primaries, bt2020) << c.what;
         EXPECT_EQ(f.matrix_coeffs, bt2020) << c.what;
     }
+}
+
+TEST(PictureFormat, ReadsChromaFormatAndBothDepthsOfEncoderOutput) {
+    struct Case {
+        const char* fixture;
+        const char* chroma;
+        int bit_depth;
+    } cases[] = {
+        {"hevc/main422_10_1280x720.bin", "4:2:2", 10}, {"hevc/main444_1280x720.bin", "4:4:4", 8},
+        {"hevc/main10_1920x1080.bin", "4:2:0", 10},    {"hevc/main_1280x720.bin", "4:2:0", 8},
+        {"hevc/main_temporal_layers.bin", "4:2:0", 8},  // sub-layers in profile_tier_level
+    };
+    for (const Case& c : cases) {
+        probe::PictureFormat f = probe::picture_format("hevc", svcp_test::read_fixture(c.fixture));
+        EXPECT_EQ(f.chroma_format, c.chroma) << c.fixture;
+        EXPECT_EQ(f.bit_depth, c.bit_depth) << c.fixture;
+        EXPECT_EQ(f.bit_depth_chroma, c.bit_depth) << c.fixture;
+    }
+    std::vector<uint8_t> cut = svcp_test::read_fixture("hevc/main422_10_1280x720.bin");
+    cut.resize(cut.size() / 3);  // the VPS and the start of the SPS
+    probe::PictureFormat f = probe::picture_format("hevc", cut);
+    EXPECT_EQ(f.bit_depth, 0);
+    EXPECT_EQ(f.chroma_format, "");
 }
 
 TEST(RemedyTarget, IsTheMostTheLibraryPlaysOfTheFamily) {

@@ -13,13 +13,13 @@
 #include "config_builders.h"
 #include "heap_buffer.h"
 #include "library_call.h"
-#include "media/hevc_sps_format.h"
 #include "media/parameter_sets.h"
 #include "media/vc1_sequence_header.h"
 #include "media/weak_guess.h"
 #include "names.h"
 #include "remedy.h"
 #include "report.h"
+#include "tests/hevc/hevc_syntax.h"
 #include "vc1_headers.h"
 #include "verdict/refusal_reason.h"
 
@@ -123,27 +123,6 @@ TEST(ParameterSets, GiveTheFirstSpsWithoutEmulationPrevention) {
     EXPECT_EQ(probe::first_sps_rbsp(NalSyntax::Hevc, annexb), Bytes{});
 }
 
-TEST(HevcSpsFormat, ReadsChromaFormatAndBitDepthOfEncoderOutput) {
-    struct Case {
-        const char* fixture;
-        const char* text;
-    } cases[] = {
-        {"hevc/main422_10_1280x720.bin", "4:2:2 10-bit"}, {"hevc/main444_1280x720.bin", "4:4:4 8-bit"},
-        {"hevc/main10_1920x1080.bin", "4:2:0 10-bit"},    {"hevc/main_1280x720.bin", "4:2:0 8-bit"},
-        {"hevc/main_temporal_layers.bin", "4:2:0 8-bit"},  // sub-layers in profile_tier_level
-    };
-    for (const Case& c : cases) {
-        probe::SpsFormat f;
-        ASSERT_TRUE(probe::read_hevc_sps_format(svcp_test::read_fixture(c.fixture), f)) << c.fixture;
-        EXPECT_EQ(probe::sps_format_text(f), c.text) << c.fixture;
-    }
-    Bytes cut = svcp_test::read_fixture("hevc/main422_10_1280x720.bin");
-    cut.resize(cut.size() / 3);  // the VPS and the start of the SPS
-    probe::SpsFormat f;
-    EXPECT_FALSE(probe::read_hevc_sps_format(cut, f));
-    EXPECT_EQ(probe::sps_format_text({2, 10, 12}), "4:2:2 10/12-bit");
-}
-
 TEST(Vc1SequenceHeader, IsFoundBehindWhatTheDemuxerPutInFront) {
     svcp_test::Vc1AdvancedHeader h;
     const Bytes header = h.bytes();
@@ -225,6 +204,18 @@ TEST(CheckTrack, SaysTheCapabilityChecksRefusalInWordsAndKeepsItsLine) {
         EXPECT_EQ(probe::verdict_text(r), std::string("not playable: ") + c.words) << c.what;
     }
     probe::StreamReport other;
+    other.media_type = SVCP_MT_HEVC;
+    other.refusal = "HEVC: not supported profile=4";
+    svcp_test::Sps sps;  // chroma deeper than luma: both depths said
+    sps.profile_idc = 4;
+    sps.chroma_format_idc = 2;
+    sps.bit_depth_luma_minus8 = 2;
+    sps.bit_depth_chroma_minus8 = 4;
+    other.track.bytes = svcp_test::hevc_nal(svcp_test::kSpsNut, sps.rbsp());
+    EXPECT_EQ(probe::refusal_reason(other),
+              "HEVC Format Range Extensions (profile 4: 4:2:2 10/12-bit) is not supported by this chipset");
+    other.track.bytes.resize(other.track.bytes.size() / 3);  // cut before the depths: the profile alone
+    EXPECT_EQ(probe::refusal_reason(other), "HEVC Format Range Extensions (profile 4) is not supported by this chipset");
     other.refusal = "H264: a line of another form";
     EXPECT_EQ(probe::refusal_reason(other), other.refusal);
     other.refusal = "H264: not supported profile=";  // no number: the line as it stands

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 extern "C" {
+#include <libavutil/error.h>
 #include <libavutil/log.h>
 }
 
@@ -30,6 +31,12 @@ std::string take_media_library_message() {
     std::string m;
     m.swap(first_error);
     return m;
+}
+
+std::string av_error_text(int err) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(err, text, sizeof text);
+    return text;
 }
 
 }  // namespace probe

@@ -86,12 +86,6 @@ constexpr const char kPipeSuffix[] = "_pipe";  // png_pipe, jpeg_pipe, webp_pipe
 // Demuxers of pictures that may be animated: one frame is a lone image.
 constexpr const char* kAnimationFormats[] = {"gif", "apng"};
 
-std::string av_error_text(int err) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(err, text, sizeof text);
-    return text;
-}
-
 // libavformat's own account first ("moov atom not found"), then its code.
 std::string failure_text(int err) {
     std::string said = take_media_library_message();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "picture_headers.h"
 
+#include "media/parameter_sets.h"
+
 namespace probe {
 namespace {
 
@@ -34,30 +36,15 @@ int vp9_profile(const std::vector<uint8_t>& frame) {
     return profile_high_bit << 1 | profile_low_bit;
 }
 
-namespace {
-
-// profile_idc and the constraint flags of the first sequence parameter set,
-// or null when there is none.
-const uint8_t* h264_sps_head(const std::vector<uint8_t>& annexb) {
-    constexpr unsigned kNalSps = 7;
-    for (size_t i = 0; i + 5 < annexb.size(); ++i) {
-        if (annexb[i] != 0 || annexb[i + 1] != 0 || annexb[i + 2] != 1) continue;
-        if ((annexb[i + 3] & 0x1F) == kNalSps) return &annexb[i + 4];
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 int h264_profile_idc(const std::vector<uint8_t>& annexb) {
-    const uint8_t* sps = h264_sps_head(annexb);
-    return sps ? sps[0] : -1;
+    std::vector<uint8_t> sps = first_sps_rbsp(NalSyntax::H264, annexb);
+    return sps.empty() ? -1 : sps[0];
 }
 
 bool h264_constraint_set3(const std::vector<uint8_t>& annexb) {
     constexpr uint8_t kConstraintSet3 = 0x10;  // the fourth flag after profile_idc
-    const uint8_t* sps = h264_sps_head(annexb);
-    return sps && (sps[1] & kConstraintSet3) != 0;
+    std::vector<uint8_t> sps = first_sps_rbsp(NalSyntax::H264, annexb);
+    return sps.size() >= 2 && (sps[1] & kConstraintSet3) != 0;
 }
 
 }  // namespace probe

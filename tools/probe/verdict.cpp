@@ -22,14 +22,6 @@ std::string numbered(const char* what, long value, const std::string& name) {
     return name.empty() ? s : s + " (" + name + ")";
 }
 
-// What the decoder plays, by the header check's own refusals: a rejected
-// stream outside these lists is named by its profile, one inside them by the
-// check's result (damaged data, a syntax the check does not read).
-constexpr uint32_t kH264PlayedProfiles[] = {66, 77, 100};
-constexpr uint32_t kHevcPlayedProfiles[] = {1, 2, 3};
-constexpr uint32_t kVp9PlayedProfiles[] = {0, 1, 2};
-constexpr uint32_t kAacPlayedObjectTypes[] = {2, 5, 29};
-
 template <size_t N>
 bool played(const uint32_t (&list)[N], long value) {
     for (uint32_t v : list)

@@ -11,6 +11,15 @@
 
 namespace probe {
 
+// What the library plays, its header and capability checks together (the
+// probe's copies, held to the library by a test): a rejected stream outside
+// these lists is named by its profile, one inside them by the check's result
+// (damaged data, a syntax the check does not read).
+inline constexpr uint32_t kH264PlayedProfiles[] = {66, 77, 100};
+inline constexpr uint32_t kHevcPlayedProfiles[] = {1, 2, 3};
+inline constexpr uint32_t kVp9PlayedProfiles[] = {0, 1, 2};
+inline constexpr uint32_t kAacPlayedObjectTypes[] = {2, 5, 29};
+
 struct LargestPicture {
     uint32_t width = 0, height = 0;  // query 101's first pair
     uint32_t exchanged_width = 0, exchanged_height = 0;

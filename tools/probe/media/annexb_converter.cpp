@@ -5,19 +5,11 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
-#include <libavutil/error.h>
 }
+
+#include "libav_messages.h"
 
 namespace probe {
-namespace {
-
-std::string error_text(int err) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(err, text, sizeof text);
-    return text;
-}
-
-}  // namespace
 
 // At initialisation the filter rewrites the record's parameter sets into the
 // output parameters' extradata; afterwards it converts packet by packet.
@@ -30,7 +22,7 @@ AnnexBConverter::AnnexBConverter(const AVStream* stream, const char* bsf_name) {
     int err = avcodec_parameters_copy(bsf_->par_in, stream->codecpar);
     bsf_->time_base_in = stream->time_base;
     if (err >= 0) err = av_bsf_init(bsf_);
-    if (err < 0) problem_ = std::string(bsf_name) + ": " + error_text(err);
+    if (err < 0) problem_ = std::string(bsf_name) + ": " + av_error_text(err);
 }
 
 AnnexBConverter::~AnnexBConverter() {

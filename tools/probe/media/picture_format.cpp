@@ -4,36 +4,10 @@
 #include <algorithm>
 
 #include "bit_reader.h"
+#include "media/parameter_sets.h"
 
 namespace probe {
 namespace {
-
-constexpr unsigned kH264NalSps = 7, kHevcNalSps = 33;
-
-// The RBSP of the first NAL unit of the type in Annex B bytes, past its
-// header (one byte for H.264, two for HEVC), emulation_prevention_three_byte
-// removed; empty when there is none.
-std::vector<uint8_t> first_rbsp(const std::vector<uint8_t>& annexb, bool hevc, unsigned type) {
-    const size_t header = hevc ? 2 : 1;
-    for (size_t i = 0; i + 3 + header < annexb.size(); ++i) {
-        if (annexb[i] != 0 || annexb[i + 1] != 0 || annexb[i + 2] != 1) continue;
-        unsigned nal_unit_type = hevc ? annexb[i + 3] >> 1 & 0x3F : annexb[i + 3] & 0x1F;
-        if (nal_unit_type != type) continue;
-        std::vector<uint8_t> rbsp;
-        unsigned zeros = 0;
-        for (size_t k = i + 3 + header; k < annexb.size(); ++k) {
-            if (zeros >= 2 && annexb[k] == 3) {
-                zeros = 0;
-                continue;
-            }
-            if (zeros >= 2 && annexb[k] <= 1) break;  // the next start code
-            zeros = annexb[k] == 0 ? zeros + 1 : 0;
-            rbsp.push_back(annexb[k]);
-        }
-        return rbsp;
-    }
-    return {};
-}
 
 uint32_t ue(BitReader& br) {
     unsigned leading = 0;
@@ -45,6 +19,17 @@ uint32_t ue(BitReader& br) {
 int32_t se(BitReader& br) {
     uint32_t k = ue(br);
     return k & 1 ? static_cast<int32_t>((k + 1) / 2) : -static_cast<int32_t>(k / 2);
+}
+
+// The depths and chroma format an SPS codes; a chroma depth out of its range
+// (0..max_minus8) is left unsaid, the luma depth kept.
+PictureFormat format_of(unsigned bit_depth_luma_minus8, unsigned bit_depth_chroma_minus8, unsigned max_minus8,
+                        unsigned chroma_format_idc) {
+    PictureFormat f;
+    f.bit_depth = static_cast<int>(bit_depth_luma_minus8 + 8);
+    if (bit_depth_chroma_minus8 <= max_minus8) f.bit_depth_chroma = static_cast<int>(bit_depth_chroma_minus8 + 8);
+    f.chroma_format = chroma_format_name(chroma_format_idc);
+    return f;
 }
 
 // aspect_ratio_info, overscan_info and video_signal_type of vui_parameters()
@@ -74,7 +59,7 @@ void skip_h264_scaling_list(BitReader& br, int size) {
 }
 
 PictureFormat h264(const std::vector<uint8_t>& config) {
-    std::vector<uint8_t> sps = first_rbsp(config, false, kH264NalSps);
+    std::vector<uint8_t> sps = first_sps_rbsp(NalSyntax::H264, config);
     if (sps.empty()) return {};
     BitReader br(sps);
     unsigned profile_idc = br.read(8);
@@ -82,20 +67,20 @@ PictureFormat h264(const std::vector<uint8_t>& config) {
     ue(br);       // seq_parameter_set_id
     // The profiles that code chroma_format_idc (7.3.2.1.1); others are 8-bit 4:2:0.
     constexpr unsigned kChromaProfiles[] = {100, 110, 122, 244, 44, 83, 86, 118, 128, 138, 139, 134, 135};
-    unsigned chroma_format_idc = 1, bit_depth_luma_minus8 = 0;
+    unsigned chroma_format_idc = 1, bit_depth_luma_minus8 = 0, bit_depth_chroma_minus8 = 0;
     for (unsigned p : kChromaProfiles)
         if (p == profile_idc) {
             chroma_format_idc = ue(br);
             if (chroma_format_idc == 3) br.skip(1);  // separate_colour_plane_flag
             bit_depth_luma_minus8 = ue(br);
-            ue(br);          // bit_depth_chroma_minus8
+            bit_depth_chroma_minus8 = ue(br);
             br.skip(1);      // qpprime_y_zero_transform_bypass_flag
             if (br.read(1))  // seq_scaling_matrix_present_flag
                 for (int i = 0; i < (chroma_format_idc != 3 ? 8 : 12); ++i)
                     if (br.read(1)) skip_h264_scaling_list(br, i < 6 ? 16 : 64);
         }
     if (br.overrun() || chroma_format_idc > 3 || bit_depth_luma_minus8 > 6) return {};
-    PictureFormat f{static_cast<int>(bit_depth_luma_minus8 + 8), chroma_format_name(chroma_format_idc)};
+    PictureFormat f = format_of(bit_depth_luma_minus8, bit_depth_chroma_minus8, 6, chroma_format_idc);
     ue(br);  // log2_max_frame_num_minus4
     uint32_t pic_order_cnt_type = ue(br);
     if (pic_order_cnt_type == 0) {
@@ -158,11 +143,12 @@ unsigned skip_st_ref_pic_set(BitReader& br, unsigned idx, const std::vector<unsi
 }
 
 PictureFormat hevc(const std::vector<uint8_t>& config) {
-    std::vector<uint8_t> sps = first_rbsp(config, true, kHevcNalSps);
+    std::vector<uint8_t> sps = first_sps_rbsp(NalSyntax::Hevc, config);
     if (sps.empty()) return {};
     BitReader br(sps);
     br.skip(4);  // sps_video_parameter_set_id
     unsigned sps_max_sub_layers_minus1 = br.read(3);
+    if (sps_max_sub_layers_minus1 > 6) return {};  // 0..6: a damaged SPS says nothing after it
     br.skip(1);   // sps_temporal_id_nesting_flag
     br.skip(96);  // profile_tier_level: the general profile (88 bits) and general_level_idc
     bool profile_present[8] = {}, level_present[8] = {};
@@ -182,8 +168,9 @@ PictureFormat hevc(const std::vector<uint8_t>& config) {
         for (int i = 0; i < 4; ++i) ue(br);
     unsigned bit_depth_luma_minus8 = ue(br);
     if (br.overrun() || chroma_format_idc > 3 || bit_depth_luma_minus8 > 8) return {};
-    PictureFormat f{static_cast<int>(bit_depth_luma_minus8 + 8), chroma_format_name(chroma_format_idc)};
-    ue(br);  // bit_depth_chroma_minus8
+    unsigned bit_depth_chroma_minus8 = ue(br);
+    PictureFormat f = format_of(bit_depth_luma_minus8, bit_depth_chroma_minus8, 8, chroma_format_idc);
+    if (br.overrun()) f.bit_depth_chroma = 0;
     uint32_t log2_max_pic_order_cnt_lsb_minus4 = ue(br);
     bool sub_layer_ordering_info = br.read(1);
     for (unsigned i = sub_layer_ordering_info ? 0 : sps_max_sub_layers_minus1; i <= sps_max_sub_layers_minus1; ++i)
@@ -236,7 +223,10 @@ PictureFormat vp9(const std::vector<uint8_t>& frame) {
         chroma = "4:4:4";
     }
     if (br.overrun()) return {};
-    return {bit_depth, chroma};
+    PictureFormat f;
+    f.bit_depth = f.bit_depth_chroma = bit_depth;
+    f.chroma_format = chroma;
+    return f;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace probe {
 
 struct PictureFormat {
     int bit_depth = 0;          // of luma; 0 when the bytes do not say
+    int bit_depth_chroma = 0;   // 0 when the bytes do not say
     std::string chroma_format;  // "4:2:0", ...; "" when the bytes do not say
     // The VUI's colour description (H.273 code points); -1 when not given.
     int colour_primaries = -1, transfer_characteristics = -1, matrix_coeffs = -1;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "media/hevc_sps_format.h"
+#include "media/picture_format.h"
 #include "names.h"
 
 namespace probe {
@@ -44,12 +44,21 @@ long number_after(const std::string& line, size_t from) {
     return at == std::string::npos ? -1 : std::strtol(line.c_str() + at, nullptr, 10);
 }
 
+// "4:2:2 10-bit" (the luma depth; "10/12-bit" where chroma differs); "" when
+// the SPS does not say both depths.
+std::string format_words(const PictureFormat& f) {
+    if (f.bit_depth == 0 || f.bit_depth_chroma == 0) return "";
+    std::string depth = std::to_string(f.bit_depth);
+    if (f.chroma_format != chroma_format_name(0) && f.bit_depth_chroma != f.bit_depth)
+        depth += "/" + std::to_string(f.bit_depth_chroma);
+    return f.chroma_format + " " + depth + "-bit";
+}
+
 // "High 4:2:2 (profile 122)"; "Format Range Extensions (profile 4: 4:2:2
 // 10-bit)", with the stream's own format where the name does not say it.
 std::string profile_words(const StreamReport& s, long profile, bool with_format) {
     std::string name = profile_name(s.media_type, static_cast<uint32_t>(profile));
-    SpsFormat sps;
-    std::string format = with_format && read_hevc_sps_format(s.track.bytes, sps) ? sps_format_text(sps) : "";
+    std::string format = with_format ? format_words(picture_format("hevc", s.track.bytes)) : "";
     std::string numbered = "profile " + std::to_string(profile) + (format.empty() ? "" : ": " + format);
     return name.empty() ? numbered : name + " (" + numbered + ")";
 }
