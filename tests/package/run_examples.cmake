@@ -2,7 +2,7 @@
 # Installs the built tree into a fresh prefix, checks what lies where, then
 # builds examples/ against that prefix alone, with CMake and with its
 # pkg-config Makefile, and runs both.
-#   -DBUILD_DIR=<svcp build> -DWORK_DIR=<scratch> -DEXAMPLES_DIR=<examples/> -DCXX=<compiler>
+#   -DBUILD_DIR=<svcp build> -DWORK_DIR=<scratch> -DEXAMPLES_DIR=<examples/> -DCXX=<compiler> -DCC=<C compiler>
 #   -DEXPECT_PROBE=ON|OFF -DSTANDINS=ON|OFF -DLIBLOG=PLATFORM|STANDIN
 #   -DPLATFORM_DIR=<the stand-ins' build folder, the platform's libraries when they are not installed>
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -93,16 +93,18 @@ function(check_example what exe)
 endfunction()
 
 run(COMMAND ${CMAKE_COMMAND} -S "${EXAMPLES_DIR}" -B "${WORK_DIR}/cmake" "-DCMAKE_PREFIX_PATH=${prefix}"
-            "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Release)
+            "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_C_COMPILER=${CC}" -DCMAKE_BUILD_TYPE=Release)
 run(COMMAND ${CMAKE_COMMAND} --build "${WORK_DIR}/cmake")
 check_example("examples/ through find_package(svcp)" "${WORK_DIR}/cmake/svcp_example")
+check_example("examples/ in C through find_package(svcp)" "${WORK_DIR}/cmake/svcp_example_c")
 
-file(COPY "${EXAMPLES_DIR}/svcp_example.cpp" "${EXAMPLES_DIR}/Makefile" DESTINATION "${WORK_DIR}/make")
+file(MAKE_DIRECTORY "${WORK_DIR}/make")
 set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig")
-run(COMMAND make "CXX=${CXX}" WORKING_DIRECTORY "${WORK_DIR}/make")
+run(COMMAND make -f "${EXAMPLES_DIR}/Makefile" "CXX=${CXX}" "CC=${CC}" WORKING_DIRECTORY "${WORK_DIR}/make")
 if(STANDINS)
   set(ENV{LD_LIBRARY_PATH} "${prefix}/lib")
 else()
   set(ENV{LD_LIBRARY_PATH} "${prefix}/lib:${PLATFORM_DIR}")
 endif()
 check_example("examples/Makefile through pkg-config" "${WORK_DIR}/make/svcp_example")
+check_example("examples/Makefile in C through pkg-config" "${WORK_DIR}/make/svcp_example_c")
