@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # Every source, script and build file of the tree names its license in its
 # first lines.  Media samples, test data, fuzz corpora and documents are not
-# sources; build folders inside the tree are not the tree.
+# sources; build folders inside the tree (build*/, any other with a
+# CMakeCache.txt) are not the tree.
 #   -DROOT=<source tree>
 set(license "SPDX-License-Identifier: Apache-2.0")
 set(source_names "\\.(c|cc|cpp|h|hpp|cmake|in|py|sh|js|css)$|^CMakeLists\\.txt$|^Makefile$")
@@ -10,7 +11,8 @@ set(not_sources "^(samples|tests/data|fuzz/corpus|docs)/")
 file(GLOB top RELATIVE "${ROOT}" "${ROOT}/*")
 set(files "")
 foreach(entry IN LISTS top)
-  if(entry MATCHES "^(\\.git|build.*)$" OR entry MATCHES "${not_sources}")
+  # Build folders: build/ and its kind, and any other that holds a cache (-B b).
+  if(entry MATCHES "^(\\.git|build.*)$" OR EXISTS "${ROOT}/${entry}/CMakeCache.txt" OR entry MATCHES "${not_sources}")
     continue()
   endif()
   if(IS_DIRECTORY "${ROOT}/${entry}")
@@ -24,7 +26,7 @@ endforeach()
 set(checked 0)
 set(missing "")
 foreach(f IN LISTS files)
-  if(f MATCHES "${not_sources}")
+  if(f MATCHES "${not_sources}" OR IS_SYMLINK "${ROOT}/${f}")
     continue()
   endif()
   get_filename_component(name "${f}" NAME)
