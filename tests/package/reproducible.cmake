@@ -9,7 +9,9 @@ set(folders "${WORK_DIR}/a" "${WORK_DIR}/a-second-build-folder")
 foreach(build IN LISTS folders)
   foreach(step configure build install)
     if(step STREQUAL "configure")
-      set(command ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}" ${CMAKE_ARGS} -DBUILD_TESTING=OFF)
+      # With debug information, where the folders would show first.
+      set(command ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}" ${CMAKE_ARGS} -DBUILD_TESTING=OFF
+                  -DCMAKE_BUILD_TYPE=RelWithDebInfo)
     elseif(step STREQUAL "build")
       set(command ${CMAKE_COMMAND} --build "${build}" -j ${JOBS})
     else()
