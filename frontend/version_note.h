@@ -2,7 +2,12 @@
 // The version the library was built as, in a note of its own (an SHT_NOTE
 // section, which the linker puts in a PT_NOTE segment): a loaded library
 // answers what it is, renamed or not, without a function for it in the
-// export list.
+// export list.  Included by the video entry point's file alone, so the note is
+// also in every program that links libsvcp.a and calls svid_config_parser:
+// an object of its own would be left in the archive.
+#ifndef SVCP_FRONTEND_VERSION_NOTE_H
+#define SVCP_FRONTEND_VERSION_NOTE_H
+
 #include "svcp.h"
 
 #define SVCP_NOTE_TEXT_(x) #x
@@ -20,3 +25,5 @@ asm(".pushsection .note.svcp.version, \"a\", %note\n"
     "3: .asciz \"" SVCP_VERSION_STRING "\"\n"
     "4: .balign 4\n"
     ".popsection\n");
+
+#endif
