@@ -8,6 +8,7 @@
 
 #include "frontend/codec_table.h"
 #include "frontend/dispatch.h"
+#include "frontend/version_note.h"
 #include "scmn.h"
 #include "svcp.h"
 

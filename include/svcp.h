@@ -7,6 +7,11 @@
  * below crosses the library boundary: field order, widths and byte positions
  * are the device's ABI and are pinned with static_asserts at the end of this
  * header.
+ *
+ * The header is C99 as well as C++11 and later.  C++ sees the records of the
+ * framework in namespace android and every exported function; C sees the same
+ * records, each also under its name as a typedef, and the functions of C
+ * linkage.  The two views lay every record out byte for byte alike.
  */
 #ifndef SVCP_H
 #define SVCP_H
@@ -14,13 +19,41 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "svcp_version.h"
+
 #define SVCP_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+#define SVCP_ENUM(type) enum : type
+#define SVCP_ALIGN8 alignas(8)
+#define SVCP_ANDROID android::
+#define SVCP_PIN(condition, what) static_assert(condition, what)
+#else
+#define SVCP_ENUM(type) enum
+#define SVCP_ALIGN8 __attribute__((aligned(8)))
+#define SVCP_ANDROID
+/* C99 has no static_assert: an array of negative size stops the build. */
+#define SVCP_PIN_NAME_(line) svcp_layout_pin_##line
+#define SVCP_PIN_NAME(line) SVCP_PIN_NAME_(line)
+#define SVCP_PIN(condition, what) typedef char SVCP_PIN_NAME(__LINE__)[(condition) ? 1 : -1]
+typedef struct SConfigParserIn SConfigParserIn;
+typedef struct SVidConfigParserOut SVidConfigParserOut;
+typedef struct SAudConfigParserOut SAudConfigParserOut;
+typedef struct _SVD_SMP4VD_CTX _SVD_SMP4VD_CTX;
+typedef struct _SVD_H264_SPS _SVD_H264_SPS;
+typedef struct _SVD_H264_PPS _SVD_H264_PPS;
+typedef struct _SVD_H264_CTX _SVD_H264_CTX;
+typedef struct _SVD_WMV_CTX _SVD_WMV_CTX;
+typedef struct _SVD_VP8_CTX _SVD_VP8_CTX;
+typedef struct _SVD_HEVC_CTX _SVD_HEVC_CTX;
+typedef struct _SVD_VP9_CTX _SVD_VP9_CTX;
+#endif
 
 /* ------------------------------------------------------------------------ */
 /* Result codes                                                              */
 /* ------------------------------------------------------------------------ */
 
-enum : int {
+SVCP_ENUM(int) {
     SVCP_OK = 0,
     SVCP_VP8_NO_INPUT = 1,      /* svd_vp8_check: no data, size 0, no context */
     SVCP_NO_HEADER = 2,         /* nothing usable in the data */
@@ -48,7 +81,7 @@ enum : int {
 /* Media types (assigned by the common media library's FourCC map)          */
 /* ------------------------------------------------------------------------ */
 
-enum : int {
+SVCP_ENUM(int) {
     SVCP_MT_NONE = 0,
     SVCP_MT_MPEG4 = 102,
     SVCP_MT_H264 = 104,
@@ -68,7 +101,7 @@ enum : int {
 
 /* Capability query codes of svid_get_mm_spec, and the size in bytes of each
  * answer (unsigned 32-bit words in native byte order). */
-enum : int {
+SVCP_ENUM(int) {
     SVCP_QUERY_SUPPORT_CODEC = 100,  /* one word: SVCP_CODEC_SUPPORTED or 0 */
     SVCP_QUERY_MAX_RESOLUTION = 101, /* four words: width, height, height, width */
     SVCP_QUERY_CODEC_DETAILS = 102,  /* one word: the codec-details flag, 0 or 1 */
@@ -77,7 +110,7 @@ enum : int {
     SVCP_CODEC_DETAILS_ANSWER_SIZE = 4,
 };
 
-enum : uint32_t {
+SVCP_ENUM(uint32_t) {
     SVCP_CODEC_UNSUPPORTED = 0,
     SVCP_CODEC_SUPPORTED = 1,
 };
@@ -88,7 +121,7 @@ enum : uint32_t {
 #define SVCP_SPEC_LOG_TAG "MM_SPEC_CHK"   /* capability check and queries */
 
 /* svcp_log levels. */
-enum : int {
+SVCP_ENUM(int) {
     SVCP_LOG_INFO = 1,
     SVCP_LOG_WARN = 2,
     SVCP_LOG_ERROR = 3,
@@ -106,6 +139,7 @@ struct SConfigParserIn {
 
 /* The caller's flag bit of SConfigParserIn.fourcc: the video entry point
  * moves it into SVidConfigParserOut.fourcc_flag; no FourCC map sees it. */
+#ifdef __cplusplus
 enum : uint32_t { SVCP_FOURCC_FLAG = 0x80000000u };
 
 /* A FourCC as the map takes it: the first character in the top byte
@@ -114,8 +148,14 @@ constexpr uint32_t svcp_fourcc(const char (&text)[5]) {
     return uint32_t{static_cast<unsigned char>(text[0])} << 24 | uint32_t{static_cast<unsigned char>(text[1])} << 16 |
            uint32_t{static_cast<unsigned char>(text[2])} << 8 | uint32_t{static_cast<unsigned char>(text[3])};
 }
+#else
+/* C99 enumerators are ints: the flag is a macro of the same value there. */
+#define SVCP_FOURCC_FLAG ((uint32_t)0x80000000u)
+#endif
 
+#ifdef __cplusplus
 namespace android {
+#endif
 
 struct SVidConfigParserOut {
     uint32_t width;
@@ -137,14 +177,16 @@ struct SAudConfigParserOut {
     uint32_t reserved[8];
 };
 
+#ifdef __cplusplus
 }  // namespace android
+#endif
 
 /* ------------------------------------------------------------------------ */
 /* Check contexts                                                            */
 /* ------------------------------------------------------------------------ */
 
 /* sprite_enable of the video object layer (ISO/IEC 14496-2 Table 6-15). */
-enum : uint8_t {
+SVCP_ENUM(uint8_t) {
     SVCP_SPRITE_NONE = 0,
     SVCP_SPRITE_STATIC = 1,
     SVCP_SPRITE_GMC = 2, /* global motion compensation */
@@ -396,7 +438,7 @@ struct _SVD_HEVC_CTX {
     uint8_t general_frame_only_constraint_flag;
     uint8_t reserved2[7];
     /* 64-bit fields aligned to 8 on every ABI so the layout never moves. */
-    alignas(8) uint64_t general_reserved_zero_44bits;
+    SVCP_ALIGN8 uint64_t general_reserved_zero_44bits;
     uint8_t general_level_idc;
     uint8_t sub_layer_profile_present_flag[7];
     uint8_t sub_layer_level_present_flag[7];
@@ -409,7 +451,7 @@ struct _SVD_HEVC_CTX {
     uint8_t sub_layer_interlaced_source_flag[7];
     uint8_t sub_layer_non_packed_constraint_flag[7];
     uint8_t sub_layer_frame_only_constraint_flag[7];
-    alignas(8) uint64_t sub_layer_reserved_zero_44bits[7];
+    SVCP_ALIGN8 uint64_t sub_layer_reserved_zero_44bits[7];
     uint8_t sub_layer_level_idc[7];
     uint8_t reserved3[465];
     /* PPS, bytes 1040..3223 */
@@ -482,12 +524,14 @@ struct _SVD_VP9_CTX {
 /* Beside each function: every result code it can return (its documented
  * set).  No function returns a code outside its set, whatever the input. */
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 /* SVCP_OK (also for a FourCC outside the video set), SVCP_VP8_NO_INPUT,
  * SVCP_NO_HEADER, SVCP_NO_CONTEXT, SVCP_H264_ERROR, SVCP_MP4V_ERROR,
  * SVCP_WMV_ERROR, SVCP_REFUSED, SVCP_VP8_ERROR, SVCP_HEVC_ERROR,
  * SVCP_VP9_ERROR. */
-SVCP_API int svid_config_parser(SConfigParserIn* in, android::SVidConfigParserOut* out);
+SVCP_API int svid_config_parser(SConfigParserIn* in, SVCP_ANDROID SVidConfigParserOut* out);
 /* As codec_vid_check_codec. */
 SVCP_API int svid_check_codec(unsigned char* data, unsigned int size, int media_type, void* ctx);
 /* A context of the media type's record, or null outside the video set. */
@@ -501,13 +545,16 @@ SVCP_API int chk_fcc2mt(unsigned int fourcc);
 SVCP_API int svid_get_mm_spec(int query, unsigned int fourcc, void* answer, int* answer_size);
 /* SVCP_OK (also for a FourCC outside the audio set), SVCP_AUD_UNSUPPORTED,
  * SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA. */
-SVCP_API int saud_config_parser(SConfigParserIn* in, android::SAudConfigParserOut* out);
+SVCP_API int saud_config_parser(SConfigParserIn* in, SVCP_ANDROID SAudConfigParserOut* out);
 
 /* ISO/IEC 14496-2 default quantiser matrices, raster order. */
 SVCP_API extern const uint16_t smp4v_tbl_default_w_matrix_for_intra[64];
 SVCP_API extern const uint16_t smp4v_tbl_default_w_matrix_for_nonintra[64];
+#ifdef __cplusplus
 }
 
+/* Functions of C++ linkage: the checkers, the capability check and the
+ * audio parses under their device names. */
 SVCP_API void svcp_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 /* SVCP_OK, SVCP_NO_HEADER, SVCP_H264_ERROR. */
@@ -543,15 +590,16 @@ SVCP_API int get_aud_info_wma(unsigned char* data, unsigned int size, SAudConfig
 /* SVCP_OK, SVCP_AUD_TOO_SHORT, SVCP_AUD_NO_DATA. */
 SVCP_API int get_aud_info_ra(unsigned char* data, unsigned int size, SAudConfigParserOut* out);
 }  // namespace android
+#endif /* __cplusplus */
 
 /* ------------------------------------------------------------------------ */
 /* Layout pins                                                               */
 /* ------------------------------------------------------------------------ */
 
-#define SVCP_AT(rec, field, pos) static_assert(offsetof(rec, field) == (pos), #rec "." #field)
+#define SVCP_AT(rec, field, pos) SVCP_PIN(offsetof(rec, field) == (pos), #rec "." #field)
 
 /* Pointer-free records: the same bytes on every ABI. */
-static_assert(sizeof(_SVD_SMP4VD_CTX) == 100, "_SVD_SMP4VD_CTX size");
+SVCP_PIN(sizeof(_SVD_SMP4VD_CTX) == 100, "_SVD_SMP4VD_CTX size");
 SVCP_AT(_SVD_SMP4VD_CTX, profile, 8);
 SVCP_AT(_SVD_SMP4VD_CTX, level, 12);
 SVCP_AT(_SVD_SMP4VD_CTX, no_of_sprite_warping_points, 18);
@@ -574,22 +622,22 @@ SVCP_AT(_SVD_SMP4VD_CTX, vop_time_increment_bits, 92);
 SVCP_AT(_SVD_SMP4VD_CTX, visual_object_verid, 96);
 SVCP_AT(_SVD_SMP4VD_CTX, visual_object_priority, 97);
 
-static_assert(sizeof(_SVD_WMV_CTX) == 32, "_SVD_WMV_CTX size");
+SVCP_PIN(sizeof(_SVD_WMV_CTX) == 32, "_SVD_WMV_CTX size");
 SVCP_AT(_SVD_WMV_CTX, profile, 8);
 SVCP_AT(_SVD_WMV_CTX, interlace, 12);
 SVCP_AT(_SVD_WMV_CTX, sar, 16);
 
-static_assert(sizeof(_SVD_VP8_CTX) == 16, "_SVD_VP8_CTX size");
+SVCP_PIN(sizeof(_SVD_VP8_CTX) == 16, "_SVD_VP8_CTX size");
 SVCP_AT(_SVD_VP8_CTX, version, 8);
 SVCP_AT(_SVD_VP8_CTX, frame_type, 12);
 
-static_assert(sizeof(_SVD_VP9_CTX) == 12, "_SVD_VP9_CTX size");
+SVCP_PIN(sizeof(_SVD_VP9_CTX) == 12, "_SVD_VP9_CTX size");
 SVCP_AT(_SVD_VP9_CTX, profile, 8);
 SVCP_AT(_SVD_VP9_CTX, frame_type, 9);
 SVCP_AT(_SVD_VP9_CTX, bit_depth, 10);
 SVCP_AT(_SVD_VP9_CTX, color_space, 11);
 
-static_assert(sizeof(_SVD_HEVC_CTX) == 3240, "_SVD_HEVC_CTX size");
+SVCP_PIN(sizeof(_SVD_HEVC_CTX) == 3240, "_SVD_HEVC_CTX size");
 SVCP_AT(_SVD_HEVC_CTX, chroma_format_idc, 4);
 SVCP_AT(_SVD_HEVC_CTX, separate_colour_plane_flag, 5);
 SVCP_AT(_SVD_HEVC_CTX, pic_width_in_luma_samples, 8);
@@ -637,10 +685,10 @@ SVCP_AT(_SVD_HEVC_CTX, width, 3224);
 SVCP_AT(_SVD_HEVC_CTX, height, 3228);
 SVCP_AT(_SVD_HEVC_CTX, sar, 3232);
 
-static_assert(sizeof(android::SAudConfigParserOut) == 44, "SAudConfigParserOut size");
+SVCP_PIN(sizeof(SVCP_ANDROID SAudConfigParserOut) == 44, "SAudConfigParserOut size");
 
 /* The SPS part of the H.264 context is pointer-free as well. */
-static_assert(sizeof(_SVD_H264_SPS) == 384, "_SVD_H264_SPS size");
+SVCP_PIN(sizeof(_SVD_H264_SPS) == 384, "_SVD_H264_SPS size");
 SVCP_AT(_SVD_H264_CTX, sps.profile_idc, 0);
 SVCP_AT(_SVD_H264_CTX, sps.level_idc, 5);
 SVCP_AT(_SVD_H264_CTX, sps.seq_scaling_list_present_flag, 16);
@@ -660,14 +708,14 @@ SVCP_AT(_SVD_H264_CTX, pps.bottom_right, 678);
 
 /* Records holding pointers: the device's 32-bit positions. */
 #if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(SConfigParserIn) == 12, "SConfigParserIn size");
+SVCP_PIN(sizeof(SConfigParserIn) == 12, "SConfigParserIn size");
 SVCP_AT(SConfigParserIn, size, 4);
 SVCP_AT(SConfigParserIn, fourcc, 8);
-static_assert(sizeof(android::SVidConfigParserOut) == 52, "SVidConfigParserOut size");
-SVCP_AT(android::SVidConfigParserOut, fourcc_flag, 16);
-SVCP_AT(android::SVidConfigParserOut, interlaced, 28);
-SVCP_AT(android::SVidConfigParserOut, ctx, 48);
-static_assert(sizeof(_SVD_H264_CTX) == 708, "_SVD_H264_CTX size");
+SVCP_PIN(sizeof(SVCP_ANDROID SVidConfigParserOut) == 52, "SVidConfigParserOut size");
+SVCP_AT(SVCP_ANDROID SVidConfigParserOut, fourcc_flag, 16);
+SVCP_AT(SVCP_ANDROID SVidConfigParserOut, interlaced, 28);
+SVCP_AT(SVCP_ANDROID SVidConfigParserOut, ctx, 48);
+SVCP_PIN(sizeof(_SVD_H264_CTX) == 708, "_SVD_H264_CTX size");
 SVCP_AT(_SVD_H264_CTX, pps.slice_group_id, 692);
 SVCP_AT(_SVD_H264_CTX, width, 696);
 SVCP_AT(_SVD_H264_CTX, height, 700);
@@ -675,5 +723,11 @@ SVCP_AT(_SVD_H264_CTX, sar, 704);
 #endif
 
 #undef SVCP_AT
+#undef SVCP_PIN
+#undef SVCP_PIN_NAME
+#undef SVCP_PIN_NAME_
+#undef SVCP_ANDROID
+#undef SVCP_ALIGN8
+#undef SVCP_ENUM
 
 #endif /* SVCP_H */

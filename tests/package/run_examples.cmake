@@ -1,12 +1,19 @@
 # SPDX-License-Identifier: Apache-2.0
-# Installs the built tree into a fresh prefix, checks what lies where, then
-# builds examples/ against that prefix alone, with CMake and with its
-# pkg-config Makefile, and runs both.
-#   -DBUILD_DIR=<svcp build> -DWORK_DIR=<scratch> -DEXAMPLES_DIR=<examples/> -DCXX=<compiler>
-#   -DEXPECT_PROBE=ON|OFF -DSTANDINS=ON|OFF -DLIBLOG=PLATFORM|STANDIN
+# Installs the built tree as a packager does, into a DESTDIR stage under the
+# configured prefix and folders, checks what lies where (per component) and
+# what the installed files refer to, then builds examples/ against that stage
+# alone, with CMake and with its pkg-config Makefile, in C++ and in C, and
+# runs them.
+#   -DBUILD_DIR=<svcp build> -DWORK_DIR=<scratch> -DEXAMPLES_DIR=<examples/> -DCXX=<compiler> -DCC=<C compiler>
+#   -DPREFIX=<CMAKE_INSTALL_PREFIX> -DLIBDIR= -DINCLUDEDIR= -DBINDIR= -DMANDIR= -DDATADIR= (as configured)
+#   -DSHARED=ON|OFF -DEXPECT_PROBE=ON|OFF -DSTANDINS=ON|OFF -DLIBLOG=PLATFORM|STANDIN
 #   -DPLATFORM_DIR=<the stand-ins' build folder, the platform's libraries when they are not installed>
+#   -DVERSION=<the project's version> -DSOURCE_DIR=<svcp sources>  -DIMPLICIT_DIRS=<the loader's own folders, joined with |>
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" IMPLICIT_DIRS "${IMPLICIT_DIRS}")
 file(REMOVE_RECURSE "${WORK_DIR}")
-set(prefix "${WORK_DIR}/prefix")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(stage "${WORK_DIR}/stage")
 
 function(run)
   cmake_parse_arguments(R "" "STDOUT;STDERR;WORKING_DIRECTORY" "COMMAND" ${ARGN})
@@ -26,53 +33,167 @@ function(run)
   endif()
 endfunction()
 
-file(MAKE_DIRECTORY "${WORK_DIR}")
-run(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
+# The configured folders, absolute (GNUInstallDirs' rule: relative to the prefix).
+foreach(dir LIBDIR INCLUDEDIR BINDIR MANDIR DATADIR)
+  if(IS_ABSOLUTE "${${dir}}")
+    set(full_${dir} "${${dir}}")
+  else()
+    set(full_${dir} "${PREFIX}/${${dir}}")
+  endif()
+endforeach()
 
-# Everything installed bears the project's name; the stand-ins lie in their
-# private folders or, left out, nowhere.
-file(GLOB_RECURSE installed RELATIVE "${prefix}" LIST_DIRECTORIES false "${prefix}/*")
+# install_to(<component or ALL> <stage> <variable>): installs, and lists the
+# files installed as the stage holds them ("/usr/lib/...").
+function(install_to component into files)
+  set(args "")
+  if(NOT component STREQUAL "ALL")
+    set(args --component ${component})
+  endif()
+  set(ENV{DESTDIR} "${into}")
+  run(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" ${args})
+  unset(ENV{DESTDIR})
+  file(GLOB_RECURSE found RELATIVE "${into}" LIST_DIRECTORIES false "${into}/*")
+  list(TRANSFORM found PREPEND "/")
+  set(${files} "${found}" PARENT_SCOPE)
+endfunction()
+install_to(ALL "${stage}" installed)
 foreach(f IN LISTS installed)
   if(NOT f MATCHES "svcp")
     message(FATAL_ERROR "installed under a generic name: ${f}")
   endif()
+  if(NOT f MATCHES "^${PREFIX}/")
+    message(FATAL_ERROR "installed outside the prefix ${PREFIX}: ${f}")
+  endif()
 endforeach()
-set(expected include/svcp.h lib/libsvcp.so lib/cmake/svcp/svcpConfig.cmake lib/pkgconfig/svcp.pc)
-set(absent lib/liblog.so lib/libscmn.so include/android/log.h include/scmn.h)
+
+# Each file in its component, and the components together are the whole.
+set(component_of_runtime "^${full_LIBDIR}/(libsvcp\\.so\\.[0-9.]+|svcp/lib[a-z]+\\.so)$")
+set(component_of_development
+    "^(${full_INCLUDEDIR}/svcp(_version)?\\.h|${full_LIBDIR}/(libsvcp\\.so|libsvcp\\.a|svcp/lib[a-z]+\\.a|cmake/svcp/.*|pkgconfig/svcp\\.pc))$")
+set(component_of_tool "^(${full_BINDIR}/svcp-probe|${full_MANDIR}/man1/svcp-probe\\.1|${full_DATADIR}/bash-completion/completions/svcp-probe)$")
+set(in_components "")
+foreach(component runtime development tool)
+  install_to(${component} "${WORK_DIR}/${component}" files)
+  foreach(f IN LISTS files)
+    if(NOT f MATCHES "${component_of_${component}}")
+      message(FATAL_ERROR "component ${component} holds ${f}")
+    endif()
+  endforeach()
+  list(APPEND in_components ${files})
+endforeach()
+list(SORT in_components)
+list(SORT installed)
+if(NOT in_components STREQUAL installed)
+  message(FATAL_ERROR "the components hold\n  ${in_components}\nthe whole install\n  ${installed}")
+endif()
+
+set(expected "${full_INCLUDEDIR}/svcp.h" "${full_INCLUDEDIR}/svcp_version.h" "${full_LIBDIR}/cmake/svcp/svcpConfig.cmake"
+             "${full_LIBDIR}/pkgconfig/svcp.pc")
+set(absent "${full_LIBDIR}/liblog.so" "${full_LIBDIR}/libscmn.so" "${full_INCLUDEDIR}/android/log.h"
+           "${full_INCLUDEDIR}/scmn.h" "${full_INCLUDEDIR}/svcp")
+if(SHARED)
+  list(APPEND expected "${full_LIBDIR}/libsvcp.so" "${full_LIBDIR}/libsvcp.so.1")
+  set(standin_suffix .so)
+else()
+  list(APPEND expected "${full_LIBDIR}/libsvcp.a")
+  list(APPEND absent "${full_LIBDIR}/libsvcp.so")
+  set(standin_suffix .a)
+endif()
 if(EXPECT_PROBE)
-  list(APPEND expected bin/svcp-probe)
+  list(APPEND expected "${full_BINDIR}/svcp-probe" "${full_MANDIR}/man1/svcp-probe.1"
+                       "${full_DATADIR}/bash-completion/completions/svcp-probe")
 endif()
 if(STANDINS)
-  list(APPEND expected lib/svcp/libscmn.so include/svcp/scmn.h)
+  list(APPEND expected "${full_LIBDIR}/svcp/libscmn${standin_suffix}")
   if(LIBLOG STREQUAL "STANDIN")
-    list(APPEND expected lib/svcp/liblog.so include/svcp/android/log.h)
+    list(APPEND expected "${full_LIBDIR}/svcp/liblog${standin_suffix}")
   else()
-    list(APPEND absent lib/svcp/liblog.so include/svcp/android/log.h)
+    list(APPEND absent "${full_LIBDIR}/svcp/liblog${standin_suffix}")
   endif()
 else()
-  list(APPEND absent lib/svcp include/svcp)
+  list(APPEND absent "${full_LIBDIR}/svcp")
 endif()
 foreach(f IN LISTS expected)
-  if(NOT EXISTS "${prefix}/${f}")
+  if(NOT EXISTS "${stage}${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
 foreach(f IN LISTS absent)
-  if(EXISTS "${prefix}/${f}")
+  if(EXISTS "${stage}${f}")
     message(FATAL_ERROR "installed, but should not be: ${f}")
+  endif()
+endforeach()
+
+# svcp.pc: the prefix as the install gave it, absolute, and where to read more.
+file(STRINGS "${stage}${full_LIBDIR}/pkgconfig/svcp.pc" pc)
+if(NOT "prefix=${PREFIX}" IN_LIST pc OR NOT pc MATCHES ";URL: https?://")
+  message(FATAL_ERROR "svcp.pc lacks prefix=${PREFIX} or URL:\n${pc}")
+endif()
+# ... and the prefix of another install (cmake --install --prefix).
+run(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --component development --prefix "${WORK_DIR}/elsewhere")
+file(GLOB_RECURSE moved_pc "${WORK_DIR}/elsewhere/*/svcp.pc")
+file(STRINGS "${moved_pc}" pc)
+if(NOT "prefix=${WORK_DIR}/elsewhere" IN_LIST pc)
+  message(FATAL_ERROR "svcp.pc of --prefix ${WORK_DIR}/elsewhere:\n${pc}")
+endif()
+
+# No installed file names the folders it was built in, and no run path
+# points at them or at a folder the loader searches anyway.
+set(build_patterns "")
+foreach(dir "${SOURCE_DIR}" "${BUILD_DIR}")
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" pattern "${dir}")
+  list(APPEND build_patterns "${pattern}")
+endforeach()
+list(JOIN build_patterns "|" build_pattern)
+foreach(f IN LISTS installed)
+  file(STRINGS "${stage}${f}" hits REGEX "${build_pattern}" LIMIT_COUNT 1)
+  if(hits)
+    message(FATAL_ERROR "${f} names the folders it was built from: ${hits}")
+  endif()
+  if(f MATCHES "\\.so\\.[0-9.]+$|/svcp/lib[a-z]+\\.so$" OR f STREQUAL "${full_BINDIR}/svcp-probe")
+    run(COMMAND readelf -dW "${stage}${f}" STDOUT dynamic)
+    if(dynamic MATCHES "\\(RPATH\\)")
+      message(FATAL_ERROR "${f} has a DT_RPATH, which LD_LIBRARY_PATH cannot override")
+    endif()
+    if(dynamic MATCHES "\\(RUNPATH\\)[^[]*\\[([^\n]*)\\]")
+      string(REPLACE ":" ";" runpath "${CMAKE_MATCH_1}")
+      get_filename_component(origin "${f}" DIRECTORY)
+      foreach(entry IN LISTS runpath)
+        string(REPLACE "$ORIGIN" "${origin}" resolved "${entry}")
+        get_filename_component(resolved "${resolved}" ABSOLUTE)
+        if(resolved IN_LIST IMPLICIT_DIRS)
+          message(FATAL_ERROR "${f}: run path ${entry} is ${resolved}, searched anyway")
+        endif()
+        if(NOT entry MATCHES "^\\$ORIGIN" AND NOT EXISTS "${entry}")
+          message(FATAL_ERROR "${f}: run path ${entry} is of the build machine")
+        endif()
+      endforeach()
+    endif()
   endif()
 endforeach()
 
 # Without the stand-ins, the platform's own libraries come from the loader's
 # path, here the build's stand-ins in their place.
+set(library_path "${stage}${full_LIBDIR}")
 if(NOT STANDINS)
-  set(ENV{LD_LIBRARY_PATH} "${PLATFORM_DIR}")
+  string(APPEND library_path ":${PLATFORM_DIR}")
 endif()
+set(ENV{LD_LIBRARY_PATH} "${library_path}")
 if(EXPECT_PROBE)
-  run(COMMAND "${prefix}/bin/svcp-probe" --caps)
+  run(COMMAND "${stage}${full_BINDIR}/svcp-probe" --version STDOUT version)
+  # The library it runs: the installed libsvcp.so, or libsvcp.a linked into it.
+  if(SHARED)
+    set(library "${stage}${full_LIBDIR}/libsvcp.so.")
+  else()
+    set(library "${stage}${full_BINDIR}/svcp-probe)")
+  endif()
+  string(FIND "${version}" "\nlibsvcp ${VERSION} (${library}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the installed probe does not use the installed library:\n${version}")
+  endif()
 endif()
 
-# What the example must print, and the refusal line as liblog writes it:
+# What the examples must print, and the refusal line as liblog writes it:
 # "P/TAG: text" (the stand-in) or "TAG P date time pid tid text" (the platform's).
 set(expected_stdout
   "H.264 High: result 0 (playable), 1920x1080, profile 100, level 40, sar 1:1, interlaced 0\n"
@@ -89,20 +210,50 @@ function(check_example what exe)
   if(NOT err MATCHES "${refusal}")
     message(FATAL_ERROR "${what}: no refusal line in its log output:\n${err}")
   endif()
+  run(COMMAND readelf -dW "${exe}" STDOUT dynamic)
+  if(SHARED AND NOT dynamic MATCHES "NEEDED[^\n]*libsvcp\\.so\\.1")
+    message(FATAL_ERROR "${what}: not linked to libsvcp.so.1")
+  elseif(NOT SHARED AND (dynamic MATCHES "libsvcp|libscmn" OR (LIBLOG STREQUAL "STANDIN" AND dynamic MATCHES "liblog")))
+    message(FATAL_ERROR "${what}: libsvcp.a linked, yet it needs a shared svcp library:\n${dynamic}")
+  endif()
   message(STATUS "${what}:\n${out}${err}")
 endfunction()
 
-run(COMMAND ${CMAKE_COMMAND} -S "${EXAMPLES_DIR}" -B "${WORK_DIR}/cmake" "-DCMAKE_PREFIX_PATH=${prefix}"
-            "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Release)
+# find_package looks in lib/ and the multiarch folder of a prefix; another
+# library folder (lib64 on Debian) is named to it.
+if(LIBDIR MATCHES "^lib(/[^/]+-linux-[^/]+)?$")
+  set(find_svcp "-DCMAKE_PREFIX_PATH=${stage}${PREFIX}")
+else()
+  set(find_svcp "-Dsvcp_DIR=${stage}${full_LIBDIR}/cmake/svcp")
+endif()
+run(COMMAND ${CMAKE_COMMAND} -S "${EXAMPLES_DIR}" -B "${WORK_DIR}/cmake" "${find_svcp}"
+            "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_C_COMPILER=${CC}" -DCMAKE_BUILD_TYPE=Release)
 run(COMMAND ${CMAKE_COMMAND} --build "${WORK_DIR}/cmake")
 check_example("examples/ through find_package(svcp)" "${WORK_DIR}/cmake/svcp_example")
+check_example("examples/ in C through find_package(svcp)" "${WORK_DIR}/cmake/svcp_example_c")
 
-file(COPY "${EXAMPLES_DIR}/svcp_example.cpp" "${EXAMPLES_DIR}/Makefile" DESTINATION "${WORK_DIR}/make")
-set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig")
-run(COMMAND make "CXX=${CXX}" WORKING_DIRECTORY "${WORK_DIR}/make")
-if(STANDINS)
-  set(ENV{LD_LIBRARY_PATH} "${prefix}/lib")
-else()
-  set(ENV{LD_LIBRARY_PATH} "${prefix}/lib:${PLATFORM_DIR}")
+# pkg-config as against a sysroot: the stage's files under the prefix's
+# names, the system folders kept (they are the stage's here).
+set(ENV{PKG_CONFIG_PATH} "${stage}${full_LIBDIR}/pkgconfig")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "${stage}")
+set(ENV{PKG_CONFIG_ALLOW_SYSTEM_CFLAGS} 1)
+set(ENV{PKG_CONFIG_ALLOW_SYSTEM_LIBS} 1)
+set(pkg_config pkg-config)
+if(NOT SHARED)
+  set(pkg_config "pkg-config --static")
 endif()
-check_example("examples/Makefile through pkg-config" "${WORK_DIR}/make/svcp_example")
+# A folder of the system that Libs.private names (the platform's liblog)
+# belongs in the sysroot too.
+file(STRINGS "${stage}${full_LIBDIR}/pkgconfig/svcp.pc" private REGEX "^Libs.private:")
+string(REGEX MATCHALL "-L/[^ ]+" system_dirs "${private}")
+foreach(dir IN LISTS system_dirs)
+  string(SUBSTRING "${dir}" 2 -1 dir)
+  get_filename_component(parent "${stage}${dir}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  file(CREATE_LINK "${dir}" "${stage}${dir}" SYMBOLIC)
+endforeach()
+file(MAKE_DIRECTORY "${WORK_DIR}/make")
+run(COMMAND make -f "${EXAMPLES_DIR}/Makefile" "CXX=${CXX}" "CC=${CC}" "PKG_CONFIG=${pkg_config}"
+    WORKING_DIRECTORY "${WORK_DIR}/make")
+check_example("examples/Makefile through ${pkg_config}" "${WORK_DIR}/make/svcp_example")
+check_example("examples/Makefile in C through ${pkg_config}" "${WORK_DIR}/make/svcp_example_c")

@@ -48,6 +48,29 @@ def run(opts, args, cwd=None, prefix=()):
     return p
 
 
+def check_version(opts):
+    """--version gives the version the loaded library was built as, read from
+    the library itself: the same under another file name."""
+    p = run(opts, ['--version'])
+    lines = p.stdout.decode().splitlines()
+    m = re.match(r'libsvcp (\S+) \((.*)\)$', lines[1]) if len(lines) == 3 else None
+    if p.returncode != 0 or not m or lines[0] != 'svcp-probe ' + m.group(1) or not lines[2].startswith('libavformat'):
+        fail('--version: %r' % lines)
+        return
+    library = m.group(2)
+    if os.path.samefile(library, opts.probe):
+        return  # libsvcp.a, linked into the probe
+    renamed = os.path.join(fresh(os.path.join(opts.scratch, 'renamed')), 'libsvcp.so.1')
+    shutil.copyfile(library, renamed)
+    # The libraries libsvcp needs, from where the loader found them for the probe.
+    ldd = subprocess.run(['ldd', opts.probe], capture_output=True, text=True).stdout
+    dirs = [os.path.dirname(renamed)] + sorted({os.path.dirname(w) for w in ldd.split() if w.startswith('/')})
+    env = dict(os.environ, LD_LIBRARY_PATH=':'.join(dirs))
+    p = subprocess.run([opts.probe, '--version'], capture_output=True, text=True, env=env)
+    if p.returncode != 0 or 'libsvcp %s (%s)\n' % (m.group(1), renamed) not in p.stdout:
+        fail('--version with the library renamed %s: %r %r' % (renamed, p.stdout, p.stderr[-500:]))
+
+
 def sample(opts, name):
     return os.path.join(opts.root, 'samples', name)
 
@@ -449,10 +472,7 @@ def check_options(opts):
             err = p.stderr.decode()
             if p.returncode != 2 or 'svcp-probe: cannot write the output: No space left on device' not in err:
                 fail('%s > /dev/full: exit %d, stderr %r' % (args, p.returncode, err))
-    p = run(opts, ['--version'])
-    v = p.stdout.decode()
-    if p.returncode != 0 or not v.startswith('svcp-probe ') or '\nlibsvcp 1.' not in v or 'libavformat' not in v:
-        fail('--version: %r' % v)
+    check_version(opts)
     for args in (['--caps', '--json', ts, ts], ['--json', '--caps', ts]):
         p = run(opts, args)
         try:

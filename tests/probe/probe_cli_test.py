@@ -589,11 +589,16 @@ def unprivileged_runner(probe):
     shutil.copy(probe, copy)
     os.chmod(copy, 0o755)
     ldd = subprocess.run(['ldd', probe], capture_output=True, text=True, check=True).stdout
+    # The probe's run path is relative to its own folder: the copy is told
+    # where each library the original loads lies, or is given a copy of it.
+    library_path = [folder]
     for name, path in re.findall(r'^\s*(\S+) => (/.*) \(0x[0-9a-f]+\)$', ldd, re.M):
         if not world_reachable(path):
             shutil.copy(path, os.path.join(folder, name))
             os.chmod(os.path.join(folder, name), 0o644)
-    return drop + [shutil.which('env'), 'LD_LIBRARY_PATH=' + folder, copy]
+        elif os.path.dirname(path) not in library_path:
+            library_path.append(os.path.dirname(path))
+    return drop + [shutil.which('env'), 'LD_LIBRARY_PATH=' + ':'.join(library_path), copy]
 
 
 def as_unprivileged(cmd):

@@ -2,9 +2,7 @@
 // svcp-probe: what a track's codec configuration says, and whether this
 // chipset's decoder plays it, asked of the library exactly as the media
 // framework asks it.
-#include <dlfcn.h>
 #include <getopt.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -26,6 +24,7 @@ extern "C" {
 #include "caps.h"
 #include "dump_config.h"
 #include "libav_messages.h"
+#include "library_version.h"
 #include "names.h"
 #include "probe_file.h"
 #include "progress.h"
@@ -67,23 +66,11 @@ void usage() {
         probe::type_names().c_str());
 }
 
-// The version in the file name of the libsvcp the loader picked
-// (libsvcp.so.1.0.0): that one answers, whatever was built beside the probe.
-std::string library_version(std::string& where) {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&svid_config_parser), &info) || !info.dli_fname) return "";
-    char resolved[PATH_MAX];
-    where = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-    size_t at = where.rfind(".so.");
-    return at == std::string::npos ? "" : where.substr(at + 4);
-}
-
 void version() {
-    std::string where;
-    std::string lib = library_version(where);
+    probe::LoadedLibrary lib = probe::loaded_library(reinterpret_cast<const void*>(&svid_config_parser));
     unsigned av = avformat_version();
-    std::printf("svcp-probe %s\nlibsvcp %s (%s)\nlibavformat %u.%u.%u (FFmpeg %s)\n", SVCP_PROBE_VERSION,
-                lib.empty() ? "(version not in its file name)" : lib.c_str(), probe::terminal_text(where).c_str(),
+    std::printf("svcp-probe %s\nlibsvcp %s (%s)\nlibavformat %u.%u.%u (FFmpeg %s)\n", SVCP_VERSION_STRING,
+                lib.version.empty() ? "(no version note)" : lib.version.c_str(), probe::terminal_text(lib.path).c_str(),
                 AV_VERSION_MAJOR(av), AV_VERSION_MINOR(av), AV_VERSION_MICRO(av), av_version_info());
 }
 

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: Apache-2.0
+// One view of svcp.h, as the language and standard this file is compiled
+// with sees it: every record's size, every member's offset and size and every
+// enumerator's value, as the table SVCP_VIEW_TABLE of SVCP_VIEW_ROWS rows.
+// The rows come from the header itself (header_rows.cmake).
+#ifndef SVCP_VIEW_TABLE
+#error "define SVCP_VIEW_TABLE and SVCP_VIEW_ROWS before including header_view.h"
+#endif
+#include <stddef.h>
+#include <svcp.h>
+
+#include "header_view_row.h"
+
+#ifdef __cplusplus
+using namespace android;
+extern "C" {
+#endif
+
+#define SVCP_RECORD(rec) {#rec " size", (long long)sizeof(rec)},
+#define SVCP_MEMBER(rec, member)                                   \
+    {#rec "." #member " offset", (long long)offsetof(rec, member)}, \
+        {#rec "." #member " size", (long long)sizeof(((rec*)0)->member)},
+#define SVCP_CONSTANT(name) {#name, (long long)(name)},
+
+extern const struct svcp_view_row SVCP_VIEW_TABLE[];
+extern const size_t SVCP_VIEW_ROWS;
+const struct svcp_view_row SVCP_VIEW_TABLE[] = {
+#include "header_rows.inc"
+};
+const size_t SVCP_VIEW_ROWS = sizeof SVCP_VIEW_TABLE / sizeof SVCP_VIEW_TABLE[0];
+
+#undef SVCP_RECORD
+#undef SVCP_MEMBER
+#undef SVCP_CONSTANT
+
+#ifdef __cplusplus
+}
+#endif
