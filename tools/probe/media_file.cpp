@@ -19,6 +19,7 @@ extern "C" {
 #include "aac_config_reader.h"
 #include "config_builders.h"
 #include "libav_messages.h"
+#include "media/descriptor_input.h"
 #include "names.h"
 
 namespace probe {
@@ -264,9 +265,9 @@ bool is_catch_all(AVFormatContext* fmt) {
 
 // avformat_open_input and the stream information, with libavformat's own
 // words for a failure.
-bool open_media(const std::string& path, AVFormatContext*& fmt, std::string& problem) {
+bool open_media(const MediaInput& in, AVFormatContext*& fmt, std::string& problem) {
     take_media_library_message();
-    int err = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
+    int err = open_input(in, fmt);
     if (err < 0) {
         problem = "not a media file libavformat can open (" + failure_text(err) + ")";
         return false;
@@ -274,7 +275,7 @@ bool open_media(const std::string& path, AVFormatContext*& fmt, std::string& pro
     err = find_stream_parameters(fmt);
     if (err < 0) {
         problem = "cannot read stream information (" + failure_text(err) + ")";
-        avformat_close_input(&fmt);
+        close_input(fmt);
         return false;
     }
     return true;
@@ -420,9 +421,9 @@ bool is_catch_all_demuxer(const char* name) {
     return n > k && std::strcmp(name + n - k, kPipeSuffix) == 0;
 }
 
-bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem) {
+bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem) {
     AVFormatContext* fmt = nullptr;
-    if (!open_media(path, fmt, problem)) return false;
+    if (!open_media(in, fmt, problem)) return false;
     std::map<int, Source> need_packet;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) tracks.push_back(track_for_stream(fmt->streams[i], i, need_packet));
     take_configs_from_packets(fmt, need_packet, tracks);
@@ -432,7 +433,7 @@ bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks
     // picture): a file of no stream the library checks that only such a
     // guess opened is not media.
     bool catch_all = !any_checked && is_catch_all(fmt);
-    avformat_close_input(&fmt);
+    close_input(fmt);
 
     if (tracks.empty()) {
         problem = "no streams";

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "media/descriptor_input.h"
 #include "probe.h"
 
 namespace probe {
 
 // False, with `problem` set, when the file cannot be opened as media or only a
 // catch-all demuxer opened it and no stream is one the library checks.
-bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem);
+bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem);
 
 // A demuxer that takes almost anything (text as art, a lone image): what it
 // alone recognises is no media.
