@@ -51,21 +51,6 @@ bool read_raw(int fd, std::vector<uint8_t>& bytes, std::string& problem) {
     }
 }
 
-// A file that names other files or URLs: listed, never followed.
-FileReport not_demuxed(const std::string& path, const std::string& reason) {
-    FileReport report;
-    report.path = path;
-    report.readable = true;
-    StreamReport s;
-    s.track.raw = true;
-    s.track.codec = "-";
-    s.track.checked = false;
-    s.verdict = Verdict::NotChecked;
-    s.why = reason;
-    report.streams.push_back(std::move(s));
-    return report;
-}
-
 }  // namespace
 
 uint32_t raw_fourcc_from_extension(const std::string& path) {
@@ -137,6 +122,20 @@ bool recognised_as_media(int fd, const std::string& path, uint32_t fourcc) {
     return read_as == 0 || chk_fcc2mt(read_as) != chk_fcc2mt(fourcc);
 }
 
+FileReport whole_file_verdict(const std::string& path, Verdict verdict, const std::string& why) {
+    FileReport report;
+    report.path = path;
+    report.readable = true;
+    StreamReport s;
+    s.track.raw = true;
+    s.track.codec = "-";
+    s.track.checked = false;
+    s.verdict = verdict;
+    s.why = why;
+    report.streams.push_back(std::move(s));
+    return report;
+}
+
 FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fourcc) {
     FileReport report;
     report.path = path;
@@ -157,7 +156,7 @@ FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fou
         int err = 0;
         const AVInputFormat* format = probe_demuxer(fd, path, err);
         std::string reason = format ? not_demuxed_reason(format->name) : "";
-        if (!reason.empty()) return not_demuxed(path, reason);
+        if (!reason.empty()) return whole_file_verdict(path, Verdict::NotChecked, reason);
         if (!read_media_tracks({fd, path, format}, tracks, report.problem)) return report;
     }
     report.readable = true;

@@ -28,6 +28,10 @@ bool recognised_as_media(int fd, const std::string& path, uint32_t fourcc);
 // manifest or a script is listed "not checked (playlist: hls)", unread.
 FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fourcc);
 
+// One row for the whole file, no stream read: a playlist not followed
+// (NotChecked, "playlist: hls"), a crash of libavformat (Error).
+FileReport whole_file_verdict(const std::string& path, Verdict verdict, const std::string& why);
+
 // The same on a file named by the user, opened as an audit opens it.
 FileReport probe_file(const std::string& path, uint32_t forced_fourcc);
 
