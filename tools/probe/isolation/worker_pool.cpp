@@ -35,6 +35,10 @@ constexpr int kExitOutOfMemory = 86;
 // gives up at the deadline itself when the demuxer polls it.
 constexpr int64_t kKillGraceMs = 1000;
 
+// Files handed to a worker ahead of its replies, so it never waits for the
+// audit to write a row before it starts the next.
+constexpr size_t kQueueDepth = 4;
+
 // A reply larger than this is no report (a raw configuration is at most 64 MiB).
 constexpr uint64_t kMaxReply = uint64_t{80} << 20;
 
@@ -224,14 +228,14 @@ bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
 }
 
 // How a worker ended, as the file's report.
-FileReport ended(const Pool& pool, const Pool::Worker& w, int status) {
+FileReport ended(const Pool& pool, const std::string& path, int status) {
     if (WIFSIGNALED(status)) {
         const char* name = sigabbrev_np(WTERMSIG(status));
         std::string sig = name ? std::string("SIG") + name : "signal " + std::to_string(WTERMSIG(status));
-        return whole_file_verdict(w.path, Verdict::Error, "libavformat crashed on this file (" + sig + ")");
+        return whole_file_verdict(path, Verdict::Error, "libavformat crashed on this file (" + sig + ")");
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory) return unreadable(w.path, needed_more(pool.settings));
-    return whole_file_verdict(w.path, Verdict::Error,
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory) return unreadable(path, needed_more(pool.settings));
+    return whole_file_verdict(path, Verdict::Error,
                               "the probe's worker ended on this file (exit status " +
                                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
 }
@@ -272,7 +276,7 @@ bool start_pool(Pool& pool, const PoolSettings& settings, std::string& problem) 
 
 void stop_pool(Pool& pool) {
     for (Pool::Worker& w : pool.workers) {
-        if (w.pid > 0 && w.busy) kill(w.pid, SIGKILL);
+        if (w.pid > 0 && !w.queue.empty()) kill(w.pid, SIGKILL);
         if (w.socket >= 0) shutdown(w.socket, SHUT_RDWR);  // an idle worker ends at the end of its requests
     }
     for (Pool::Worker& w : pool.workers) reap(w);
@@ -281,49 +285,55 @@ void stop_pool(Pool& pool) {
 
 bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
     size_t next = 0;
+    std::deque<size_t> again;  // files handed to a worker that died before them
     std::vector<pollfd> fds;
     std::vector<size_t> polled;
+    const int64_t allowed_ms = static_cast<int64_t>(pool.settings.timeout * 1000) + kKillGraceMs;
+    auto hand_over = [&](Pool::Worker& w) {
+        while (w.queue.size() < kQueueDepth) {
+            size_t job;
+            if (!again.empty()) {
+                job = again.front();
+                again.pop_front();
+            } else if (next < work.count && work.may_start(next)) {
+                job = next++;
+            } else {
+                return true;
+            }
+            Ticket t = work.open(job);
+            if (t.fd < 0) {
+                work.done(job, unreadable(t.path, t.problem));
+                continue;
+            }
+            Request r{t.path.size(), pool.settings.forced_fourcc, 0};
+            bool sent = send_request(w.socket, r, t.fd) && send_all(w.socket, t.path.data(), t.path.size());
+            close(t.fd);
+            if (!sent) {
+                // It died with the files before this one; they are read by a fresh worker.
+                again.push_front(job);
+                for (auto it = w.queue.rbegin(); it != w.queue.rend(); ++it) again.push_front(it->index);
+                reap(w);
+                return spawn(pool, w, problem);
+            }
+            if (w.queue.empty()) w.kill_at_ms = now_ms() + allowed_ms;
+            w.queue.push_back({job, t.path});
+        }
+        return true;
+    };
     for (;;) {
         if (!work.go_on()) return true;
-        for (Pool::Worker& w : pool.workers) {
-            while (!w.busy && next < work.count && work.may_start(next)) {
-                size_t job = next++;
-                Ticket t = work.open(job);
-                if (t.fd < 0) {
-                    work.done(job, unreadable(t.path, t.problem));
-                    continue;
-                }
-                Request r{t.path.size(), pool.settings.forced_fourcc, 0};
-                bool sent = send_request(w.socket, r, t.fd) && send_all(w.socket, t.path.data(), t.path.size());
-                if (!sent) {  // the worker died idle: a fresh one takes the file
-                    reap(w);
-                    if (!spawn(pool, w, problem)) {
-                        close(t.fd);
-                        return false;
-                    }
-                    sent = send_request(w.socket, r, t.fd) && send_all(w.socket, t.path.data(), t.path.size());
-                }
-                close(t.fd);
-                if (!sent) {
-                    problem = std::string("cannot hand a file to a worker: ") + std::strerror(errno);
-                    return false;
-                }
-                w.busy = true;
-                w.job = job;
-                w.path = t.path;
-                w.kill_at_ms = now_ms() + static_cast<int64_t>(pool.settings.timeout * 1000) + kKillGraceMs;
-            }
-        }
+        for (Pool::Worker& w : pool.workers)
+            if (!hand_over(w)) return false;
         fds.clear();
         polled.clear();
         int64_t wait_ms = 250, now = now_ms();
         for (size_t i = 0; i < pool.workers.size(); ++i) {
-            if (!pool.workers[i].busy) continue;
+            if (pool.workers[i].queue.empty()) continue;
             fds.push_back({pool.workers[i].socket, POLLIN, 0});
             polled.push_back(i);
             wait_ms = std::min(wait_ms, std::max<int64_t>(0, pool.workers[i].kill_at_ms - now));
         }
-        if (fds.empty() && next >= work.count) return true;
+        if (fds.empty() && next >= work.count && again.empty()) return true;
         if (!wait_for_events(fds, static_cast<int>(wait_ms))) {
             problem = std::string("cannot wait for the workers: poll: ") + std::strerror(errno);
             return false;
@@ -339,16 +349,24 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
             }
             FileReport report;
             bool broken = false;
-            if (take_reply(w, report, broken)) {
-                w.busy = false;
-                work.done(w.job, std::move(report));
-                continue;
+            while (!w.queue.empty() && take_reply(w, report, broken)) {
+                work.done(w.queue.front().index, std::move(report));
+                w.queue.pop_front();
+                report = {};
+                w.kill_at_ms = now_ms() + allowed_ms;  // the next one starts now
             }
-            bool late = !gone && !broken && now_ms() >= w.kill_at_ms;
+            bool late = !gone && !broken && !w.queue.empty() && now_ms() >= w.kill_at_ms;
             if (!gone && !broken && !late) continue;
             if (late || broken) kill(w.pid, SIGKILL);
             int status = reap(w);
-            work.done(w.job, late ? unreadable(w.path, took_longer(pool.settings)) : ended(pool, w, status));
+            if (!w.queue.empty()) {
+                // The first file did it; those behind it go to a fresh worker.
+                Pool::Job culprit = w.queue.front();
+                w.queue.pop_front();
+                for (auto it = w.queue.rbegin(); it != w.queue.rend(); ++it) again.push_front(it->index);
+                work.done(culprit.index,
+                          late ? unreadable(culprit.path, took_longer(pool.settings)) : ended(pool, culprit.path, status));
+            }
             if (!spawn(pool, w, problem)) return false;
         }
     }

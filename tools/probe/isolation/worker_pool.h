@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,13 +47,15 @@ struct PoolWork {
 
 struct Pool {
     PoolSettings settings;
+    struct Job {
+        size_t index = 0;
+        std::string path;
+    };
     struct Worker {
         pid_t pid = -1;
         int socket = -1;
-        bool busy = false;
-        size_t job = 0;
-        std::string path;
-        int64_t kill_at_ms = 0;
+        std::deque<Job> queue;  // handed to it, in order; the first is the one it works on
+        int64_t kill_at_ms = 0;  // of the first
         std::string inbox;
     };
     std::vector<Worker> workers;
