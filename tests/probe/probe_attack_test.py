@@ -15,6 +15,8 @@ connection made, the audit ends and judges the ordinary file playable.
             RSS of the process tree stays under 1.2 GB
   pathmax   a file below a path longer than PATH_MAX
   signals   SIGINT and SIGTERM during an audit with --dump-config and --html
+  limits    a deadline every file overruns, a worker stopped (killed at the
+            deadline) or crashed, a closed output
 Exit 77 where a limit or the seccomp filter cannot be set here.
 """
 import json
@@ -352,7 +354,53 @@ def check_signals(opts):
             fail('signals: %s left %r' % (sig.name, debris))
 
 
-CHECKS = {'leak': check_leak, 'urls': check_urls, 'playlists': check_playlists, 'memory': check_memory,
+def worker_pids(pid):
+    with open('/proc/%d/task/%d/children' % (pid, pid)) as f:
+        return [int(c) for c in f.read().split()]
+
+
+def check_limits(opts):
+    top = fresh(opts.scratch)
+    aud = fresh(os.path.join(top, 'aud'))
+    for name in ('h264_main_320x240.ts', 'aac_lc_48000_stereo.m4a', 'vp9_profile0_320x240.webm'):
+        shutil.copyfile(sample(opts, name), os.path.join(aud, name))
+    # A deadline no file can keep: every file overruns, and the audit ends.
+    p, files, summary = audit(opts, aud, ['--timeout', '0.000001'])
+    if [f.get('problem') for f in files.values()] != ['took longer than 1e-06 s'] * 3 or p.returncode != 2:
+        fail('limits: under a deadline of 1 us: exit %d, %r' % (p.returncode, files))
+    # A worker that stops answering is killed at the deadline; the file it
+    # held is listed and a fresh worker takes the rest.
+    for i in range(300):
+        shutil.copyfile(sample(opts), os.path.join(aud, 'copy%03d.ts' % i))
+    proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', '--timeout', '1', aud], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    first = proc.stdout.readline()
+    os.kill(worker_pids(proc.pid)[0], signal.SIGSTOP)
+    out, err = proc.communicate(timeout=600)
+    lines = [json.loads(l) for l in (first + out).decode().splitlines()]
+    late = [l for l in lines[:-1] if l.get('problem') == 'took longer than 1 s']
+    if len(lines) - 1 != 303 or len(late) != 1 or proc.returncode != 2:
+        fail('limits: a stopped worker: exit %d, %d files, %d overran' % (proc.returncode, len(lines) - 1, len(late)))
+    # A worker that crashes costs its file alone.
+    proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', aud], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    first = proc.stdout.readline()
+    os.kill(worker_pids(proc.pid)[0], signal.SIGSEGV)
+    out, err = proc.communicate(timeout=600)
+    lines = [json.loads(l) for l in (first + out).decode().splitlines()]
+    crashed = [l for l in lines[:-1] if l['streams'] and
+               l['streams'][0]['verdict_text'] == 'error: libavformat crashed on this file (SIGSEGV)']
+    if len(lines) - 1 != 303 or len(crashed) > 1 or proc.returncode != (1 if crashed else 0):
+        fail('limits: a crashed worker: exit %d, %d files, %d crashed' % (proc.returncode, len(lines) - 1,
+                                                                          len(crashed)))
+    # A closed output is reported by its errno.
+    p = subprocess.run('"%s" -r --json "%s" | head -c 1 > /dev/null' % (opts.probe, aud), shell=True,
+                       capture_output=True)
+    if b'cannot write the output: Broken pipe' not in p.stderr:
+        fail('limits: a closed pipe: %r' % p.stderr)
+
+
+CHECKS = {'limits': check_limits, 'leak': check_leak, 'urls': check_urls, 'playlists': check_playlists, 'memory': check_memory,
           'pathmax': check_pathmax, 'signals': check_signals}
 
 

@@ -39,10 +39,12 @@ void hold_interrupts() {
 
 int interrupted() {
     if (!stop_signal) {
+        int saved = errno;  // a write's failure stays the one reported
         sigset_t set = stop_signals();
         timespec none{0, 0};
         int sig = sigtimedwait(&set, nullptr, &none);
         if (sig > 0) note_signal(sig);
+        errno = saved;
     }
     return stop_signal;
 }
