@@ -104,6 +104,11 @@ std::string walk_summary(const WalkNotes& w, unsigned jobs, bool json) {
     return o;
 }
 
+// The configuration bytes that reports waiting for an earlier, slower file
+// may hold before no further file is started (a raw configuration may be
+// tens of megabytes).
+constexpr size_t kMaxWaitingBytes = size_t{128} << 20;
+
 // The summary's last words after SIGINT or SIGTERM: the rows above are
 // those done.
 std::string interruption_note(int sig, size_t done, size_t files, bool json) {
@@ -200,12 +205,17 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     // Reports wait here only until those before them are out; the window
     // bounds how far ahead of a slow file the workers may run.
     std::map<size_t, FileReport> waiting;
-    size_t next_out = 0, finished = 0;
+    size_t next_out = 0, finished = 0, waiting_bytes = 0;
     const size_t window = 64 * static_cast<size_t>(jobs);
+    auto bytes_of = [](const FileReport& r) {
+        size_t n = 0;
+        for (const StreamReport& st : r.streams) n += st.track.bytes.size();
+        return n;
+    };
     FolderCache folders;
     PoolWork work;
     work.count = entries.size();
-    work.may_start = [&](size_t i) { return i < next_out + window; };
+    work.may_start = [&](size_t i) { return i < next_out + window && waiting_bytes < kMaxWaitingBytes; };
     work.open = [&](size_t i) {
         Ticket t;
         t.path = entries[i].path;
@@ -221,8 +231,10 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     };
     work.done = [&](size_t i, FileReport r) {
         ++finished;
+        waiting_bytes += bytes_of(r);
         waiting.emplace(i, std::move(r));
         for (auto it = waiting.begin(); it != waiting.end() && it->first == next_out; it = waiting.begin()) {
+            waiting_bytes -= bytes_of(it->second);
             output(next_out++, it->second);
             waiting.erase(it);
         }

@@ -12,6 +12,8 @@
 #include <set>
 #include <utility>
 
+#include "isolation/interrupts.h"
+
 namespace probe {
 namespace {
 
@@ -128,6 +130,7 @@ bool leads_inside(const Walk& w, int dirfd, const std::string& name) {
 void read_folder(Walk& w, Folder f, int fd);
 
 void read_names(Walk& w, const Folder& f, int fd) {
+    if (interrupted()) return;  // SIGINT or SIGTERM: the audit stops with what the walk found
     Fd listing(dup(fd));
     DIR* d = listing.fd >= 0 ? fdopendir(listing.fd) : nullptr;
     if (!d) {

@@ -153,7 +153,9 @@ void out_of_memory() { _exit(kExitOutOfMemory); }
         dup2(sock, kWorkerSocket);
         close(sock);
     }
-    close_range(kWorkerSocket + 1, ~0u, 0);  // the audit's files and the other workers' sockets
+    // The audit's files and the other workers' sockets.
+    if (close_range(kWorkerSocket + 1, ~0u, 0) != 0)
+        for (int fd = kWorkerSocket + 1; fd < 65536; ++fd) close(fd);
     std::set_new_handler(out_of_memory);
     WorkerLimits limits = limit_worker(settings.max_memory);
     std::string hello;
