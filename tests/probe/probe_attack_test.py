@@ -336,7 +336,7 @@ def check_signals(opts):
     for sig, status in [(signal.SIGINT, 130), (signal.SIGTERM, 143)]:
         dump = os.path.join(top, 'dump%d' % sig)
         proc = subprocess.Popen([opts.probe, '-r', '-j', '2', '--dump-config', dump, '--html', html, aud],
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
         # Once the first row is out the audit is under way.
         first = proc.stdout.readline() + proc.stdout.readline()
         proc.send_signal(sig)
@@ -373,17 +373,18 @@ def check_limits(opts):
     for i in range(300):
         shutil.copyfile(sample(opts), os.path.join(aud, 'copy%03d.ts' % i))
     proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', '--timeout', '1', aud], stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE)
+                            stderr=subprocess.PIPE, bufsize=0)  # unbuffered: readline takes one line, no more
     first = proc.stdout.readline()
     os.kill(worker_pids(proc.pid)[0], signal.SIGSTOP)
     out, err = proc.communicate(timeout=600)
     lines = [json.loads(l) for l in (first + out).decode().splitlines()]
     late = [l for l in lines[:-1] if l.get('problem') == 'took longer than 1 s']
     if len(lines) - 1 != 303 or len(late) != 1 or proc.returncode != 2:
-        fail('limits: a stopped worker: exit %d, %d files, %d overran' % (proc.returncode, len(lines) - 1, len(late)))
+        fail('limits: a stopped worker: exit %d, %d files, %d overran: %r' % (
+            proc.returncode, len(lines) - 1, len(late), [l for l in lines[:-1] if verdicts(l) != ['playable']]))
     # A worker that crashes costs its file alone.
     proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', aud], stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE)
+                            stderr=subprocess.PIPE, bufsize=0)
     first = proc.stdout.readline()
     os.kill(worker_pids(proc.pid)[0], signal.SIGSEGV)
     out, err = proc.communicate(timeout=600)

@@ -39,6 +39,9 @@ constexpr int64_t kKillGraceMs = 1000;
 // audit to write a row before it starts the next.
 constexpr size_t kQueueDepth = 4;
 
+// A new worker says what it could set at once, or it is not used.
+constexpr int kHelloMs = 10000;
+
 // A reply larger than this is no report (a raw configuration is at most 64 MiB).
 constexpr uint64_t kMaxReply = uint64_t{80} << 20;
 
@@ -185,6 +188,11 @@ void out_of_memory() { _exit(kExitOutOfMemory); }
 }
 
 bool read_hello(Pool::Worker& w, WorkerLimits& limits) {
+    pollfd ready{w.socket, POLLIN, 0};
+    int answered;
+    while ((answered = poll(&ready, 1, kHelloMs)) < 0 && errno == EINTR) {
+    }
+    if (answered <= 0) return false;  // a worker that never says it is ready must not hold up the audit
     uint64_t n = 0;
     if (!read_all(w.socket, &n, sizeof n) || n < 2 || n > 65536) return false;
     std::string hello(n, '\0');
@@ -222,7 +230,7 @@ bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
     w.socket = pair[0];
     WorkerLimits limits;
     if (!read_hello(w, limits)) {
-        problem = "cannot start a worker: it ended before it was ready";
+        problem = "cannot start a worker: it ended or stopped before it was ready";
         return false;
     }
     if (pool.workers.empty() || &w == &pool.workers.front()) pool.limits = limits;
