@@ -389,8 +389,9 @@ def check_limits(opts):
     os.kill(worker_pids(proc.pid)[0], signal.SIGSEGV)
     out, err = proc.communicate(timeout=600)
     lines = [json.loads(l) for l in (first + out).decode().splitlines()]
-    crashed = [l for l in lines[:-1] if l['streams'] and
-               l['streams'][0]['verdict_text'] == 'error: libavformat crashed on this file (SIGSEGV)']
+    # Under AddressSanitizer the worker's own handler takes SIGSEGV and exits 1.
+    crashed = [l for l in lines[:-1] if l['streams'] and l['streams'][0]['verdict_text'] in (
+        'error: libavformat crashed on this file (SIGSEGV)', "error: the probe's worker ended on this file (exit status 1)")]
     if len(lines) - 1 != 303 or len(crashed) > 1 or proc.returncode != (1 if crashed else 0):
         fail('limits: a crashed worker: exit %d, %d files, %d crashed' % (proc.returncode, len(lines) - 1,
                                                                           len(crashed)))

@@ -206,6 +206,16 @@ bool read_hello(Pool::Worker& w, WorkerLimits& limits) {
     return true;
 }
 
+int reap(Pool::Worker& w) {
+    int status = 0;
+    if (w.socket >= 0) close(w.socket);
+    w.socket = -1;
+    while (w.pid > 0 && waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    w.pid = -1;
+    return status;
+}
+
 bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -231,6 +241,8 @@ bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
     WorkerLimits limits;
     if (!read_hello(w, limits)) {
         problem = "cannot start a worker: it ended or stopped before it was ready";
+        kill(w.pid, SIGKILL);
+        reap(w);
         return false;
     }
     if (pool.workers.empty() || &w == &pool.workers.front()) pool.limits = limits;
@@ -250,15 +262,6 @@ FileReport ended(const Pool& pool, const std::string& path, int status) {
                                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
 }
 
-int reap(Pool::Worker& w) {
-    int status = 0;
-    if (w.socket >= 0) close(w.socket);
-    w.socket = -1;
-    while (w.pid > 0 && waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    w.pid = -1;
-    return status;
-}
 
 // A whole reply in the inbox: the report, taken out.
 bool take_reply(Pool::Worker& w, FileReport& report, bool& broken) {
