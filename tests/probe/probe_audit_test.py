@@ -53,8 +53,9 @@ def check_version(opts):
     the library itself: the same under another file name."""
     p = run(opts, ['--version'])
     lines = p.stdout.decode().splitlines()
-    m = re.match(r'libsvcp (\S+) \((.*)\)$', lines[1]) if len(lines) == 3 else None
-    if p.returncode != 0 or not m or lines[0] != 'svcp-probe ' + m.group(1) or not lines[2].startswith('libavformat'):
+    m = re.match(r'libsvcp (\S+) \((.*)\)$', lines[1]) if len(lines) == 4 else None
+    if (p.returncode != 0 or not m or lines[0] != 'svcp-probe ' + m.group(1) or not lines[2].startswith('libavformat')
+            or not lines[3].startswith('isolation: ')):
         fail('--version: %r' % lines)
         return
     library = m.group(2)
@@ -102,10 +103,11 @@ def check_walk(opts):
     tree = os.path.join(top, 'tree')
     put(tree, b'real/a.ts', sample(opts, 'h264_main_320x240.ts'))
     put(top, b'outside/b.m4a', sample(opts, 'aac_lc_48000_stereo.m4a'))
-    os.symlink('../outside', os.path.join(tree, 'linked'))   # a folder outside the walk
-    os.symlink('..', os.path.join(tree, 'real', 'loop'))      # back up: a loop
+    os.symlink('../outside', os.path.join(tree, 'linked'))   # a folder of the other named folder
     os.symlink('real', os.path.join(tree, 'again'))           # a folder walked already
-    p = run(opts, ['-r', '--json', tree])
+    os.symlink('..', os.path.join(tree, 'real', 'loop'))      # back up: a loop
+    outside = os.path.join(top, 'outside')
+    p = run(opts, ['-r', '--json', tree, outside])
     lines = json_lines(p, 'walk')
     files = [l['file'] for l in lines[:-1]]
     walk = lines[-1]['summary'].get('walk', {})
@@ -114,22 +116,29 @@ def check_walk(opts):
         fail('walk: files %r, expected %r' % (files, want_files))
     for key, want in [('links_followed', [os.path.join(tree, 'linked') + ' -> ../outside']),
                       ('loops_not_followed', [os.path.join(tree, 'real', 'loop') + ' -> ..']),
-                      ('walked_already', [os.path.join(tree, 'again') + ' -> real'])]:
+                      ('walked_already', [os.path.join(tree, 'again') + ' -> real']),
+                      ('given_twice', [outside])]:
         if walk.get(key) != want:
             fail('walk: %s is %r, expected %r' % (key, walk.get(key), want))
     if p.returncode != 0:
         fail('walk: exit %d, expected 0' % p.returncode)
-    text = run(opts, ['-r', tree]).stdout.decode()
+    # Alone, the tree's link leads outside what was named: listed, not followed.
+    p = run(opts, ['-r', '--json', tree])
+    lines = json_lines(p, 'walk alone')
+    linked = [l for l in lines[:-1] if l['file'] == os.path.join(tree, 'linked')]
+    if p.returncode != 2 or len(linked) != 1 or linked[0]['problem'] != 'link leads outside the audited folders':
+        fail('walk: a link to a folder outside: exit %d, %r' % (p.returncode, linked))
+    text = run(opts, ['-r', tree, outside]).stdout.decode()
     for word in ['followed 1', 'loops not followed 1', 'walked already 1', 'real/loop -> ..']:
         if word not in text:
             fail('walk: the summary does not say %r:\n%s' % (word, text))
     # The same folder given twice is walked once, and said so.
-    p = run(opts, ['-r', '--json', tree, tree + '/'])
+    p = run(opts, ['-r', '--json', tree, tree + '/', outside])
     walk = json_lines(p, 'walk twice')[-1]['summary'].get('walk', {})
-    if walk.get('given_twice') != [tree] or walk.get('walked_already') != [os.path.join(tree, 'again') + ' -> real']:
+    if walk.get('given_twice') != [tree, outside] or walk.get('walked_already') != [os.path.join(tree, 'again') + ' -> real']:
         fail('walk: a folder given twice: %r' % walk)
-    text = run(opts, ['-r', tree, tree]).stdout.decode()
-    if 'given twice: ' + tree not in text or 'folders given twice 1' not in text:
+    text = run(opts, ['-r', tree, tree, outside]).stdout.decode()
+    if 'given twice: ' + tree not in text or 'folders given twice 2' not in text:
         fail('walk: the summary does not say the folder was given twice:\n%s' % text)
 
     # A folder nobody may read: listed as unreadable, exit status 2, the rest
@@ -142,10 +151,11 @@ def check_walk(opts):
             return
         shutil.copytree(top, os.path.join(shared, 'walk'), symlinks=True)
         tree = os.path.join(shared, 'walk', 'tree')
+        outside = os.path.join(shared, 'walk', 'outside')
     locked = os.path.join(tree, 'locked')
     put(locked, b'c.ts', sample(opts, 'h264_main_320x240.ts'))
     os.chmod(locked, 0)
-    cmd = as_unprivileged([opts.probe, '-r', '--json', tree])
+    cmd = as_unprivileged([opts.probe, '-r', '--json', tree, outside])
     if cmd is None:
         print('skip the unreadable folder: running as root without setpriv')
         return
@@ -277,9 +287,7 @@ def hostile_tree(opts):
     for name in HOSTILE:
         if not name.startswith(b'up/'):
             put(tree, name, sample(opts, 'h264_main_320x240.ts'))
-    outside = os.path.join(top, 'outside')
-    put(outside, b'..\x1b]0;title\x07.ts', sample(opts, 'h264_main_320x240.ts'))
-    os.symlink('../outside', os.path.join(tree, 'up'))  # '..' segments in a symbolic link
+    put(tree, b'up/..\x1b]0;title\x07.ts', sample(opts, 'h264_main_320x240.ts'))  # '..' and a title in a name
     open(os.path.join(os.fsencode(tree), EMPTY), 'wb').close()  # unreadable: its name goes to the summary
     return top, tree
 
@@ -324,8 +332,7 @@ def check_names(opts):
             path = os.path.join(d, n)
             if os.path.islink(path) or not os.path.realpath(path).startswith(real_out + os.sep):
                 fail('names: %r lies outside DIR' % path)
-    if sorted(os.listdir(top)) != ['out', 'outside', 'tree'] or os.listdir(os.path.join(top, 'outside')) != [
-            '..\x1b]0;title\x07.ts']:
+    if sorted(os.listdir(top)) != ['out', 'tree']:
         fail('names: the dump wrote beside DIR: %r' % os.listdir(top))
     if len(written) != len(HOSTILE) or any(len(os.path.basename(w).encode()) > 255 for w in written):
         fail('names: dumped %r' % written)

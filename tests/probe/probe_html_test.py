@@ -431,9 +431,8 @@ def check_names(opts):
     if b'\xe2\x80\xa8' in raw.split(b'id="page-data"')[1].split(b'</script>')[0]:
         fail('names: a raw U+2028 in the page\'s data')
     links = dom.by_id('links')
-    want_link = 'followed: ' + os.path.join(tree, 'up') + ' -> ../outside'
-    if links is None or [li.text() for li in links.find('li')] != [want_link]:
-        fail('names: the followed link is not listed: %r' % (links and links.text()))
+    if links is not None and [li.text() for li in links.find('li')]:
+        fail('names: links listed where there are none: %r' % links.text())
     if summary['files'] != len(files):
         fail('names: summary %r' % summary)
 

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "audit.h"
 
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
+#include <cerrno>
 #include <cstdio>
 #include <map>
-#include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "cpu_budget.h"
 #include "dump_config.h"
 #include "html_report.h"
+#include "isolation/interrupts.h"
+#include "isolation/worker_pool.h"
 #include "probe_file.h"
 #include "progress.h"
 #include "replace_file.h"
@@ -104,6 +104,21 @@ std::string walk_summary(const WalkNotes& w, unsigned jobs, bool json) {
     return o;
 }
 
+// The configuration bytes that reports waiting for an earlier, slower file
+// may hold before no further file is started (a raw configuration may be
+// tens of megabytes).
+constexpr size_t kMaxWaitingBytes = size_t{128} << 20;
+
+// The summary's last words after SIGINT or SIGTERM: the rows above are
+// those done.
+std::string interruption_note(int sig, size_t done, size_t files, bool json) {
+    std::string name = std::string("SIG") + (sigabbrev_np(sig) ? sigabbrev_np(sig) : "?");
+    if (json)
+        return ",\"interrupted\":{\"signal\":\"" + name + "\",\"files_done\":" + std::to_string(done) +
+               ",\"files\":" + std::to_string(files) + "}";
+    return "interrupted by " + name + ": " + std::to_string(done) + " of " + std::to_string(files) + " files done\n";
+}
+
 }  // namespace
 
 int run_audit(const std::vector<std::string>& paths, const AuditOptions& options, std::ostream& os) {
@@ -115,51 +130,38 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     }
     WalkNotes notes;
     std::vector<WalkEntry> entries = walk_paths(paths, notes);
-    std::vector<FileReport> results(entries.size());
-    std::vector<char> ready(entries.size(), 0);
-    std::mutex m;
-    std::condition_variable cv;
-    std::atomic<size_t> next{0}, done{0};
 
     unsigned jobs = options.jobs ? options.jobs : usable_cpus();
     jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(entries.size(), 1)));
-    std::vector<std::thread> workers;
-    for (unsigned j = 0; j < jobs; ++j) {
-        workers.emplace_back([&] {
-            for (size_t i; (i = next.fetch_add(1)) < entries.size();) {
-                const WalkEntry& e = entries[i];
-                FileReport r;
-                if (e.problem.empty()) {
-                    r = probe_file(e.path, options.forced_fourcc);
-                } else {
-                    r.path = e.path;
-                    r.problem = e.problem;
-                }
-                std::lock_guard<std::mutex> lock(m);
-                results[i] = std::move(r);
-                ready[i] = 1;
-                ++done;
-                cv.notify_one();
-            }
-        });
+    Pool pool;
+    PoolSettings settings = options.isolation;
+    settings.jobs = jobs;
+    settings.forced_fourcc = options.forced_fourcc;
+    std::string pool_problem;
+    if (!interrupted() && !start_pool(pool, settings, pool_problem)) {
+        stop_pool(pool);
+        std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(pool_problem).c_str());
+        return 2;
     }
 
     Progress progress;
     progress.on = options.progress;
     progress.total = entries.size();
+    int write_errno = 0;  // of the output's first failed write, which the caller reports
     // The progress line leaves the terminal before a record or a message
     // goes to it, and comes back after.
     auto emit = [&](const std::string& text) {
         if (options.stdout_is_terminal) clear_progress(progress);
         os << text;
         os.flush();
+        if (!os.good() && !write_errno) write_errno = errno ? errno : EIO;
     };
     auto complain = [&](const std::string& problem) {
         clear_progress(progress);
         std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(problem).c_str());
     };
 
-    // Results go out in the order of the walk, whatever thread finished
+    // Results go out in the order of the walk, whatever worker finished
     // first: JSON and a table to a pipe or file as they come, a table for
     // the terminal at the end, with its columns fitted.
     bool stream_table = !options.json && !options.stdout_is_terminal;
@@ -177,21 +179,10 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     HtmlReport page;
     page.folders = paths;
     page.walk = notes;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        FileReport r;
-        {
-            std::unique_lock<std::mutex> lock(m);
-            while (!cv.wait_for(lock, std::chrono::milliseconds(250), [&] { return ready[i] != 0; })) {
-                lock.unlock();
-                draw_progress(progress, done);
-                lock.lock();
-            }
-            r = std::move(results[i]);
-        }
-        draw_progress(progress, done);
+    auto output = [&](size_t i, FileReport& r) {
         if (dumping && r.readable) {
             std::string problem;
-            if (!dump_configs(r, entries[i].below, options.dump_dir, problem)) {
+            if (!dump_configs(r, entries[i].below, options.dump_dir, problem, entries[i].mode)) {
                 // The reason once; the audit goes on without the dump.
                 complain(problem + " (no more configurations written)");
                 dumping = false;
@@ -209,12 +200,63 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
         } else {
             for (TableRow& row : table_rows(r)) table_batch.push_back(std::move(row));
         }
-    }
-    for (std::thread& t : workers) t.join();
+    };
+
+    // Reports wait here only until those before them are out; the window
+    // bounds how far ahead of a slow file the workers may run.
+    std::map<size_t, FileReport> waiting;
+    size_t next_out = 0, finished = 0, waiting_bytes = 0;
+    const size_t window = 64 * static_cast<size_t>(jobs);
+    auto bytes_of = [](const FileReport& r) {
+        size_t n = 0;
+        for (const StreamReport& st : r.streams) n += st.track.bytes.size();
+        return n;
+    };
+    FolderCache folders;
+    PoolWork work;
+    work.count = entries.size();
+    work.may_start = [&](size_t i) { return i < next_out + window && waiting_bytes < kMaxWaitingBytes; };
+    work.open = [&](size_t i) {
+        Ticket t;
+        t.path = entries[i].path;
+        if (!entries[i].problem.empty()) {
+            t.problem = entries[i].problem;
+            return t;
+        }
+        OpenedFile f = open_walk_entry(entries[i], folders);
+        t.fd = f.fd;
+        t.problem = f.problem;
+        entries[i].mode = f.mode;
+        return t;
+    };
+    work.done = [&](size_t i, FileReport r) {
+        ++finished;
+        waiting_bytes += bytes_of(r);
+        waiting.emplace(i, std::move(r));
+        for (auto it = waiting.begin(); it != waiting.end() && it->first == next_out; it = waiting.begin()) {
+            waiting_bytes -= bytes_of(it->second);
+            output(next_out++, it->second);
+            waiting.erase(it);
+        }
+    };
+    work.go_on = [&] {
+        draw_progress(progress, finished);
+        return !interrupted() && os.good();
+    };
+    bool pool_ok = interrupted() || run_pool(pool, work, pool_problem);
+    stop_pool(pool);
+    int stopped_by = interrupted();
+    for (auto& [i, r] : waiting) output(i, r);  // the rows done after a file that was not
     clear_progress(progress);
+    if (!pool_ok) std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(pool_problem).c_str());
     if (!options.json && !stream_table)
         print_table_rows(table_batch, os, options.stdout_is_terminal ? terminal_columns(STDOUT_FILENO) : 0);
-    print_summary(summary, walk_summary(notes, jobs, options.json), options.json, os);
+    std::string walk = walk_summary(notes, jobs, options.json);
+    if (stopped_by) walk += interruption_note(stopped_by, finished, entries.size(), options.json);
+    print_summary(summary, walk, options.json, os);
+    if (write_errno) errno = write_errno;
+    if (stopped_by) return 128 + stopped_by;  // an earlier report stays: this audit is not complete
+    if (!pool_ok) return 2;
     if (html && !replace_file(options.html_path, html_page(page, summary), html_problem)) {
         std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(html_problem).c_str());
         return 2;
@@ -222,6 +264,41 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
 
     if (summary.of(FileClass::Unreadable) || summary.folders_unreadable || dump_failed) return 2;
     return summary.of(Verdict::NotPlayable) || summary.of(Verdict::Error) ? 1 : 0;
+}
+
+bool probe_named_files(const std::vector<std::string>& paths, const PoolSettings& settings,
+                       std::vector<FileReport>& reports, std::vector<mode_t>& modes, std::string& problem) {
+    reports.assign(paths.size(), FileReport{});
+    modes.assign(paths.size(), 0);
+    std::vector<char> done(paths.size(), 0);
+    Pool pool;
+    PoolSettings s = settings;
+    s.jobs = static_cast<unsigned>(std::min<size_t>(std::max(1u, s.jobs), std::max<size_t>(paths.size(), 1)));
+    bool ok = interrupted() || start_pool(pool, s, problem);
+    FolderCache none;
+    PoolWork work;
+    work.count = paths.size();
+    work.may_start = [](size_t) { return true; };
+    work.open = [&](size_t i) {
+        WalkEntry named;
+        named.path = paths[i];
+        OpenedFile f = open_walk_entry(named, none);
+        modes[i] = f.mode;
+        return Ticket{f.fd, paths[i], f.problem};
+    };
+    work.done = [&](size_t i, FileReport r) {
+        reports[i] = std::move(r);
+        done[i] = 1;
+    };
+    work.go_on = [] { return !interrupted(); };
+    ok = ok && (interrupted() || run_pool(pool, work, problem));
+    stop_pool(pool);
+    for (size_t i = paths.size(); i-- > 0;)  // only what was done is reported
+        if (!done[i]) {
+            reports.erase(reports.begin() + static_cast<long>(i));
+            modes.erase(modes.begin() + static_cast<long>(i));
+        }
+    return ok;
 }
 
 }  // namespace probe

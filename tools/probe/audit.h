@@ -4,11 +4,14 @@
 #ifndef SVCP_TOOLS_AUDIT_H
 #define SVCP_TOOLS_AUDIT_H
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "isolation/worker_pool.h"
 #include "probe.h"
 
 namespace probe {
@@ -21,10 +24,18 @@ struct AuditOptions {
     bool stdout_is_terminal = false;  // the table at the end, fitted, and not mixed with the progress bar
     std::string dump_dir;
     std::string html_path;  // the HTML report, when asked for
+    PoolSettings isolation;  // each worker's memory and time
 };
 
-// Returns the exit status of all files.
+// Returns the exit status of all files; 128 + the signal after SIGINT or
+// SIGTERM (hold_interrupts first).
 int run_audit(const std::vector<std::string>& paths, const AuditOptions& options, std::ostream& os);
+
+// The files named on the command line, each probed in a worker, in their
+// order; after SIGINT or SIGTERM only those done.  False with `problem`
+// when the workers could not be run.
+bool probe_named_files(const std::vector<std::string>& paths, const PoolSettings& settings,
+                       std::vector<FileReport>& reports, std::vector<mode_t>& modes, std::string& problem);
 
 }  // namespace probe
 

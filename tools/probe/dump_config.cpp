@@ -62,18 +62,29 @@ int enter_folder(int parent, const std::string& segment, size_t name_max, std::s
     return -1;
 }
 
-// The bytes in a temporary file of `folder`, complete, or none; its name in
-// `temp`.  A partial file never bears a name the raw mode would read.
-bool write_temporary(int folder, const std::vector<uint8_t>& bytes, std::string& temp) {
+// The bytes in a temporary file of `folder`, complete, or none: a file of
+// no name (O_TMPFILE) where the file system has them, `temp` "" and its
+// descriptor in `unnamed`; else a hidden name in `temp`.  A partial file
+// never bears a name the raw mode would read, and an interrupted run
+// leaves none.
+bool write_temporary(int folder, const std::vector<uint8_t>& bytes, mode_t mode, std::string& temp, Fd& unnamed) {
     static unsigned serial = 0;  // the dump runs on one thread
     Fd out;
+    temp.clear();
+    out.fd = openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
+    if (out.fd >= 0) {
+        // The umask applies at creation; the mode is the source's, no more.
+        bool ok = fchmod(out.fd, mode) == 0 && write_all(out.fd, bytes.data(), bytes.size());
+        if (ok) std::swap(unnamed.fd, out.fd);
+        return ok;
+    }
     for (int n = 0; n < kMaxTries && out.fd < 0; ++n) {
         temp = ".svcp-probe-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".partial";
-        out.fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        out.fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (out.fd < 0 && errno != EEXIST) return false;
     }
     if (out.fd < 0) return false;
-    bool ok = write_all(out.fd, bytes.data(), bytes.size());
+    bool ok = fchmod(out.fd, mode) == 0 && write_all(out.fd, bytes.data(), bytes.size());
     int closed = close(out.fd);
     out.fd = -1;
     if (ok && closed == 0) return true;
@@ -85,7 +96,9 @@ bool write_temporary(int folder, const std::vector<uint8_t>& bytes, std::string&
 
 }  // namespace
 
-bool dump_configs(FileReport& file, const std::string& below, const std::string& dir, std::string& problem) {
+bool dump_configs(FileReport& file, const std::string& below, const std::string& dir, std::string& problem,
+                  mode_t source_mode) {
+    mode_t mode = (source_mode & S_IROTH) ? 0644 : 0600;
     auto fail = [&](const std::string& what) {
         problem = "cannot write " + what + ": " + std::strerror(errno);
         return false;
@@ -121,16 +134,19 @@ bool dump_configs(FileReport& file, const std::string& below, const std::string&
             if (c == ' ' || c == '.' || c == '/') c = '_';
         std::string suffix = ".s" + std::to_string(s.track.index) + "." + fourcc;
         std::string temp, name = numbered(base, 1, name_max, suffix);
-        if (!write_temporary(folder.fd, s.track.bytes, temp)) return fail(shown + name);
+        Fd unnamed;
+        if (!write_temporary(folder.fd, s.track.bytes, mode, temp, unnamed)) return fail(shown + name);
+        std::string from = temp.empty() ? "/proc/self/fd/" + std::to_string(unnamed.fd) : temp;
+        int from_folder = temp.empty() ? AT_FDCWD : folder.fd;
         // The complete file takes the first free name: link() never replaces one.
         int linked = -1;
         for (int n = 1; n <= kMaxTries && linked != 0; ++n) {
             name = numbered(base, n, name_max, suffix);
-            linked = linkat(folder.fd, temp.c_str(), folder.fd, name.c_str(), 0);
+            linked = linkat(from_folder, from.c_str(), folder.fd, name.c_str(), temp.empty() ? AT_SYMLINK_FOLLOW : 0);
             if (linked != 0 && errno != EEXIST) break;
         }
         int reason = errno;
-        unlinkat(folder.fd, temp.c_str(), 0);
+        if (!temp.empty()) unlinkat(folder.fd, temp.c_str(), 0);
         errno = reason;
         if (linked != 0) return fail(shown + name);
         s.dumped_to = shown + name;

@@ -2,6 +2,8 @@
 #ifndef SVCP_TOOLS_DUMP_CONFIG_H
 #define SVCP_TOOLS_DUMP_CONFIG_H
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "probe.h"
@@ -16,7 +18,10 @@ namespace probe {
 // file is written whole under a temporary name, then linked to its own, so
 // a failed write leaves no partial file.  The path written goes to each
 // stream's dumped_to.  False, with `problem`, when a file cannot be written.
-bool dump_configs(FileReport& file, const std::string& below, const std::string& dir, std::string& problem);
+// A file is never more readable than its source (`source_mode`): world-
+// readable only from a world-readable source, else 0600.
+bool dump_configs(FileReport& file, const std::string& below, const std::string& dir, std::string& problem,
+                  mode_t source_mode);
 
 }  // namespace probe
 

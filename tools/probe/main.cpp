@@ -22,7 +22,10 @@ extern "C" {
 
 #include "audit.h"
 #include "caps.h"
+#include "cpu_budget.h"
 #include "dump_config.h"
+#include "isolation/interrupts.h"
+#include "isolation/worker_pool.h"
 #include "libav_messages.h"
 #include "library_version.h"
 #include "names.h"
@@ -50,28 +53,68 @@ void usage() {
         "  --dump-config DIR  write each stream's configuration bytes under DIR\n"
         "  --fourcc FOURCC    read each FILE as one raw configuration of this FourCC\n"
         "  --type NAME        the same, by codec name: %s\n"
-        "  -r, --recursive    walk folders (and links to folders) and probe every file\n"
+        "  -r, --recursive    walk folders (and links that lead inside the folders named)\n"
+        "                     and probe every file\n"
         "  --html FILE        with --recursive: also write the audit as a web page to FILE\n"
-        "  -j, --jobs N       threads of the walk (default: the CPUs this process may use)\n"
+        "  -j, --jobs N       worker processes (default: the CPUs this process may use)\n"
+        "  --max-memory SIZE  address space of each worker process (default 1G; K, M, G)\n"
+        "  --timeout SECONDS  time each file may take before it is listed unreadable\n"
+        "                     (default 30)\n"
         "  --progress         the walk's progress line on stderr even when stdout is a\n"
         "                     pipe (by default only when stderr is a terminal and\n"
         "                     stdout is that terminal, a file or /dev/null)\n"
         "  --caps             the capability-query answers for every FourCC\n"
         "  -h, --help         this text\n"
-        "  --version          the probe's and the library's versions\n"
+        "  --version          the probe's and the library's versions, and what a worker\n"
+        "                     could set here (memory limit, seccomp filter)\n"
         "\n"
         "Exit status: 0 every checked stream playable, 1 a stream not playable\n"
         "or an error, 2 a file or folder could not be read, a configuration or\n"
-        "the report could not be written, or bad usage.\n",
+        "the report could not be written, or bad usage; 130 and 143 after SIGINT and\n"
+        "SIGTERM.\n",
         probe::type_names().c_str());
 }
 
-void version() {
+// What one worker could set on this machine, as it told the audit.
+std::string isolation_text(const probe::PoolSettings& settings) {
+    probe::Pool pool;
+    probe::PoolSettings one = settings;
+    one.jobs = 1;
+    std::string problem;
+    bool started = probe::start_pool(pool, one, problem);
+    probe::WorkerLimits l = pool.limits;
+    probe::stop_pool(pool);
+    if (!started) return "no worker (" + problem + ")";
+    std::string o = "worker processes; ";
+    o += l.address_space ? "address space " + probe::memory_text(settings.max_memory)
+                         : "no address-space limit (" + l.address_space_problem + ")";
+    o += l.seccomp ? "; seccomp filter" : "; no seccomp filter (" + l.seccomp_problem + ")";
+    return o;
+}
+
+void version(const probe::PoolSettings& settings) {
     probe::LoadedLibrary lib = probe::loaded_library(reinterpret_cast<const void*>(&svid_config_parser));
     unsigned av = avformat_version();
-    std::printf("svcp-probe %s\nlibsvcp %s (%s)\nlibavformat %u.%u.%u (FFmpeg %s)\n", SVCP_VERSION_STRING,
-                lib.version.empty() ? "(no version note)" : lib.version.c_str(), probe::terminal_text(lib.path).c_str(),
-                AV_VERSION_MAJOR(av), AV_VERSION_MINOR(av), AV_VERSION_MICRO(av), av_version_info());
+    std::printf("svcp-probe %s\nlibsvcp %s (%s)\nlibavformat %u.%u.%u (FFmpeg %s)\nisolation: %s\n",
+                SVCP_VERSION_STRING, lib.version.empty() ? "(no version note)" : lib.version.c_str(),
+                probe::terminal_text(lib.path).c_str(), AV_VERSION_MAJOR(av), AV_VERSION_MINOR(av),
+                AV_VERSION_MICRO(av), av_version_info(), isolation_text(settings).c_str());
+}
+
+// "512M", "1G", "1GiB", "1073741824": bytes, 0 when it is none of these.
+uint64_t parse_size(const std::string& v) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+    if (v.empty() || v[0] == '-' || end == v.c_str() || errno) return 0;
+    std::string unit = end;
+    static const struct {
+        const char* name;
+        unsigned shift;
+    } kUnits[] = {{"", 0}, {"B", 0}, {"K", 10}, {"KiB", 10}, {"M", 20}, {"MiB", 20}, {"G", 30}, {"GiB", 30}};
+    for (const auto& u : kUnits)
+        if (unit == u.name) return n > (~0ull >> u.shift) ? 0 : n << u.shift;
+    return 0;
 }
 
 struct Options {
@@ -80,6 +123,7 @@ struct Options {
     bool recursive = false;
     bool progress = false;
     unsigned jobs = 0;
+    probe::PoolSettings isolation;
     uint32_t fourcc = 0;
     std::string dump_dir;
     std::string html_path;
@@ -107,7 +151,10 @@ bool usage_error(const std::string& what) {
     return false;
 }
 
-enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion, kHtml, kProgress };
+enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion, kHtml, kProgress, kMaxMemory, kTimeout };
+
+// Below this a worker cannot even load libavformat.
+constexpr uint64_t kLeastMemory = uint64_t{64} << 20;
 
 bool parse(int argc, char** argv, Options& o) {
     static const option kOptions[] = {
@@ -122,6 +169,8 @@ bool parse(int argc, char** argv, Options& o) {
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
         {"progress", no_argument, nullptr, kProgress},
+        {"max-memory", required_argument, nullptr, kMaxMemory},
+        {"timeout", required_argument, nullptr, kTimeout},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
@@ -133,7 +182,20 @@ bool parse(int argc, char** argv, Options& o) {
         case 'r': o.recursive = true; break;
         case kProgress: o.progress = true; break;
         case 'h': usage(); std::exit(finish(0));
-        case kVersion: version(); std::exit(finish(0));
+        case kVersion: version(o.isolation); std::exit(finish(0));
+        case kMaxMemory:
+            o.isolation.max_memory = parse_size(v);
+            if (o.isolation.max_memory < kLeastMemory)
+                return usage_error("--max-memory takes a size of 64M or more (512M, 2G), not '" + v + "'");
+            break;
+        case kTimeout: {
+            char* end = nullptr;
+            double t = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !(t > 0) || t > 86400)
+                return usage_error("--timeout takes seconds, more than 0 and at most 86400, not '" + v + "'");
+            o.isolation.timeout = t;
+            break;
+        }
         case kDumpConfig:
             if (v.empty()) return usage_error("--dump-config needs a folder");
             o.dump_dir = v;
@@ -194,9 +256,10 @@ std::string caps_json() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    probe::hold_interrupts();
+    probe::hold_media_library_messages();
     Options o;
     if (!parse(argc, argv, o)) return kExitNotDone;
-    probe::hold_media_library_messages();
     bool caps_and_files_json = o.caps && o.json && !o.paths.empty();
     if (o.caps && !caps_and_files_json) {
         probe::print_caps(o.json, std::cout);
@@ -212,21 +275,30 @@ int main(int argc, char** argv) {
         a.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
         a.dump_dir = o.dump_dir;
         a.html_path = o.html_path;
+        a.isolation = o.isolation;
         return finish(probe::run_audit(o.paths, a, std::cout));
     }
 
     std::vector<probe::FileReport> files;
+    std::vector<mode_t> modes;
+    probe::PoolSettings isolation = o.isolation;
+    isolation.jobs = o.jobs ? o.jobs : probe::usable_cpus();
+    isolation.forced_fourcc = o.fourcc;
+    std::string pool_problem;
+    bool pool_ok = probe::probe_named_files(o.paths, isolation, files, modes, pool_problem);
+    if (!pool_ok) std::fprintf(stderr, "svcp-probe: %s\n", probe::terminal_text(pool_problem).c_str());
     bool dump_failed = false;
-    for (const std::string& p : o.paths) {
-        files.push_back(probe::probe_file(p, o.fourcc));
-        probe::FileReport& f = files.back();
+    for (size_t i = 0; i < files.size(); ++i) {
+        probe::FileReport& f = files[i];
+        const std::string& p = f.path;
         if (!f.readable)
             std::fprintf(stderr, "svcp-probe: %s: %s\n", probe::terminal_text(f.path).c_str(),
                          probe::terminal_text(f.problem).c_str());
         std::string problem;
         size_t slash = p.find_last_of('/');
         if (!o.dump_dir.empty() && !dump_failed && f.readable &&
-            !probe::dump_configs(f, slash == std::string::npos ? p : p.substr(slash + 1), o.dump_dir, problem)) {
+            !probe::dump_configs(f, slash == std::string::npos ? p : p.substr(slash + 1), o.dump_dir, problem,
+                                 modes[i])) {
             std::fprintf(stderr, "svcp-probe: %s (no more configurations written)\n",
                          probe::terminal_text(problem).c_str());
             dump_failed = true;
@@ -240,5 +312,9 @@ int main(int argc, char** argv) {
     } else {
         probe::print_table(files, std::cout, isatty(STDOUT_FILENO) ? probe::terminal_columns(STDOUT_FILENO) : 0);
     }
-    return finish(dump_failed ? kExitNotDone : probe::exit_status(files));
+    if (int sig = probe::interrupted()) {
+        finish(0);
+        return 128 + sig;
+    }
+    return finish(dump_failed || !pool_ok ? kExitNotDone : probe::exit_status(files));
 }

@@ -21,6 +21,7 @@ extern "C" {
 #include "config_builders.h"
 #include "libav_messages.h"
 #include "media/annexb_converter.h"
+#include "media/descriptor_input.h"
 #include "media/in_band_parameter_sets.h"
 #include "media/vc1_sequence_header.h"
 #include "media/weak_guess.h"
@@ -296,9 +297,9 @@ bool is_catch_all(AVFormatContext* fmt) {
 
 // avformat_open_input and the stream information, with libavformat's own
 // words for a failure.
-bool open_media(const std::string& path, AVFormatContext*& fmt, std::string& problem) {
+bool open_media(const MediaInput& in, AVFormatContext*& fmt, std::string& problem) {
     take_media_library_message();
-    int err = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
+    int err = open_input(in, fmt);
     if (err < 0) {
         problem = "not a media file libavformat can open (" + failure_text(err) + ")";
         return false;
@@ -306,7 +307,7 @@ bool open_media(const std::string& path, AVFormatContext*& fmt, std::string& pro
     err = find_stream_parameters(fmt);
     if (err < 0) {
         problem = "cannot read stream information (" + failure_text(err) + ")";
-        avformat_close_input(&fmt);
+        close_input(fmt);
         return false;
     }
     return true;
@@ -478,9 +479,9 @@ bool is_catch_all_demuxer(const char* name) {
     return n > k && std::strcmp(name + n - k, kPipeSuffix) == 0;
 }
 
-bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem) {
+bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem) {
     AVFormatContext* fmt = nullptr;
-    if (!open_media(path, fmt, problem)) return false;
+    if (!open_media(in, fmt, problem)) return false;
     std::map<int, Source> need_packet;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) tracks.push_back(track_for_stream(fmt->streams[i], i, need_packet));
     for (TrackConfig& t : tracks) {
@@ -500,7 +501,7 @@ bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks
     // the library checks that only such a guess opened is not media, nor is
     // one a weak guess opened whose codec read nothing of it.
     bool catch_all = (!any_checked && is_catch_all(fmt)) || guess_without_media(fmt->probe_score, streams);
-    avformat_close_input(&fmt);
+    close_input(fmt);
 
     if (tracks.empty()) {
         problem = "no streams";

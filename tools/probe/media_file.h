@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/descriptor_input.h"
 #include "probe.h"
 
 struct AVStream;
@@ -16,7 +17,7 @@ namespace probe {
 
 // False, with `problem` set, when the file cannot be opened as media or only a
 // catch-all demuxer opened it and no stream is one the library checks.
-bool read_media_tracks(const std::string& path, std::vector<TrackConfig>& tracks, std::string& problem);
+bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem);
 
 // What libavformat says of one of the streams it opened.
 ContainerFacts stream_facts(const AVStream* st);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "probe_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +15,10 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "isolation/open_file.h"
 #include "library_call.h"
+#include "media/demuxer_allowlist.h"
+#include "media/descriptor_input.h"
 #include "media/weak_guess.h"
 #include "media_file.h"
 #include "names.h"
@@ -30,30 +35,22 @@ constexpr long kMaxRawBytes = 64L << 20;
 // format: a container is known by its opening bytes.
 constexpr size_t kContentProbeBytes = 1 << 20;
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
-bool read_raw(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem) {
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        problem = std::string("cannot read: ") + std::strerror(errno);
-        return false;
-    }
+bool read_raw(int fd, std::vector<uint8_t>& bytes, std::string& problem) {
     uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
-        if (bytes.size() + n > static_cast<size_t>(kMaxRawBytes)) {
+    for (;;) {
+        ssize_t n = pread(fd, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = std::string("cannot read: ") + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) return true;
+        if (bytes.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxRawBytes)) {
             problem = "too large for a track configuration";
             return false;
         }
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    if (std::ferror(f.get())) {
-        problem = std::string("cannot read: ") + std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -97,9 +94,9 @@ bool starts_with_container_signature(const std::vector<uint8_t>& head, size_t n)
 // The codec of the first stream as the recognised demuxer reads it, when
 // that codec read something of it (a picture header it accepts, a sampling
 // rate); else none.
-AVCodecID first_stream_codec(const std::string& path, const AVInputFormat* format) {
+AVCodecID first_stream_codec(int fd, const std::string& path, const AVInputFormat* format) {
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), format, nullptr) < 0) return AV_CODEC_ID_NONE;
+    if (open_input({fd, path, format}, fmt) < 0) return AV_CODEC_ID_NONE;
     AVCodecID id = AV_CODEC_ID_NONE;
     if (fmt->nb_streams) {
         std::vector<AVDictionary*> options(fmt->nb_streams, nullptr);
@@ -108,17 +105,18 @@ AVCodecID first_stream_codec(const std::string& path, const AVInputFormat* forma
             id = fmt->streams[0]->codecpar->codec_id;
         for (AVDictionary*& d : options) av_dict_free(&d);
     }
-    avformat_close_input(&fmt);
+    close_input(fmt);
     return id;
 }
 
 }  // namespace
 
-bool recognised_as_media(const std::string& path, uint32_t fourcc) {
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-    if (!f) return false;
+bool recognised_as_media(int fd, const std::string& path, uint32_t fourcc) {
     std::vector<uint8_t> head(kContentProbeBytes + AVPROBE_PADDING_SIZE, 0);
-    size_t n = std::fread(head.data(), 1, kContentProbeBytes, f.get());
+    ssize_t got;
+    while ((got = pread(fd, head.data(), kContentProbeBytes, 0)) < 0 && errno == EINTR) {}
+    if (got < 0) return false;
+    size_t n = static_cast<size_t>(got);
     if (starts_with_container_signature(head, n)) return true;
     // No file name: the content decides, not the extension.
     AVProbeData pd{"", head.data(), static_cast<int>(n), nullptr};
@@ -131,55 +129,48 @@ bool recognised_as_media(const std::string& path, uint32_t fourcc) {
     // header), and a guess its codec read nothing of is no media (a
     // WAVEFORMATEX whose fields look like an H.263 picture start code);
     // anything else (an MP3 named .mp4a) is media.
-    AVCodecID guessed = first_stream_codec(path, format);
+    AVCodecID guessed = first_stream_codec(fd, path, format);
     if (guessed == AV_CODEC_ID_NONE) return false;
     uint32_t read_as = default_fourcc_for_codec(avcodec_get_name(guessed));
     return read_as == 0 || chk_fcc2mt(read_as) != chk_fcc2mt(fourcc);
 }
 
-FileReport probe_file(const std::string& path, uint32_t forced_fourcc) {
+FileReport whole_file_verdict(const std::string& path, Verdict verdict, const std::string& why) {
     FileReport report;
     report.path = path;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        report.problem = std::string("cannot open: ") + std::strerror(errno);
-        return report;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        report.problem = "is a directory (--recursive walks folders)";
-        return report;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        report.problem = "not a regular file";
-        return report;
-    }
-    {
-        std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-        if (!f) {
-            report.problem = std::string("cannot read: ") + std::strerror(errno);
-            return report;
-        }
-    }
-    if (st.st_size == 0) {
-        report.problem = "empty file";
-        return report;
-    }
+    report.readable = true;
+    StreamReport s;
+    s.track.raw = true;
+    s.track.codec = "-";
+    s.track.checked = false;
+    s.verdict = verdict;
+    s.why = why;
+    report.streams.push_back(std::move(s));
+    return report;
+}
 
+FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fourcc) {
+    FileReport report;
+    report.path = path;
     std::vector<TrackConfig> tracks;
     uint32_t raw = forced_fourcc;
     if (!raw) {
         raw = raw_fourcc_from_extension(path);
-        if (raw && recognised_as_media(path, raw)) raw = 0;
+        if (raw && recognised_as_media(fd, path, raw)) raw = 0;
     }
     if (raw) {
         TrackConfig t;
         t.raw = true;
         t.fourcc = raw;
         t.codec = codec_for_fourcc(raw);
-        if (!read_raw(path, t.bytes, report.problem)) return report;
+        if (!read_raw(fd, t.bytes, report.problem)) return report;
         tracks.push_back(std::move(t));
-    } else if (!read_media_tracks(path, tracks, report.problem)) {
-        return report;
+    } else {
+        int err = 0;
+        const AVInputFormat* format = probe_demuxer(fd, path, err);
+        std::string reason = format ? not_demuxed_reason(format->name) : "";
+        if (!reason.empty()) return whole_file_verdict(path, Verdict::NotChecked, reason);
+        if (!read_media_tracks({fd, path, format, err}, tracks, report.problem)) return report;
     }
     report.readable = true;
     for (TrackConfig& t : tracks) report.streams.push_back(check_track(std::move(t)));
@@ -187,6 +178,19 @@ FileReport probe_file(const std::string& path, uint32_t forced_fourcc) {
     report.remedy = file_remedy(path, report.streams);
     for (StreamReport& s : report.streams)
         if (!report.remedy.empty() && mendable(s)) s.remedy = report.remedy;
+    return report;
+}
+
+FileReport probe_file(const std::string& path, uint32_t forced_fourcc) {
+    OpenedFile f = open_audited_file(AT_FDCWD, path.c_str(), true);
+    if (f.fd < 0) {
+        FileReport report;
+        report.path = path;
+        report.problem = f.problem;
+        return report;
+    }
+    FileReport report = probe_descriptor(f.fd, path, forced_fourcc);
+    close(f.fd);
     return report;
 }
 

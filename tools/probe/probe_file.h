@@ -19,11 +19,20 @@ uint32_t raw_fourcc_from_extension(const std::string& path);
 // libavformat knows it (its probe score is above what an extension alone
 // gives: an AVI named .divx, Annex B named .h265), or a real demuxer's weaker
 // guess reads it as another codec than the FourCC's (an MP3 named .mp4a).
-bool recognised_as_media(const std::string& path, uint32_t fourcc);
+bool recognised_as_media(int fd, const std::string& path, uint32_t fourcc);
 
 // forced_fourcc != 0 reads the file as one raw configuration of that FourCC;
 // else a file is raw when its extension is a FourCC of the table and its
-// content is not media libavformat recognises.
+// content is not media libavformat recognises.  `fd` is a regular, non-empty
+// file open for reading; `path` names it in the report.  A playlist, a
+// manifest or a script is listed "not checked (playlist: hls)", unread.
+FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fourcc);
+
+// One row for the whole file, no stream read: a playlist not followed
+// (NotChecked, "playlist: hls"), a crash of libavformat (Error).
+FileReport whole_file_verdict(const std::string& path, Verdict verdict, const std::string& why);
+
+// The same on a file named by the user, opened as an audit opens it.
 FileReport probe_file(const std::string& path, uint32_t forced_fourcc);
 
 }  // namespace probe

@@ -1,0 +1,417 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
+"""svcp-probe on folders built to attack it, one check per run.  Each check
+builds its folder, with an ordinary sample beside the attacks, and asserts
+what must hold: nothing outside the named folders read or dumped, no
+connection made, the audit ends and judges the ordinary file playable.
+
+  leak      links to a secret outside, --dump-config; dump modes
+  urls      names that libavformat would take for URLs, a loopback listener
+            that must see no connection
+  playlists HLS, DASH and ffconcat naming files outside and a FIFO, a live
+            playlist, a master playlist listing itself, an ffconcat naming
+            itself under a 4 MiB stack
+  memory    an MP4 whose stsz claims 80 million samples, at -j 4: the peak
+            RSS of the process tree stays under 1.2 GB
+  pathmax   a file below a path longer than PATH_MAX
+  signals   SIGINT and SIGTERM during an audit with --dump-config and --html
+  limits    a deadline every file overruns, a worker stopped (killed at the
+            deadline) or crashed, a closed output
+Exit 77 where a limit or the seccomp filter cannot be set here.
+"""
+import json
+import os
+import resource
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+from probe_cli_test import outcome, parse_check_options
+
+SECRET = b'SVCP-SECRET-7f3a9c1e'
+failures = []
+
+
+def fail(msg):
+    failures.append(msg)
+    print('FAIL: ' + msg)
+
+
+def fresh(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def sample(opts, name='h264_main_320x240.ts'):
+    return os.path.join(opts.root, 'samples', name)
+
+
+def run(opts, args, **kw):
+    p = subprocess.run([opts.probe] + args, capture_output=True, timeout=600, **kw)
+    if p.returncode < 0 or b'Sanitizer' in p.stderr:
+        fail('crashed (%d) on %s: %s' % (p.returncode, args, p.stderr[-2000:]))
+    return p
+
+
+def audit(opts, folder, extra=(), **kw):
+    p = run(opts, ['-r', '--json'] + list(extra) + [folder], **kw)
+    try:
+        lines = [json.loads(l) for l in p.stdout.decode().splitlines()]
+    except ValueError as e:
+        fail('%s: not JSON Lines (%s)' % (folder, e))
+        lines = [{'summary': {}}]
+    return p, {l['file']: l for l in lines if 'file' in l}, lines[-1].get('summary', {})
+
+
+def verdicts(record):
+    return [s['verdict_text'] for s in record.get('streams', [])] or ['unreadable: ' + str(record.get('problem'))]
+
+
+def ordinary_playable(what, files, folder):
+    rec = files.get(os.path.join(folder, 'ordinary.ts'))
+    if rec is None or verdicts(rec) != ['playable']:
+        fail('%s: the ordinary file is %r' % (what, rec and verdicts(rec)))
+
+
+def no_secret(what, p, *folders):
+    if SECRET in p.stdout or SECRET in p.stderr:
+        fail('%s: the secret is in the output' % what)
+    for folder in folders:
+        for d, _, names in os.walk(folder):
+            for n in names:
+                path = os.path.join(d, n)
+                if not os.path.islink(path) and SECRET in open(path, 'rb').read():
+                    fail('%s: the secret is in %s' % (what, path))
+
+
+def isolation(opts):
+    return run(opts, ['--version']).stdout.decode().split('isolation: ')[-1]
+
+
+def secret_file(top):
+    outside = fresh(os.path.join(top, 'outside'))
+    path = os.path.join(outside, 'secret.avc1')
+    with open(path, 'wb') as f:
+        f.write(b'\x00\x00\x00\x01\x67' + SECRET)
+    shutil.copyfile(path, os.path.join(outside, 'secret.ts'))
+    return outside
+
+
+def check_leak(opts):
+    top = fresh(opts.scratch)
+    outside = secret_file(top)
+    aud = fresh(os.path.join(top, 'aud'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
+    os.symlink(os.path.join(outside, 'secret.avc1'), os.path.join(aud, 'notes.avc1'))
+    os.symlink('../outside/secret.ts', os.path.join(aud, 'clip.ts'))
+    os.symlink('../outside', os.path.join(aud, 'folder'))
+    os.symlink('ordinary.ts', os.path.join(aud, 'inside.ts'))  # inside: read
+    dump = os.path.join(top, 'dump')
+    p, files, _ = audit(opts, aud, ['--dump-config', dump])
+    no_secret('leak', p, dump)
+    ordinary_playable('leak', files, aud)
+    for name in ('notes.avc1', 'clip.ts', 'folder'):
+        rec = files.get(os.path.join(aud, name), {})
+        if rec.get('problem') != 'link leads outside the audited folders':
+            fail('leak: %s is %r' % (name, rec))
+    if verdicts(files.get(os.path.join(aud, 'inside.ts'), {})) != ['playable']:
+        fail('leak: a link inside the folder is not read')
+    if p.returncode != 2:
+        fail('leak: exit %d, expected 2 (links listed unreadable)' % p.returncode)
+    # A source only its owner reads gives a dump only its owner reads.
+    os.chmod(os.path.join(aud, 'ordinary.ts'), 0o600)
+    shutil.rmtree(dump)
+    audit(opts, aud, ['--dump-config', dump])
+    for d, _, names in os.walk(dump):
+        for n in names:
+            mode = os.stat(os.path.join(d, n)).st_mode & 0o777
+            if mode & 0o077:
+                fail('leak: %s is mode %o from a 0600 source' % (n, mode))
+    # The user named the link itself: it is read.
+    p = run(opts, [os.path.join(aud, 'notes.avc1')])
+    if p.returncode == 2 and b'link leads outside' in p.stderr:
+        fail('leak: a link named on the command line is refused')
+
+
+def check_urls(opts):
+    top = fresh(opts.scratch)
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(('127.0.0.1', 0))
+    listener.listen(8)
+    listener.settimeout(0.2)
+    port = listener.getsockname()[1]
+    seen = []
+    stop = threading.Event()
+
+    def accept():
+        while not stop.is_set():
+            try:
+                conn, _ = listener.accept()
+                seen.append(conn.recv(100))
+                conn.close()
+            except (socket.timeout, OSError):
+                pass
+    t = threading.Thread(target=accept, daemon=True)
+    t.start()
+    aud = fresh(os.path.join(top, 'aud'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
+    hp = '127.0.0.1:%d' % port
+    for name in ['http:' + hp, 'ffrtmphttp:' + hp, 'httpproxy:' + hp, 'rtsp:' + hp, 'srt:' + hp, 'tcp:' + hp,
+                 'pipe:0', 'concat:ordinary.ts|ordinary.ts', 'subfile,,start,0,end,100,,:ordinary.ts']:
+        shutil.copyfile(sample(opts), os.path.join(aud, name.replace('/', '_')))
+    host = 'http:localhost:%d' % port  # a folder named like a server
+    os.makedirs(os.path.join(aud, host))
+    with open(os.path.join(aud, host, 'notes.txt'), 'w') as f:
+        f.write('hello\n')
+    with open(os.path.join(aud, 'live.m3u8'), 'w') as f:
+        f.write('#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nhttp://%s/a.ts\n' % hp)
+    p, files, _ = audit(opts, aud, ['--timeout', '20'], stdin=subprocess.DEVNULL)
+    p2 = run(opts, ['--', 'http:' + hp, 'tcp:' + hp], cwd=aud)
+    stop.set()
+    t.join()
+    listener.close()
+    if seen:
+        fail('urls: the listener saw %d connections: %r' % (len(seen), seen))
+    ordinary_playable('urls', files, aud)
+    for name in ['http:' + hp, 'tcp:' + hp, 'rtsp:' + hp]:
+        if verdicts(files.get(os.path.join(aud, name), {})) != ['playable']:
+            fail('urls: %s, a file, is %r' % (name, verdicts(files.get(os.path.join(aud, name), {}))))
+    rec = files.get(os.path.join(aud, host, 'notes.txt'), {})
+    if rec.get('readable') is not False:
+        fail('urls: a text file below a folder named like a URL is %r' % rec)
+    if verdicts(files.get(os.path.join(aud, 'live.m3u8'), {})) != ['not checked (playlist: hls)']:
+        fail('urls: the playlist is %r' % files.get(os.path.join(aud, 'live.m3u8')))
+    if p2.stdout.count(b'playable') < 2:
+        fail('urls: files named like URLs on the command line: %r' % p2.stdout)
+
+
+def check_playlists(opts):
+    top = fresh(opts.scratch)
+    outside = secret_file(top)
+    aud = fresh(os.path.join(top, 'aud'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'seg.ts'))
+    os.mkfifo(os.path.join(aud, 'pipe.ts'))
+    secret = os.path.join(outside, 'secret.ts')
+    lists = {
+        'outside.m3u8': '#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n../outside/secret.ts\n#EXTINF:2,\n%s\n'
+                        '#EXTINF:2,\nfile:%s\n#EXT-X-ENDLIST\n' % (secret, secret),
+        'fifo.m3u8': '#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\npipe.ts\n#EXT-X-ENDLIST\n',
+        'live.m3u8': '#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nseg.ts\n',
+        'master.m3u8': '#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nmaster.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=2\nmaster.m3u8\n',
+        'outside.ffconcat': 'ffconcat version 1.0\nfile ../outside/secret.ts\nfile pipe.ts\n',
+        'self.ffconcat': 'ffconcat version 1.0\nfile self.ffconcat\nfile self.ffconcat\n',
+        'outside.mpd': '<?xml version="1.0"?>\n<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" type="static" '
+                       'mediaPresentationDuration="PT2S"><BaseURL>file://%s/</BaseURL><Period><AdaptationSet>'
+                       '<Representation id="1" bandwidth="1"><BaseURL>secret.ts</BaseURL></Representation>'
+                       '</AdaptationSet></Period></MPD>\n' % outside,
+    }
+    for name, text in lists.items():
+        with open(os.path.join(aud, name), 'w') as f:
+            f.write(text)
+    dump = os.path.join(top, 'dump')
+
+    def small_stack():
+        resource.setrlimit(resource.RLIMIT_STACK, (4 << 20, 4 << 20))
+    p, files, summary = audit(opts, aud, ['--dump-config', dump, '--timeout', '20'], preexec_fn=small_stack)
+    no_secret('playlists', p, dump)
+    ordinary_playable('playlists', files, aud)
+    if verdicts(files.get(os.path.join(aud, 'seg.ts'), {})) != ['playable']:
+        fail('playlists: a segment in the folder is not probed as a file of its own')
+    for name, kind in [('outside.m3u8', 'hls'), ('fifo.m3u8', 'hls'), ('live.m3u8', 'hls'), ('master.m3u8', 'hls'),
+                       ('outside.ffconcat', 'concat'), ('self.ffconcat', 'concat'), ('outside.mpd', 'dash')]:
+        got = verdicts(files.get(os.path.join(aud, name), {}))
+        # A libavformat built without the DASH demuxer does not know the manifest at all.
+        if got != ['not checked (playlist: %s)' % kind] and not (kind == 'dash' and got[0].startswith('unreadable')):
+            fail('playlists: %s is %r' % (name, verdicts(files.get(os.path.join(aud, name), {}))))
+    if files.get(os.path.join(aud, 'pipe.ts'), {}).get('problem') != 'not a regular file':
+        fail('playlists: the FIFO is %r' % files.get(os.path.join(aud, 'pipe.ts')))
+
+
+def peak_tree_rss(pid, stop):
+    """The largest sum of VmRSS over `pid` and its descendants, sampled."""
+    peak = 0
+    while not stop.is_set():
+        total, todo = 0, [pid]
+        while todo:
+            p = todo.pop()
+            try:
+                with open('/proc/%d/status' % p) as f:
+                    total += next(int(l.split()[1]) for l in f if l.startswith('VmRSS:')) * 1024
+                for task in os.listdir('/proc/%d/task' % p):
+                    with open('/proc/%d/task/%s/children' % (p, task)) as f:
+                        todo += [int(c) for c in f.read().split()]
+            except (OSError, StopIteration, ValueError):
+                pass
+        peak = max(peak, total)
+        time.sleep(0.005)
+    return peak
+
+
+def stsz_bomb(source, dest):
+    """The sample's first track made to claim 80 million samples of one size
+    (stsz), duration (stts) and in its first chunk (stsc): an index of 1.9 GB."""
+    data = bytearray(open(source, 'rb').read())
+    at = data.find(b'stsz')
+    struct.pack_into('>II', data, at + 8, 100, 80000000)
+    at = data.find(b'stts')
+    struct.pack_into('>III', data, at + 8, 1, 80000000, 1)
+    at = data.find(b'stsc')
+    struct.pack_into('>III', data, at + 8, 1, 1, 80000000)
+    open(dest, 'wb').write(bytes(data))
+
+
+def check_memory(opts):
+    state = isolation(opts)
+    if 'no address-space limit' in state:
+        print('SKIP: the workers run without an address-space limit here: ' + state.strip())
+        sys.exit(77)
+    top = fresh(opts.scratch)
+    aud = fresh(os.path.join(top, 'aud'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
+    for i in range(4):
+        stsz_bomb(sample(opts, 'h264_baseline_aac_160x120.mp4'), os.path.join(aud, 'stsz%d.mp4' % i))
+    proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '4', aud], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    stop = threading.Event()
+    result = {}
+    sampler = threading.Thread(target=lambda: result.update(peak=peak_tree_rss(proc.pid, stop)))
+    sampler.start()
+    out, err = proc.communicate(timeout=600)
+    stop.set()
+    sampler.join()
+    if proc.returncode < 0:
+        fail('memory: the audit died (%d)' % proc.returncode)
+    files = {l['file']: l for l in map(json.loads, out.decode().splitlines()) if 'file' in l}
+    ordinary_playable('memory', files, aud)
+    print('memory: peak RSS of the process tree %.0f MB' % (result.get('peak', 0) / 1e6))
+    if result.get('peak', 0) >= 1.2e9:
+        fail('memory: peak RSS of the process tree %.0f MB' % (result['peak'] / 1e6))
+    for i in range(4):
+        print('stsz%d.mp4: %r' % (i, verdicts(files.get(os.path.join(aud, 'stsz%d.mp4' % i), {}))))
+
+
+def check_pathmax(opts):
+    top = fresh(opts.scratch)
+    aud = fresh(os.path.join(top, 'aud'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
+    fd = os.open(aud, os.O_RDONLY)
+    depth = 0
+    for _ in range(24):  # 24 x 201 bytes: past PATH_MAX (4096)
+        os.mkdir('d' * 200, dir_fd=fd)
+        sub = os.open('d' * 200, os.O_RDONLY, dir_fd=fd)
+        os.close(fd)
+        fd = sub
+        depth += 1
+    with open(sample(opts), 'rb') as src:
+        out = os.open('deep.ts', os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
+        os.write(out, src.read())
+        os.close(out)
+    os.close(fd)
+    p, files, summary = audit(opts, aud)
+    deep = [f for f in files if f.endswith('/deep.ts')]
+    if len(deep) != 1 or len(deep[0]) <= 4096 or verdicts(files[deep[0]]) != ['playable']:
+        fail('pathmax: the file below a long path is %r' % [verdicts(files[d]) for d in deep])
+    ordinary_playable('pathmax', files, aud)
+    if p.returncode != 0 or summary.get('folders_unreadable'):
+        fail('pathmax: exit %d, summary %r' % (p.returncode, summary))
+    # The folder stays removable by a path-length-free walk.
+    subprocess.run(['rm', '-rf', top])
+
+
+def check_signals(opts):
+    top = fresh(opts.scratch)
+    aud = fresh(os.path.join(top, 'aud'))
+    for i in range(400):
+        shutil.copyfile(sample(opts), os.path.join(aud, '%03d.ts' % i))
+    html = os.path.join(top, 'report.html')
+    with open(html, 'w') as f:
+        f.write('earlier report')
+    for sig, status in [(signal.SIGINT, 130), (signal.SIGTERM, 143)]:
+        dump = os.path.join(top, 'dump%d' % sig)
+        proc = subprocess.Popen([opts.probe, '-r', '-j', '2', '--dump-config', dump, '--html', html, aud],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
+        # Once the first row is out the audit is under way.
+        first = proc.stdout.readline() + proc.stdout.readline()
+        proc.send_signal(sig)
+        out, err = proc.communicate(timeout=600)
+        out = first + out
+        if proc.returncode != status:
+            fail('signals: %s: exit %d, expected %d' % (sig.name, proc.returncode, status))
+        if ('interrupted by %s' % sig.name).encode() not in out:
+            fail('signals: %s: the summary does not say it was interrupted:\n%s' % (sig.name, out[-400:]))
+        if open(html).read() != 'earlier report':
+            fail('signals: %s: the earlier report was replaced by an incomplete one' % sig.name)
+        debris = [os.path.join(d, n) for d, _, names in os.walk(top) for n in names
+                  if n.startswith('.svcp-probe') or n.endswith('.partial') or n.endswith('.tmp')]
+        if debris:
+            fail('signals: %s left %r' % (sig.name, debris))
+
+
+def worker_pids(pid):
+    with open('/proc/%d/task/%d/children' % (pid, pid)) as f:
+        return [int(c) for c in f.read().split()]
+
+
+def check_limits(opts):
+    top = fresh(opts.scratch)
+    aud = fresh(os.path.join(top, 'aud'))
+    for name in ('h264_main_320x240.ts', 'aac_lc_48000_stereo.m4a', 'vp9_profile0_320x240.webm'):
+        shutil.copyfile(sample(opts, name), os.path.join(aud, name))
+    # A deadline no file can keep: every file overruns, and the audit ends.
+    p, files, summary = audit(opts, aud, ['--timeout', '0.000001'])
+    if [f.get('problem') for f in files.values()] != ['took longer than 1e-06 s'] * 3 or p.returncode != 2:
+        fail('limits: under a deadline of 1 us: exit %d, %r' % (p.returncode, files))
+    # A worker that stops answering is killed at the deadline; the file it
+    # held is listed and a fresh worker takes the rest.
+    for i in range(300):
+        shutil.copyfile(sample(opts), os.path.join(aud, 'copy%03d.ts' % i))
+    proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', '--timeout', '1', aud], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, bufsize=0)  # unbuffered: readline takes one line, no more
+    first = proc.stdout.readline()
+    os.kill(worker_pids(proc.pid)[0], signal.SIGSTOP)
+    out, err = proc.communicate(timeout=600)
+    lines = [json.loads(l) for l in (first + out).decode().splitlines()]
+    late = [l for l in lines[:-1] if l.get('problem') == 'took longer than 1 s']
+    if len(lines) - 1 != 303 or len(late) != 1 or proc.returncode != 2:
+        fail('limits: a stopped worker: exit %d, %d files, %d overran: %r' % (
+            proc.returncode, len(lines) - 1, len(late), [l for l in lines[:-1] if verdicts(l) != ['playable']]))
+    # A worker that crashes costs its file alone.
+    proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', aud], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, bufsize=0)
+    first = proc.stdout.readline()
+    os.kill(worker_pids(proc.pid)[0], signal.SIGSEGV)
+    out, err = proc.communicate(timeout=600)
+    lines = [json.loads(l) for l in (first + out).decode().splitlines()]
+    # Under AddressSanitizer the worker's own handler takes SIGSEGV and exits 1.
+    crashed = [l for l in lines[:-1] if l['streams'] and l['streams'][0]['verdict_text'] in (
+        'error: libavformat crashed on this file (SIGSEGV)', "error: the probe's worker ended on this file (exit status 1)")]
+    if len(lines) - 1 != 303 or len(crashed) > 1 or proc.returncode != (1 if crashed else 0):
+        fail('limits: a crashed worker: exit %d, %d files, %d crashed' % (proc.returncode, len(lines) - 1,
+                                                                          len(crashed)))
+    # A closed output is reported by its errno.
+    p = subprocess.run('"%s" -r --json "%s" | head -c 1 > /dev/null' % (opts.probe, aud), shell=True,
+                       capture_output=True)
+    if b'cannot write the output: Broken pipe' not in p.stderr:
+        fail('limits: a closed pipe: %r' % p.stderr)
+
+
+CHECKS = {'limits': check_limits, 'leak': check_leak, 'urls': check_urls, 'playlists': check_playlists, 'memory': check_memory,
+          'pathmax': check_pathmax, 'signals': check_signals}
+
+
+def main():
+    opts = parse_check_options(CHECKS)
+    CHECKS[opts.check](opts)
+    shutil.rmtree(opts.scratch, ignore_errors=True)
+    sys.exit(outcome(failures))
+
+
+if __name__ == '__main__':
+    main()

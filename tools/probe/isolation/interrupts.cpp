@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "interrupts.h"
+
+#include <signal.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace probe {
+namespace {
+
+// Set by the handler only, read by the audit's one thread.
+volatile sig_atomic_t stop_signal = 0;
+
+void note_signal(int sig) {
+    if (!stop_signal) stop_signal = sig;
+}
+
+sigset_t stop_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+}  // namespace
+
+void hold_interrupts() {
+    struct sigaction a {};
+    a.sa_handler = note_signal;
+    sigemptyset(&a.sa_mask);
+    sigaction(SIGINT, &a, nullptr);
+    sigaction(SIGTERM, &a, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t set = stop_signals();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+int interrupted() {
+    if (!stop_signal) {
+        int saved = errno;  // a write's failure stays the one reported
+        sigset_t set = stop_signals();
+        timespec none{0, 0};
+        int sig = sigtimedwait(&set, nullptr, &none);
+        if (sig > 0) note_signal(sig);
+        errno = saved;
+    }
+    return stop_signal;
+}
+
+bool wait_for_events(std::vector<pollfd>& fds, int timeout_ms) {
+    sigset_t open_mask;
+    sigprocmask(SIG_SETMASK, nullptr, &open_mask);
+    sigdelset(&open_mask, SIGINT);
+    sigdelset(&open_mask, SIGTERM);
+    timespec t{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000};
+    int n = ppoll(fds.data(), fds.size(), &t, &open_mask);
+    if (n < 0 && errno == EINTR) {
+        for (pollfd& p : fds) p.revents = 0;
+        return true;
+    }
+    return n >= 0;
+}
+
+void restore_default_signals() {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+}
+
+}  // namespace probe

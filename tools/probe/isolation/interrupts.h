@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: Apache-2.0
+// SIGINT and SIGTERM stop an audit at a point of its own choosing: they are
+// held blocked and taken only while the audit waits for its workers, or
+// when it asks, so a configuration or a report is never left half written.
+#ifndef SVCP_TOOLS_PROBE_ISOLATION_INTERRUPTS_H
+#define SVCP_TOOLS_PROBE_ISOLATION_INTERRUPTS_H
+
+#include <poll.h>
+
+#include <vector>
+
+namespace probe {
+
+// Blocks SIGINT and SIGTERM and ignores SIGPIPE (a closed output is an
+// error the probe reports, EPIPE, not a silent death).
+void hold_interrupts();
+
+// The signal that asked the audit to stop, or 0.
+int interrupted();
+
+// poll(), taking SIGINT and SIGTERM meanwhile; false on a failure other
+// than a signal (errno set).
+bool wait_for_events(std::vector<pollfd>& fds, int timeout_ms);
+
+// In a new worker: the signal mask and actions of a fresh process.
+void restore_default_signals();
+
+}  // namespace probe
+
+#endif

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: Apache-2.0
+// Every file of an audit is probed in a worker process: a pool of them,
+// started once and fed over sockets.  The audit opens each file itself and
+// hands the worker the descriptor (SCM_RIGHTS), so a worker opens nothing by
+// name.  A worker that overruns its time, its memory or crashes costs that
+// one file; it is replaced and the audit goes on.
+#ifndef SVCP_TOOLS_PROBE_ISOLATION_WORKER_POOL_H
+#define SVCP_TOOLS_PROBE_ISOLATION_WORKER_POOL_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "probe.h"
+#include "worker_limits.h"
+
+namespace probe {
+
+constexpr uint64_t kDefaultMaxMemory = uint64_t{1} << 30;
+constexpr double kDefaultTimeoutSeconds = 30;
+
+struct PoolSettings {
+    unsigned jobs = 1;
+    uint64_t max_memory = kDefaultMaxMemory;  // address space of each worker
+    double timeout = kDefaultTimeoutSeconds;  // wall clock of each file
+    uint32_t forced_fourcc = 0;
+};
+
+// A file to probe, opened by the audit: fd >= 0, or `problem` and no worker.
+struct Ticket {
+    int fd = -1;
+    std::string path;
+    std::string problem;
+};
+
+struct PoolWork {
+    size_t count = 0;
+    std::function<bool(size_t)> may_start;        // false holds file i back (the output's window)
+    std::function<Ticket(size_t)> open;           // the pool closes the descriptor
+    std::function<void(size_t, FileReport)> done;  // in any order
+    std::function<bool()> go_on;                  // at least every 250 ms; false stops the audit
+};
+
+struct Pool {
+    PoolSettings settings;
+    struct Job {
+        size_t index = 0;
+        std::string path;
+    };
+    struct Worker {
+        pid_t pid = -1;
+        int socket = -1;
+        std::deque<Job> queue;  // handed to it, in order; the first is the one it works on
+        int64_t kill_at_ms = 0;  // of the first
+        std::string inbox;
+    };
+    std::vector<Worker> workers;
+    WorkerLimits limits;  // what the first worker could set
+};
+
+// Starts settings.jobs workers; false with `problem` (naming the call that
+// failed and its errno).
+bool start_pool(Pool& pool, const PoolSettings& settings, std::string& problem);
+
+// Runs work.count files through the pool.  False with `problem` when the
+// pool itself failed; an audit stopped by go_on returns true.
+bool run_pool(Pool& pool, PoolWork& work, std::string& problem);
+
+// Stops every worker and waits for them.
+void stop_pool(Pool& pool);
+
+}  // namespace probe
+
+#endif
