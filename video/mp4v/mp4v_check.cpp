@@ -36,7 +36,7 @@ int svd_parse_bs_head(unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx
     switch (code) {
     case mp4v::kVisualObjectSequenceStartCode:
         return mp4v::parse_visual_object_sequence(open_reader(reader, from, length), ctx);
-    case mp4v::kUserDataStartCode: return mp4v::parse_user_data(open_reader(reader, from, length), ctx);
+    case mp4v::kUserDataStartCode: return mp4v::parse_user_data(from, length, ctx);
     case mp4v::kVisualObjectStartCode: return mp4v::parse_visual_object(open_reader(reader, from, length), ctx);
     case mp4v::kShortVideoHeaderCode: return mp4v::parse_short_video_header(open_reader(reader, from, length), ctx);
     default: return SVCP_OK;  // video_object, group_of_vop, VOP and the rest carry nothing checked here
