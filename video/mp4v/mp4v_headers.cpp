@@ -15,22 +15,12 @@ constexpr uint32_t kUserDataKept = 256;
 constexpr uint32_t kVideoId = 1;
 constexpr uint32_t kStillTextureId = 2;
 
-void parse_video_signal_type(ZeroPastEndReader& b) {
-    if (read_bits(b, 1) == 0) return;  // video_signal_type
-    read_bits(b, 3);                   // video_format
-    read_bits(b, 1);                   // video_range
-    if (read_bits(b, 1) == 1) {        // colour_description
-        read_bits(b, 8);               // colour_primaries
-        read_bits(b, 8);               // transfer_characteristics
-        read_bits(b, 8);               // matrix_coefficients
-    }
-}
-
 }  // namespace
 
-int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    uint32_t profile_and_level_indication = read_u(reader, 8);
-    if (profile_and_level_indication == SCMN_BSR_NO_BITS) return SVCP_MP4V_MALFORMED;
+// Both headers are short and byte-aligned: read in place, without a reader.
+int parse_visual_object_sequence(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx) {
+    if (length == 0) return SVCP_MP4V_MALFORMED;
+    uint32_t profile_and_level_indication = from[0];
     ctx->profile = profile_and_level_indication;
     ctx->level = profile_and_level_indication;
     // Refused here, not by the capability check: callers see these as SVCP_MP4V_ERROR, not SVCP_REFUSED.
@@ -56,18 +46,20 @@ int parse_user_data(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX*
     return SVCP_OK;
 }
 
-int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    ZeroPastEndReader b = zero_past_end_reader(reader);
-    if (read_bits(b, 1) == 1) {  // is_visual_object_identifier
-        uint32_t verid_and_priority = read_bits(b, 7);
-        ctx->visual_object_verid = static_cast<uint8_t>(verid_and_priority >> 3);
-        ctx->visual_object_priority = static_cast<uint8_t>(verid_and_priority & 7);
+// The bits past the segment read as 0.  The video_signal_type() behind
+// visual_object_type carries nothing that is kept, so it is not read.
+int parse_visual_object(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx) {
+    const uint32_t head = (length > 0 ? uint32_t{from[0]} << 8 : 0) | (length > 1 ? from[1] : 0);
+    uint32_t visual_object_type;
+    if (head >> 15 == 1) {  // is_visual_object_identifier
+        ctx->visual_object_verid = static_cast<uint8_t>((head >> 11) & 0xF);
+        ctx->visual_object_priority = static_cast<uint8_t>((head >> 8) & 7);
+        visual_object_type = (head >> 4) & 0xF;
     } else {
         ctx->visual_object_verid = 1;
+        visual_object_type = (head >> 11) & 0xF;
     }
-    uint32_t visual_object_type = read_bits(b, 4);
     if (visual_object_type != kVideoId && visual_object_type != kStillTextureId) return SVCP_MP4V_UNSUPPORTED;
-    parse_video_signal_type(b);
     return SVCP_OK;
 }
 
