@@ -17,7 +17,7 @@ constexpr uint32_t kStillTextureId = 2;
 
 }  // namespace
 
-// Both headers are short and byte-aligned: read in place, without a reader.
+// These headers are short and byte-aligned: read in place, without a reader.
 int parse_visual_object_sequence(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx) {
     if (length == 0) return SVCP_MP4V_MALFORMED;
     uint32_t profile_and_level_indication = from[0];
@@ -63,12 +63,13 @@ int parse_visual_object(const unsigned char* from, uint32_t length, _SVD_SMP4VD_
     return SVCP_OK;
 }
 
-int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    scmn_bsr_skip(reader, 22);  // short_video_start_marker
-    read_u(reader, 8);          // temporal_reference
-    read_u(reader, 2);          // marker_bit, zero_bit (tested by the scan)
-    read_u(reader, 3);          // split_screen_indicator, document_camera_indicator, full_picture_freeze_release
-    uint32_t source_format = read_u(reader, 3);
+// short_video_start_marker (22 bits), temporal_reference (8), marker_bit and
+// zero_bit (2, tested by the scan), split_screen_indicator,
+// document_camera_indicator and full_picture_freeze_release (3), then
+// source_format (3): bits 35 to 37, in the fifth byte.  The check hands over
+// at least five bytes.
+int parse_short_video_header(const unsigned char* from, uint32_t, _SVD_SMP4VD_CTX* ctx) {
+    uint32_t source_format = (from[4] >> 2) & 7;
     SourceFormatSize size = source_format_size_for(source_format);
     ctx->width = size.width;
     ctx->height = size.height;
