@@ -25,7 +25,7 @@ _SCMN_BSR* open_reader(_SCMN_BSR& reader, unsigned char* from, uint32_t length) 
 // Parses the header behind the start code `code` from the `length` bytes at
 // `from`, its first byte after the start code, or an H.263 picture header
 // (kShortVideoHeaderCode) from its short_video_start_marker; a reader is
-// opened only for the video object layer, the others are read in place.  Each parse returns SVCP_OK, or
+// opened only for a header that is checked.  Each parse returns SVCP_OK, or
 // the result the check ends with: SVCP_MP4V_UNSUPPORTED or
 // SVCP_MP4V_MALFORMED.
 int svd_parse_bs_head(unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx, int code) {
@@ -33,10 +33,11 @@ int svd_parse_bs_head(unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx
     if (code >= mp4v::kVideoObjectLayerFirst && code <= mp4v::kVideoObjectLayerLast)
         return mp4v::parse_video_object_layer(open_reader(reader, from, length), ctx);
     switch (code) {
-    case mp4v::kVisualObjectSequenceStartCode: return mp4v::parse_visual_object_sequence(from, length, ctx);
+    case mp4v::kVisualObjectSequenceStartCode:
+        return mp4v::parse_visual_object_sequence(open_reader(reader, from, length), ctx);
     case mp4v::kUserDataStartCode: return mp4v::parse_user_data(from, length, ctx);
-    case mp4v::kVisualObjectStartCode: return mp4v::parse_visual_object(from, length, ctx);
-    case mp4v::kShortVideoHeaderCode: return mp4v::parse_short_video_header(from, length, ctx);
+    case mp4v::kVisualObjectStartCode: return mp4v::parse_visual_object(open_reader(reader, from, length), ctx);
+    case mp4v::kShortVideoHeaderCode: return mp4v::parse_short_video_header(open_reader(reader, from, length), ctx);
     default: return SVCP_OK;  // video_object, group_of_vop, VOP and the rest carry nothing checked here
     }
 }

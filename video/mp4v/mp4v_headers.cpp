@@ -15,12 +15,22 @@ constexpr uint32_t kUserDataKept = 256;
 constexpr uint32_t kVideoId = 1;
 constexpr uint32_t kStillTextureId = 2;
 
+void parse_video_signal_type(ZeroPastEndReader& b) {
+    if (read_bits(b, 1) == 0) return;  // video_signal_type
+    read_bits(b, 3);                   // video_format
+    read_bits(b, 1);                   // video_range
+    if (read_bits(b, 1) == 1) {        // colour_description
+        read_bits(b, 8);               // colour_primaries
+        read_bits(b, 8);               // transfer_characteristics
+        read_bits(b, 8);               // matrix_coefficients
+    }
+}
+
 }  // namespace
 
-// These headers are short and byte-aligned: read in place, without a reader.
-int parse_visual_object_sequence(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx) {
-    if (length == 0) return SVCP_MP4V_MALFORMED;
-    uint32_t profile_and_level_indication = from[0];
+int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
+    uint32_t profile_and_level_indication = read_u(reader, 8);
+    if (profile_and_level_indication == SCMN_BSR_NO_BITS) return SVCP_MP4V_MALFORMED;
     ctx->profile = profile_and_level_indication;
     ctx->level = profile_and_level_indication;
     // Refused here, not by the capability check: callers see these as SVCP_MP4V_ERROR, not SVCP_REFUSED.
@@ -46,30 +56,27 @@ int parse_user_data(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX*
     return SVCP_OK;
 }
 
-// The bits past the segment read as 0.  The video_signal_type() behind
-// visual_object_type carries nothing that is kept, so it is not read.
-int parse_visual_object(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx) {
-    const uint32_t head = (length > 0 ? uint32_t{from[0]} << 8 : 0) | (length > 1 ? from[1] : 0);
-    uint32_t visual_object_type;
-    if (head >> 15 == 1) {  // is_visual_object_identifier
-        ctx->visual_object_verid = static_cast<uint8_t>((head >> 11) & 0xF);
-        ctx->visual_object_priority = static_cast<uint8_t>((head >> 8) & 7);
-        visual_object_type = (head >> 4) & 0xF;
+int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
+    ZeroPastEndReader b = zero_past_end_reader(reader);
+    if (read_bits(b, 1) == 1) {  // is_visual_object_identifier
+        uint32_t verid_and_priority = read_bits(b, 7);
+        ctx->visual_object_verid = static_cast<uint8_t>(verid_and_priority >> 3);
+        ctx->visual_object_priority = static_cast<uint8_t>(verid_and_priority & 7);
     } else {
         ctx->visual_object_verid = 1;
-        visual_object_type = (head >> 11) & 0xF;
     }
+    uint32_t visual_object_type = read_bits(b, 4);
     if (visual_object_type != kVideoId && visual_object_type != kStillTextureId) return SVCP_MP4V_UNSUPPORTED;
+    parse_video_signal_type(b);
     return SVCP_OK;
 }
 
-// short_video_start_marker (22 bits), temporal_reference (8), marker_bit and
-// zero_bit (2, tested by the scan), split_screen_indicator,
-// document_camera_indicator and full_picture_freeze_release (3), then
-// source_format (3): bits 35 to 37, in the fifth byte.  The check hands over
-// at least five bytes.
-int parse_short_video_header(const unsigned char* from, uint32_t, _SVD_SMP4VD_CTX* ctx) {
-    uint32_t source_format = (from[4] >> 2) & 7;
+int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
+    scmn_bsr_skip(reader, 22);  // short_video_start_marker
+    read_u(reader, 8);          // temporal_reference
+    read_u(reader, 2);          // marker_bit, zero_bit (tested by the scan)
+    read_u(reader, 3);          // split_screen_indicator, document_camera_indicator, full_picture_freeze_release
+    uint32_t source_format = read_u(reader, 3);
     SourceFormatSize size = source_format_size_for(source_format);
     ctx->width = size.width;
     ctx->height = size.height;

@@ -59,10 +59,10 @@ inline bool reader_exhausted(const ZeroPastEndReader& b) { return b.bsr->cur > b
 
 // Each header parse reads from the first bit after its 32-bit start code
 // (parse_short_video_header from the short_video_start_marker).
-int parse_visual_object_sequence(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx);
+int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
 int parse_user_data(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx);
-int parse_visual_object(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx);
-int parse_short_video_header(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx);
+int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
+int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
 int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
 
 // Tables and derived values (mp4v_tables.cpp).
