@@ -4,9 +4,11 @@
 // audio parse and a capability query, and the scan buffers.
 #include "cases.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -89,8 +91,10 @@ Case checker_case_for(Codec codec, const std::string& group, const std::string& 
     switch (codec) {
     case Codec::H264: return checker_case<_SVD_H264_CTX, svd_h264_check>(group, subject, input);
     case Codec::Hevc: return checker_case<_SVD_HEVC_CTX, svd_hevc_check>(group, subject, input);
-    case Codec::Mpeg4: return checker_case<_SVD_SMP4VD_CTX, mp4v_check_unsigned>(group, subject, input);
-    case Codec::Vc1: return checker_case<_SVD_WMV_CTX, svd_wmv9_check>(group, subject, input);
+    case Codec::Mpeg4:
+    case Codec::H263: return checker_case<_SVD_SMP4VD_CTX, mp4v_check_unsigned>(group, subject, input);
+    case Codec::Vc1:
+    case Codec::Wmv3: return checker_case<_SVD_WMV_CTX, svd_wmv9_check>(group, subject, input);
     case Codec::Vp8: return checker_case<_SVD_VP8_CTX, svd_vp8_check>(group, subject, input);
     case Codec::Vp9: return checker_case<_SVD_VP9_CTX, svd_vp9_check>(group, subject, input);
     }
@@ -180,6 +184,26 @@ Case entry_case(const std::string& group, std::shared_ptr<const Bytes> input, ui
     return c;
 }
 
+// One input with every subject: svcp's entry point and checker, the
+// allocation floor, the peers.
+void add_input_cases(std::vector<Case>& all, const Config& k, Bytes b, bool refused) {
+    auto input = shared_input(std::move(b));
+    all.push_back(entry_case(k.group, input, k.fourcc, 1));
+    all.push_back(checker_case_for(k.codec, k.group, "svcp checker", input));
+
+    auto floor = std::make_shared<FloorState>();
+    floor->size = k.context_size;
+    Case f = make_case(k.group, "malloc+free floor", floor, &run_floor, input->size());
+    f.check_size = false;
+    all.push_back(std::move(f));
+
+    append(all, gst_cases(k.codec, k.group, input));
+    append(all, ffmpeg_cases(k.codec, k.group, input));
+    append(all, vpx_cases(k.codec, k.group, input));
+    for (Case& c : all)
+        if (c.group == k.group) c.refused = refused;
+}
+
 void add_config_cases(std::vector<Case>& all, const std::string& filter) {
     for (const Config& k : kConfigs) {
         if (!wanted(k.group, filter)) continue;
@@ -188,19 +212,43 @@ void add_config_cases(std::vector<Case>& all, const std::string& filter) {
             all.push_back(unavailable_case(k.group, "svcp", std::string("fixture missing: ") + k.path));
             continue;
         }
-        auto input = shared_input(std::move(b));
-        all.push_back(entry_case(k.group, input, k.fourcc, 1));
-        all.push_back(checker_case_for(k.codec, k.group, "svcp checker", input));
+        add_input_cases(all, k, std::move(b), false);
+    }
+}
 
-        auto floor = std::make_shared<FloorState>();
-        floor->size = k.context_size;
-        Case f = make_case(k.group, "malloc+free floor", floor, &run_floor, input->size());
-        f.check_size = false;
-        all.push_back(std::move(f));
+// The set drawn from real encoders (bench/make-bench-set): bench/data/<codec>/<case>.<FOURCC>.
+struct SetCodec {
+    const char* dir;
+    Codec codec;
+    size_t context_size;
+};
 
-        append(all, gst_cases(k.codec, k.group, input));
-        append(all, ffmpeg_cases(k.codec, k.group, input));
-        append(all, vpx_cases(k.codec, k.group, input));
+const SetCodec kSetCodecs[] = {
+    {"h264", Codec::H264, sizeof(_SVD_H264_CTX)},    {"hevc", Codec::Hevc, sizeof(_SVD_HEVC_CTX)},
+    {"mpeg4", Codec::Mpeg4, sizeof(_SVD_SMP4VD_CTX)}, {"h263", Codec::H263, sizeof(_SVD_SMP4VD_CTX)},
+    {"vc1", Codec::Vc1, sizeof(_SVD_WMV_CTX)},        {"wmv3", Codec::Wmv3, sizeof(_SVD_WMV_CTX)},
+    {"vp8", Codec::Vp8, sizeof(_SVD_VP8_CTX)},        {"vp9", Codec::Vp9, sizeof(_SVD_VP9_CTX)},
+};
+
+void add_set_cases(std::vector<Case>& all, const std::string& filter) {
+    namespace fs = std::filesystem;
+    for (const SetCodec& sc : kSetCodecs) {
+        fs::path dir = fs::path(SVCP_SOURCE_DIR) / "bench" / "data" / sc.dir;
+        std::error_code ec;
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+            if (e.is_regular_file()) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& f : files) {
+            std::string ext = f.extension().string();
+            std::string group = std::string(sc.dir) + "/" + f.stem().string();
+            if (!wanted(group, filter) || ext.size() != 5) continue;
+            const char code[5] = {ext[1], ext[2], ext[3], ext[4], '\0'};
+            Config k{sc.codec, "", "", svcp_fourcc(code), sc.context_size};
+            k.group = group.c_str();
+            Bytes b = read_file(fs::relative(f, SVCP_SOURCE_DIR).string());
+            add_input_cases(all, k, std::move(b), group.find("refused") != std::string::npos);
+        }
     }
 }
 
@@ -277,6 +325,7 @@ std::vector<Case> all_cases(const std::string& filter) {
     peers_init();
     std::vector<Case> all;
     add_config_cases(all, filter);
+    add_set_cases(all, filter);
     add_allocation_cases(all, filter);
     append(all, scan_cases(filter));
     append(all, short_search_cases(filter));
@@ -288,6 +337,14 @@ void validate(std::vector<Case>& cases) {
     for (Case& c : cases) {
         if (!c.unavailable.empty() || c.subject.rfind("svcp", 0) != 0 || !c.check_size) continue;
         Answer a = c.run(c.state.get());
+        if (c.refused) {
+            // The entry point must refuse it; the checker alone may accept it
+            // (the chipset's limits are the capability check's). A size it
+            // found is still the peers' yardstick.
+            if (c.subject == "svcp" && a.status == 0) c.unavailable = "svcp accepted an input it must refuse";
+            else if (a.width != 0 && !truth.count(c.group)) truth[c.group] = a;
+            continue;
+        }
         if (a.status != 0) {
             char why[64];
             std::snprintf(why, sizeof why, "svcp answered %d", a.status);
@@ -297,7 +354,7 @@ void validate(std::vector<Case>& cases) {
         }
     }
     for (Case& c : cases) {
-        if (!c.unavailable.empty()) continue;
+        if (!c.unavailable.empty() || (c.refused && c.subject.rfind("svcp", 0) == 0)) continue;
         Answer a = c.run(c.state.get());
         char why[96] = "";
         if (a.status != 0) {

@@ -33,6 +33,7 @@ struct Case {
     uint64_t bytes = 0;        // input length, for throughput
     bool check_size = true;    // width/height must match svcp's
     int expected_allocs = -1;  // svcp subjects: allocations per call; -1 not checked
+    bool refused = false;      // the chipset turns the input down: svcp's entry point answers an error
     std::string unavailable;   // set: not measured, and why (peer not built, ...)
 };
 
@@ -57,7 +58,9 @@ inline Case unavailable_case(std::string group, std::string subject, std::string
     return c;
 }
 
-enum class Codec { H264, Hevc, Mpeg4, Vc1, Vp8, Vp9 };
+// H.263 goes through the MPEG-4 Part 2 checker and WMV9 (the RCV header)
+// through the VC-1 one; their peers differ.
+enum class Codec { H264, Hevc, Mpeg4, H263, Vc1, Wmv3, Vp8, Vp9 };
 
 // Peers by family, each in its own file; a peer that was not built answers
 // with unavailable cases naming the missing package.

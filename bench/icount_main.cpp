@@ -4,9 +4,13 @@
 // validation, which also resolves its lazy bindings); the statistics are
 // zeroed, the case runs N times, and one dump is written
 // whose description is "<input>|<subject>|N"; bench/report.py reads them.
-//   valgrind --tool=callgrind --callgrind-out-file=DIR/cg.%p svcp_icount [prefix,...]
+//   valgrind --tool=callgrind --callgrind-out-file=DIR/cg.%p svcp_icount [prefix,...] [--refused]
+// --refused: only the entry point on the inputs it must refuse, the calls that
+// write a log line (run once more with the log left out of the count, and
+// against the platform's liblog).
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -24,8 +28,13 @@ unsigned iterations_for(uint64_t bytes) {
 
 int main(int argc, char** argv) {
     std::string filter = argc > 1 ? argv[1] : "";
+    bool refused_only = argc > 2 && std::string(argv[2]) == "--refused";
     std::vector<svcp_bench::Case> cases = svcp_bench::all_cases(filter);
     svcp_bench::validate(cases);
+    if (refused_only)
+        cases.erase(std::remove_if(cases.begin(), cases.end(),
+                                   [](const svcp_bench::Case& c) { return !c.refused || c.subject != "svcp"; }),
+                    cases.end());
     if (!RUNNING_ON_VALGRIND) std::fprintf(stderr, "svcp_icount: not under callgrind, no counts are made\n");
 
     uint32_t sink = 0;

@@ -46,7 +46,9 @@ AVCodecID codec_id(Codec c) {
     case Codec::H264: return AV_CODEC_ID_H264;
     case Codec::Hevc: return AV_CODEC_ID_HEVC;
     case Codec::Mpeg4: return AV_CODEC_ID_MPEG4;
+    case Codec::H263: return AV_CODEC_ID_H263;
     case Codec::Vc1: return AV_CODEC_ID_VC1;
+    case Codec::Wmv3: return AV_CODEC_ID_WMV3;
     case Codec::Vp8: return AV_CODEC_ID_VP8;
     default: return AV_CODEC_ID_VP9;
     }

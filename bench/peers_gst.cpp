@@ -139,6 +139,29 @@ Answer run_vc1(Vc1State* s) {
     return {0, s->seq.advanced.max_coded_width, s->seq.advanced.max_coded_height};
 }
 
+struct H263State {
+    std::shared_ptr<const Bytes> input;
+    GstMpeg4VideoPlaneShortHdr hdr{};
+};
+
+Answer run_h263(H263State* s) {
+    if (gst_mpeg4_parse_video_plane_short_header(&s->hdr, s->input->data(), s->input->size()) != GST_MPEG4_PARSER_OK)
+        return {1, 0, 0};
+    return {0, s->hdr.vop_width, s->hdr.vop_height};
+}
+
+// WMV9 simple/main: the RCV sequence layer (STRUCT_C, STRUCT_A, STRUCT_B).
+struct Wmv3State {
+    std::shared_ptr<const Bytes> input;
+    GstVC1SeqLayer layer{};
+};
+
+Answer run_wmv3(Wmv3State* s) {
+    if (gst_vc1_parse_sequence_layer(s->input->data(), s->input->size(), &s->layer) != GST_VC1_PARSER_OK)
+        return {1, 0, 0};
+    return {0, s->layer.struct_a.horiz_size, s->layer.struct_a.vert_size};
+}
+
 struct Vp8State {
     std::shared_ptr<const Bytes> input;
     GstVp8Parser parser{};
@@ -180,7 +203,9 @@ std::vector<Case> gst_cases(Codec codec, const std::string& group, std::shared_p
     case Codec::H264: return {gst_case<H264State>(group, input, run_h264)};
     case Codec::Hevc: return {gst_case<H265State>(group, input, run_h265)};
     case Codec::Mpeg4: return {gst_case<Mpeg4State>(group, input, run_mpeg4)};
+    case Codec::H263: return {gst_case<H263State>(group, input, run_h263)};
     case Codec::Vc1: return {gst_case<Vc1State>(group, input, run_vc1)};
+    case Codec::Wmv3: return {gst_case<Wmv3State>(group, input, run_wmv3)};
     case Codec::Vp8: {
         Case c = gst_case<Vp8State>(group, input, run_vp8);
         gst_vp8_parser_init(&static_cast<Vp8State*>(c.state.get())->parser);

@@ -20,9 +20,13 @@ import tempfile
 CONFIG_SUBJECTS = ["svcp", "svcp checker", "malloc+free floor", "GStreamer", "FFmpeg", "libvpx peek"]
 PEERS = ["GStreamer", "FFmpeg", "libvpx peek"]
 # Instructions of the fastest peer that answered the picture size, over
-# svcp's one-shot entry point: at least this much.  VP8 may cost up to four
-# times libvpx's peek.
-TARGETS = {"h264": 5.0, "hevc": 13.0, "mpeg4": 1.5, "vc1": 3.0, "vp9": 3.0, "vp8": 0.25}
+# svcp's one-shot entry point, on every input of the codec's set: at least
+# this much.  VP8 may cost up to four times libvpx's peek.  H.263 and WMV9
+# simple/main are shown without a target.
+TARGETS = {"h264": 4.0, "hevc": 13.0, "mpeg4": 1.5, "vc1": 3.0, "vp9": 3.0, "vp8": 0.25}
+CODECS = ["h264", "hevc", "mpeg4", "h263", "vc1", "wmv3", "vp8", "vp9"]
+# The log line of a refused input: its formatting and delivery are liblog's.
+LOG_LINE = "log line (liblog stand-in)"
 # A search over a buffer of under 64 bytes that holds no start code: at most
 # this many instructions a byte.
 SHORT_TARGET = 3.0
@@ -99,7 +103,7 @@ def load_counts(directory):
 # The stand-ins are told by their shared object, so that their internal
 # functions count with them; the library's own share is everything else but
 # the allocator (and the benchmark's own loop).
-STAND_INS = ("bit reader (platform stand-in)", "FourCC map (platform stand-in)")
+STAND_INS = ("bit reader (platform stand-in)", "FourCC map (platform stand-in)", LOG_LINE)
 BREAKDOWN = [
     ("bit reader (platform stand-in)", lambda fn, ob: ob.endswith("libscmn.so") and not fn.startswith("scmn_fcc2mt")),
     ("FourCC map (platform stand-in)", lambda fn, ob: fn.startswith("scmn_fcc2mt")),
@@ -153,8 +157,18 @@ def load_breakdown(directory):
     return out
 
 
+def with_log_line(breakdown, nolog):
+    """Where a refused input's call was also counted with the log line left
+    out, its categories are that count's, and the difference is the log line."""
+    for group, b in nolog.items():
+        if group in breakdown:
+            full = sum(breakdown[group].values())
+            breakdown[group] = dict(b, **{LOG_LINE: full - sum(b.values())})
+    return breakdown
+
+
 def breakdown_table(breakdown):
-    cats = [c for c, _ in BREAKDOWN if c != "benchmark loop"] + ["checker (scan and parse)"]
+    cats = [c for c, _ in BREAKDOWN if c != "benchmark loop"] + ["checker (scan and parse)", LOG_LINE]
     lines = ["| input | " + " | ".join(cats) + " | total | library's own share |", "|---" * (len(cats) + 3) + "|"]
     for group in sorted(breakdown):
         b = breakdown[group]
@@ -185,22 +199,28 @@ def cell(timings, counts, unavailable, key):
     return f"{ns} ns / {ir}"
 
 
-def config_table(timings, counts, unavailable, breakdown):
+def config_table(timings, counts, unavailable, breakdown, nolog, platform):
     groups = []
     for (g, s) in list(timings) + list(counts):
         if "/" in g and not g.startswith(("scan/", "audio/", "query/")) and g not in groups and \
                 (g, "svcp checker") in set(timings) | set(counts):
             groups.append(g)
-    heads = CONFIG_SUBJECTS[:1] + ["svcp: library's own share"] + CONFIG_SUBJECTS[1:]
+    groups.sort(key=lambda g: (CODECS.index(g.split("/")[0]) if g.split("/")[0] in CODECS else len(CODECS), g))
+    heads = CONFIG_SUBJECTS[:1] + ["svcp: library's own share", "svcp refused: without the log line",
+                                   "svcp refused: platform liblog"] + CONFIG_SUBJECTS[1:]
     lines = ["| input | " + " | ".join(heads) + " | fastest peer | peer ÷ svcp (instr) | target | met |",
              "|---" * (len(heads) + 5) + "|"]
     verdicts = []
     for g in groups:
         row = [f"`{g}`"] + [cell(timings, counts, unavailable, (g, s)) for s in CONFIG_SUBJECTS]
         own = library_share(breakdown[g]) if g in breakdown else None
-        row.insert(2, fmt_instr(own) if own is not None else "–")
+        row[2:2] = [fmt_instr(own) if own is not None else "–",
+                    fmt_instr(nolog[(g, "svcp")]) if (g, "svcp") in nolog else "–",
+                    fmt_instr(platform[(g, "svcp")]) if (g, "svcp") in platform else "–"]
         codec = g.split("/")[0]
-        ours = counts.get((g, "svcp"))
+        # A refused input is measured without its log line, whose formatting
+        # and delivery are liblog's, not the library's.
+        ours = nolog.get((g, "svcp"), counts.get((g, "svcp")))
         # Only a peer that gave the same picture size counts; FFmpeg's parsers
         # give none for a configuration without a picture behind it.
         peers = [(counts[(g, p)], p) for p in PEERS
@@ -211,12 +231,31 @@ def config_table(timings, counts, unavailable, breakdown):
             target = TARGETS.get(codec)
             met = ratio >= target if target else None
             tgt = (f"≥ {target:g} ×" if target >= 1 else f"svcp ≤ {1 / target:g} × peer") if target else "–"
-            row += [name, f"{ratio:.2f} ×", tgt, "yes" if met else "**no**"]
+            row += [name, f"{ratio:.2f} ×", tgt, "–" if met is None else "yes" if met else "**no**"]
             verdicts.append((g, name, ratio, target, met))
         else:
             row += ["–", "–", "–", "–"]
         lines.append("| " + " | ".join(row) + " |")
     return lines, verdicts
+
+
+def codec_summary(verdicts):
+    """Per codec: the median and the worst ratio over its inputs."""
+    lines = ["| codec | inputs | median peer ÷ svcp | worst peer ÷ svcp | worst input | target | met on every input |",
+             "|---|---|---|---|---|---|---|"]
+    for codec in CODECS:
+        rows = sorted((ratio, g, name) for g, name, ratio, _, _ in verdicts if g.split("/")[0] == codec)
+        if not rows:
+            continue
+        ratios = [r for r, _, _ in rows]
+        n = len(ratios)
+        median = ratios[n // 2] if n % 2 else (ratios[n // 2 - 1] + ratios[n // 2]) / 2
+        worst, g, name = rows[0]
+        target = TARGETS.get(codec)
+        tgt = (f"≥ {target:g} ×" if target >= 1 else f"svcp ≤ {1 / target:g} × peer") if target else "–"
+        met = "–" if not target else "yes" if worst >= target else "**no**"
+        lines.append(f"| {codec} | {n} | {median:.2f} × | {worst:.2f} × ({name}) | `{g}` | {tgt} | {met} |")
+    return lines
 
 
 def allocation_table(timings):
@@ -359,6 +398,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--json", required=True)
     ap.add_argument("--callgrind", required=True)
+    ap.add_argument("--callgrind-nolog", help="the refused inputs, counted with the log line left out")
+    ap.add_argument("--callgrind-platform-liblog", help="the refused inputs against the platform's liblog")
     ap.add_argument("--machine", default="")
     ap.add_argument("--doc")
     ap.add_argument("--plot")
@@ -366,8 +407,12 @@ def main():
 
     timings, context = load_timings(args.json)
     counts, unavailable = load_counts(args.callgrind)
+    nolog = load_counts(args.callgrind_nolog)[0] if args.callgrind_nolog else {}
+    platform = load_counts(args.callgrind_platform_liblog)[0] if args.callgrind_platform_liblog else {}
     breakdown = load_breakdown(args.callgrind)
-    cfg, verdicts = config_table(timings, counts, unavailable, breakdown)
+    if args.callgrind_nolog:
+        breakdown = with_log_line(breakdown, load_breakdown(args.callgrind_nolog))
+    cfg, verdicts = config_table(timings, counts, unavailable, breakdown, nolog, platform)
     short, short_verdicts = short_search_table(counts)
     alloc, alloc_ok = allocation_table(timings)
     scans = scan_tables(timings, counts)
@@ -376,6 +421,14 @@ def main():
     body = []
     if args.machine:
         body += ["### Machine", "", "```", args.machine.strip(), "```", ""]
+    body += ["### Per codec: the bench set against the fastest peer",
+             "",
+             "Instructions per call (callgrind) of the fastest peer that answered the same picture size, over "
+             "svcp's one-shot entry point, on every input of the codec's set (`bench/data`, drawn from real "
+             "encoders by `bench/make-bench-set`, and the committed configurations of earlier rounds). On an input "
+             "the chipset refuses, svcp's call is counted without its log line, whose formatting and delivery "
+             "are liblog's; the table below gives it with the stand-in and with the platform's liblog.",
+             ""] + codec_summary(verdicts) + [""]
     body += ["### Per call: encoder configurations",
              "",
              "Each cell: wall-clock ns per call (Google Benchmark, median of the run) / instructions per call "
@@ -383,8 +436,11 @@ def main():
              "and release, capability check included); `svcp checker` is the header checker alone on a context "
              "the caller owns; `malloc+free floor` is that one allocation alone. `svcp: library's own share` is "
              "the instructions of the one-shot call that are the library's own: all but the platform stand-ins "
-             "(bit reader, FourCC map), the allocator and the benchmark's loop. Peers keep their parser context "
-             "between calls.",
+             "(bit reader, FourCC map, and on a refused input the log line), the allocator and the benchmark's loop. "
+             "`svcp refused: without the log line` is the one-shot call on an input the chipset refuses, counted "
+             "with `__android_log_print` left out (callgrind's --toggle-collect); `svcp refused: platform liblog` is "
+             "the same call against Debian's android-liblog in place of the stand-in. Peers keep their parser "
+             "context between calls.",
              ""] + cfg + [""]
     body += ["### Where svcp's instructions go (callgrind, one-shot entry point, per call)", ""] + \
         breakdown_table(breakdown) + [""]

@@ -27,7 +27,8 @@ class Bits:
         return bytes(int(''.join(map(str, b[i:i + 8])), 2) for i in range(0, len(b), 8))
 
 
-def sequence_header(coded_w, coded_h, interlace=0, display=None, aspect_ratio=None):
+def sequence_header(coded_w, coded_h, interlace=0, display=None, aspect_ratio=None, frame_rate=None, color=None,
+                    hrd_buckets=()):
     b = Bits()
     b.u(2, 3).u(3, 3).u(2, 1)          # PROFILE advanced, LEVEL 3, COLORDIFF_FORMAT 4:2:0
     b.u(3, 7).u(5, 31).u(1, 0)         # FRMRTQ_POSTPROC, BITRTQ_POSTPROC, POSTPROCFLAG
@@ -40,8 +41,17 @@ def sequence_header(coded_w, coded_h, interlace=0, display=None, aspect_ratio=No
         b.u(1, 1 if aspect_ratio else 0)
         if aspect_ratio:
             b.u(4, aspect_ratio)
-        b.u(1, 0).u(1, 0)              # FRAMERATE_FLAG, COLOR_FORMAT_FLAG
-    b.u(1, 0)                          # HRD_PARAM_FLAG
+        b.u(1, 1 if frame_rate else 0)  # FRAMERATE_FLAG
+        if frame_rate:                 # FRAMERATEIND 0: FRAMERATENR, FRAMERATEDR
+            b.u(1, 0).u(8, frame_rate[0]).u(4, frame_rate[1])
+        b.u(1, 1 if color else 0)      # COLOR_FORMAT_FLAG
+        if color:                      # COLOR_PRIM, TRANSFER_CHAR, MATRIX_COEF
+            b.u(8, color[0]).u(8, color[1]).u(8, color[2])
+    b.u(1, 1 if hrd_buckets else 0)    # HRD_PARAM_FLAG
+    if hrd_buckets:                    # HRD_NUM_LEAKY_BUCKETS, BIT_RATE_EXPONENT, BUFFER_SIZE_EXPONENT
+        b.u(5, len(hrd_buckets)).u(4, 6).u(4, 10)
+        for rate, size in hrd_buckets:  # HRD_RATE[n], HRD_BUFFER[n]
+            b.u(16, rate).u(16, size)
     entry_point = bytes([0x00, 0x00, 0x01, 0x0E, 0x4C, 0x0B, 0xE2, 0x40])
     return b'\x00\x00\x01\x0f' + b.bytes() + entry_point
 
@@ -68,9 +78,10 @@ def write(name, data):
         f.write(data)
 
 
-write('vc1_advanced_1920x1080.WVC1', sequence_header(1920, 1080))
-write('vc1_advanced_display_1280x720_sar16-11.WVC1',
-      sequence_header(1280, 720, display=(1280, 720), aspect_ratio=4))
-write('vc1_advanced_interlaced_1920x1080.WVC1', b'\x00' + sequence_header(1920, 1080, interlace=1))
-write('wmv3_main_320x240.WMV3', rcv_header(4, 320, 240))
-write('wmv3_simple_176x144.WMV3', rcv_header(0, 176, 144))
+if __name__ == "__main__":
+    write('vc1_advanced_1920x1080.WVC1', sequence_header(1920, 1080))
+    write('vc1_advanced_display_1280x720_sar16-11.WVC1',
+          sequence_header(1280, 720, display=(1280, 720), aspect_ratio=4))
+    write('vc1_advanced_interlaced_1920x1080.WVC1', b'\x00' + sequence_header(1920, 1080, interlace=1))
+    write('wmv3_main_320x240.WMV3', rcv_header(4, 320, 240))
+    write('wmv3_simple_176x144.WMV3', rcv_header(0, 176, 144))

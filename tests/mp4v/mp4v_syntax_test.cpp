@@ -423,6 +423,7 @@ TEST(Mp4vUserData, DivXPackedBitstreamMarker) {
     std::vector<uint8_t> long_late_p = long_p;
     long_late_p[255] = 'x';
     long_late_p[299] = 'p';
+
     // clang-format off
     struct Case {
         const char* name;
@@ -435,6 +436,8 @@ TEST(Mp4vUserData, DivXPackedBitstreamMarker) {
         {"lower case", text("divx503p"), 0},
         {"300 bytes, 256th is p", long_p, 1},
         {"300 bytes, only the 300th is p", long_late_p, 0},
+        {"DivX alone", text("DivX"), 0},
+        {"DivX then p", text("DivXp"), 1},
         {"empty", {}, 0},
     };
     // clang-format on
@@ -448,6 +451,29 @@ TEST(Mp4vUserData, DivXPackedBitstreamMarker) {
         EXPECT_EQ(between.result, SVCP_OK);
         EXPECT_EQ(between.ctx.packed_bitstream, k.packed_bitstream);
     }
+}
+
+// A start code in the buffer's last three bytes, where the segmentation does
+// not look for one, still ends the user data.
+TEST(Mp4vUserData, EndedByAStartCodeAtTheBufferEnd) {
+    auto ended = [](std::vector<uint8_t> payload) {
+        payload.insert(payload.end(), {0x00, 0x00, 0x01});
+        return check(concat({vos_vo_vol(VideoObjectLayer{}), user_data(payload)}));
+    };
+    std::string divx = "DivX503p";
+    Checked p_last = ended(std::vector<uint8_t>(divx.begin(), divx.end()));
+    EXPECT_EQ(p_last.result, SVCP_OK);
+    EXPECT_EQ(p_last.ctx.packed_bitstream, 1);
+
+    // Past the 256th byte the start code no longer moves the last byte kept.
+    std::vector<uint8_t> long_p(297, 'x');
+    long_p[0] = 'D', long_p[1] = 'i', long_p[2] = 'v', long_p[3] = 'X';
+    long_p[296] = 'p';
+    Checked past_256 = ended(long_p);
+    EXPECT_EQ(past_256.result, SVCP_OK);
+    EXPECT_EQ(past_256.ctx.packed_bitstream, 0);
+    long_p[255] = 'p';
+    EXPECT_EQ(ended(long_p).ctx.packed_bitstream, 1);
 }
 
 TEST(Mp4vShortVideoHeader, SourceFormatGivesSize) {

@@ -4,8 +4,7 @@
 // derives the picture size and sample aspect ratio once both are accepted.
 // Each payload is read in place; the refill hook drops
 // emulation_prevention_three_byte as bytes enter the reader's cache.
-#include <cstring>
-
+#include "video/common/clear_context.h"
 #include "video/common/parameter_set_scan.h"
 #include "video/h264/h264_parse.h"
 
@@ -32,7 +31,7 @@ constexpr auto nal_kind = [](uint8_t header_byte) {
 }  // namespace h264
 
 int svd_h264_check(unsigned char* data, unsigned int size, _SVD_H264_CTX* ctx) {
-    std::memset(ctx, 0, sizeof *ctx);
+    clear_context(ctx);
     const int result = scan_parameter_sets(
         data, size, h264::kAnnexB, SVCP_H264_ERROR, h264::nal_kind,
         [ctx](_SCMN_BSR* bsr) { return h264::parse_seq_parameter_set(bsr, &ctx->sps); },

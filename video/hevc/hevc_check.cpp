@@ -3,9 +3,8 @@
 // first SPS and the first PPS, parses each in place through the
 // emulation-prevention refill hook, then derives the displayed size.  A VPS
 // is recognised and passed over.
-#include <cstring>
-
 #include "svcp.h"
+#include "video/common/clear_context.h"
 #include "video/common/parameter_set_scan.h"
 #include "video/hevc/hevc_parse.h"
 
@@ -33,7 +32,7 @@ constexpr auto nal_kind = [](uint8_t first_header_byte) {
 }  // namespace hevc
 
 int svd_hevc_check(unsigned char* data, unsigned int size, _SVD_HEVC_CTX* ctx) {
-    std::memset(ctx, 0, sizeof *ctx);
+    clear_context(ctx);
     const int result = scan_parameter_sets(
         data, size, hevc::kAnnexB, SVCP_HEVC_ERROR, hevc::nal_kind,
         [ctx](_SCMN_BSR* bsr) { return hevc::parse_seq_parameter_set(bsr, ctx); },

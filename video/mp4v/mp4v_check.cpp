@@ -3,9 +3,8 @@
 // start-code segments (ISO/IEC 14496-2 5.2.1) and has each header parsed, or
 // takes the whole buffer as one H.263 picture header when it opens with a
 // short_video_start_marker (6.2.5.2).
-#include <cstring>
-
 #include "bitstream/start_code.h"
+#include "video/common/clear_context.h"
 #include "video/mp4v/mp4v_parse.h"
 
 namespace {
@@ -36,7 +35,7 @@ int svd_parse_bs_head(unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx
     switch (code) {
     case mp4v::kVisualObjectSequenceStartCode:
         return mp4v::parse_visual_object_sequence(open_reader(reader, from, length), ctx);
-    case mp4v::kUserDataStartCode: return mp4v::parse_user_data(open_reader(reader, from, length), ctx);
+    case mp4v::kUserDataStartCode: return mp4v::parse_user_data(from, length, ctx);
     case mp4v::kVisualObjectStartCode: return mp4v::parse_visual_object(open_reader(reader, from, length), ctx);
     case mp4v::kShortVideoHeaderCode: return mp4v::parse_short_video_header(open_reader(reader, from, length), ctx);
     default: return SVCP_OK;  // video_object, group_of_vop, VOP and the rest carry nothing checked here
@@ -77,7 +76,7 @@ int scan_start_code_segments(unsigned char* data, uint32_t size, _SVD_SMP4VD_CTX
 }  // namespace
 
 int svd_mp4v_check(unsigned char* data, int size, _SVD_SMP4VD_CTX* ctx) {
-    std::memset(ctx, 0, sizeof *ctx);
+    clear_context(ctx);
     if (size < kMinSize) return SVCP_NO_HEADER;
     ctx->width = -1;
     ctx->height = -1;

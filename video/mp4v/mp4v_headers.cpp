@@ -2,20 +2,18 @@
 // The headers around the video object layer: VisualObjectSequence(),
 // user_data(), VisualObject() (ISO/IEC 14496-2 6.2.2) and the H.263 picture
 // header that opens a short video header stream (6.2.5.2).
+#include "bitstream/start_code.h"
 #include "video/mp4v/mp4v_parse.h"
 
 namespace mp4v {
 
 namespace {
 
-constexpr uint32_t kStartCodePrefix = 0x000001;
-constexpr int kUserDataKept = 256;
+constexpr uint32_t kUserDataKept = 256;
 
 // visual_object_type (Table 6-5).
 constexpr uint32_t kVideoId = 1;
 constexpr uint32_t kStillTextureId = 2;
-
-bool next_is_start_code(_SCMN_BSR* reader) { return scmn_bsr_peek(reader, 24) == kStartCodePrefix; }
 
 void parse_video_signal_type(ZeroPastEndReader& b) {
     if (read_bits(b, 1) == 0) return;  // video_signal_type
@@ -42,25 +40,19 @@ int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
 
 // Only the packed-bitstream marker matters here: user data that starts with
 // "DivX" and whose last byte (of the first 256) is 'p' announces B-VOPs
-// packed behind the P-VOP they follow.
-int parse_user_data(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    if (next_is_start_code(reader)) return SVCP_OK;
-
-    uint8_t first[4] = {0, 0, 0, 0};
-    uint8_t last = 0;
-    int kept = 0;
-    while (!reader_exhausted(reader)) {
-        uint32_t user_data = read_u(reader, 8);
-        if (user_data == SCMN_BSR_NO_BITS) break;
-        if (kept < kUserDataKept) {
-            if (kept < 4) first[kept] = static_cast<uint8_t>(user_data);
-            last = static_cast<uint8_t>(user_data);
-            ++kept;
-        }
-        if (next_is_start_code(reader)) break;
+// packed behind the P-VOP they follow.  The user_data bytes run to the next
+// start code; the segment ends at one, and one the scan did not look for
+// (the buffer's last bytes) is found here, over the bytes in place.
+int parse_user_data(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx) {
+    if (length < 4 || from[0] != 'D' || from[1] != 'i' || from[2] != 'v' || from[3] != 'X') return SVCP_OK;
+    uint32_t kept = length < kUserDataKept ? length : kUserDataKept;
+    if (length >= 7) {
+        // A start code at byte k ends the user data there; "DivX" holds none.
+        uint32_t last = length - 3 < kUserDataKept - 1 ? length - 3 : kUserDataKept - 1;
+        uint32_t k = find_start_code(from, 4, last);
+        if (k != kNoStartCode) kept = k;
     }
-    if (first[0] == 'D' && first[1] == 'i' && first[2] == 'v' && first[3] == 'X' && last == 'p')
-        ctx->packed_bitstream = 1;
+    if (from[kept - 1] == 'p') ctx->packed_bitstream = 1;
     return SVCP_OK;
 }
 

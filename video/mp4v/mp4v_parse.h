@@ -55,13 +55,12 @@ static_assert(kVolBlockEnd - kVolBlockBegin == 68, "video object layer block");
 inline bool read_marker_bit(ZeroPastEndReader& b) { return read_bits(b, 1) == 1; }
 
 // No bit left to load or cached.
-inline bool reader_exhausted(const _SCMN_BSR* bsr) { return bsr->cur > bsr->end && bsr->cache_bits == 0; }
 inline bool reader_exhausted(const ZeroPastEndReader& b) { return b.bsr->cur > b.bsr->end && b.cache_bits == 0; }
 
 // Each header parse reads from the first bit after its 32-bit start code
 // (parse_short_video_header from the short_video_start_marker).
 int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
-int parse_user_data(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
+int parse_user_data(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx);
 int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
 int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
 int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);

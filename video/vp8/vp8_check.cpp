@@ -9,6 +9,7 @@
 #include "bitstream/plain_reader.h"
 #include "scmn.h"
 #include "svcp.h"
+#include "video/common/clear_context.h"
 #include "video/common/signed_size.h"
 
 namespace vp8 {
@@ -46,7 +47,7 @@ int parse_key_frame_header(_SCMN_BSR* bsr, _SVD_VP8_CTX* ctx) {
 
 int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx) {
     if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_VP8_NO_INPUT;
-    std::memset(ctx, 0, sizeof *ctx);
+    clear_context(ctx);
 
     if (signed_size_below(size, vp8::kMinSize)) return SVCP_NO_HEADER;
     if (data[0] & 0x1) return SVCP_NO_HEADER;  // key_frame is 0 for an intra frame

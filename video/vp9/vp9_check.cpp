@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // VP9 key frame check: uncompressed_header() from frame_marker through
 // frame_size(), read MSB first over the caller's bytes.
-#include <cstring>
-
 #include "bitstream/plain_reader.h"
 #include "bitstream/syntax_read.h"
 #include "scmn.h"
 #include "svcp.h"
+#include "video/common/clear_context.h"
 #include "video/common/signed_size.h"
 
 namespace vp9 {
@@ -91,7 +90,7 @@ int parse_uncompressed_header(_SCMN_BSR* bsr, _SVD_VP9_CTX* ctx) {
 
 int svd_vp9_check(unsigned char* data, unsigned int size, _SVD_VP9_CTX* ctx) {
     if (data == nullptr || size == 0 || ctx == nullptr) return SVCP_SIZE_MISMATCH;
-    std::memset(ctx, 0, sizeof *ctx);
+    clear_context(ctx);
     if (signed_size_below(size, vp9::kMinSize)) return SVCP_VP9_TOO_SHORT;
 
     _SCMN_BSR bsr;
