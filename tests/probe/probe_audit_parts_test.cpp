@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "cpu_budget.h"
-#include "progress.h"
-#include "table_layout.h"
-#include "text_safety.h"
+#include "report/progress.h"
+#include "report/table_layout.h"
+#include "report/text_safety.h"
+#include "walk/cpu_budget.h"
 
 namespace {
 

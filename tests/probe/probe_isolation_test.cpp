@@ -13,7 +13,7 @@
 #include "isolation/worker_limits.h"
 #include "media/demuxer_allowlist.h"
 #include "probe_file.h"
-#include "report.h"
+#include "report/report.h"
 
 namespace {
 

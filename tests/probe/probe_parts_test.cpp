@@ -8,18 +8,18 @@
 
 #include <thread>
 
-#include "aac_config_reader.h"
 #include "bit_writer.h"
 #include "checker_harness.h"
-#include "config_builders.h"
 #include "heap_buffer.h"
-#include "library_call.h"
-#include "names.h"
-#include "picture_headers.h"
+#include "media/aac_config_reader.h"
+#include "media/config_builders.h"
+#include "media/picture_headers.h"
 #include "probe_file.h"
-#include "remedy.h"
-#include "report.h"
-#include "verdict.h"
+#include "report/report.h"
+#include "verdict/library_call.h"
+#include "verdict/names.h"
+#include "verdict/remedy.h"
+#include "verdict/verdict.h"
 
 using probe::Bytes;
 using svcp_test::BitWriter;

@@ -11,8 +11,8 @@
 #include "checker_harness.h"
 #include "heap_buffer.h"
 #include "media/picture_format.h"
-#include "remedy.h"
 #include "tests/vp9/vp9_syntax.h"
+#include "verdict/remedy.h"
 #include "verdict/remedy_container.h"
 #include "verdict/remedy_target.h"
 

@@ -10,18 +10,18 @@
 
 #include "bit_writer.h"
 #include "checker_harness.h"
-#include "config_builders.h"
 #include "heap_buffer.h"
-#include "library_call.h"
+#include "media/config_builders.h"
 #include "media/parameter_sets.h"
 #include "media/vc1_sequence_header.h"
 #include "media/weak_guess.h"
-#include "names.h"
-#include "remedy.h"
-#include "report.h"
+#include "report/report.h"
 #include "tests/hevc/hevc_syntax.h"
 #include "vc1_headers.h"
+#include "verdict/library_call.h"
+#include "verdict/names.h"
 #include "verdict/refusal_reason.h"
+#include "verdict/remedy.h"
 
 using probe::Bytes;
 using probe::NalSyntax;

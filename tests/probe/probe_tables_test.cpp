@@ -14,18 +14,18 @@
 
 #include "audio/audio_tables.h"
 #include "bit_writer.h"
-#include "config_builders.h"
 #include "heap_buffer.h"
-#include "library_call.h"
-#include "names.h"
-#include "picture_headers.h"
+#include "media/config_builders.h"
+#include "media/picture_headers.h"
 #include "svcp.h"
 #include "tests/h264/h264_syntax.h"
 #include "tests/hevc/hevc_syntax.h"
 #include "tests/mp4v/mp4v_syntax.h"
 #include "tests/vp9/vp9_syntax.h"
-#include "tools/probe/log_capture.h"
-#include "verdict.h"
+#include "verdict/library_call.h"
+#include "verdict/log_capture.h"
+#include "verdict/names.h"
+#include "verdict/verdict.h"
 
 namespace {
 
