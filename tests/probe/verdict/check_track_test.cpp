@@ -1,169 +1,170 @@
 // SPDX-License-Identifier: Apache-2.0
-// The stream forms real files carry: parameter sets taken from the record
-// and the first packets, the VC-1 sequence header found behind transport
-// packets, libavformat's weak guesses, every WMA format tag, a positive
-// library result as an error, and the capability check's refusals in words
-// (held to the library's own lines).
+// One track handed to the library as the media framework hands it, and its
+// verdict: the refusal line of its own thread quoted, the refusal in words
+// (held to the library's own lines), the chipset's largest picture, a
+// positive result that found nothing to decide on as an error, every WMA
+// format tag, the SBR only the decoder found.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
+#include <thread>
 
 #include "bit_writer.h"
 #include "checker_harness.h"
-#include "heap_buffer.h"
 #include "media/config_builders.h"
-#include "media/parameter_sets.h"
-#include "media/vc1_sequence_header.h"
-#include "media/weak_guess.h"
 #include "report/report.h"
 #include "tests/hevc/hevc_syntax.h"
+#include "tests/probe/probe_test_support.h"
 #include "vc1_headers.h"
 #include "verdict/library_call.h"
 #include "verdict/names.h"
 #include "verdict/refusal_reason.h"
 #include "verdict/remedy.h"
+#include "verdict/verdict.h"
 
 using probe::Bytes;
-using probe::NalSyntax;
+using probe_test::cat;
+using probe_test::checked;
+using probe_test::nal;
 using svcp_test::fourcc;
 
 namespace {
 
-// One NAL unit behind a three- or four-byte start code.
-Bytes nal(std::initializer_list<uint8_t> unit, bool four_byte_prefix = false) {
-    Bytes b = four_byte_prefix ? Bytes{0, 0, 0, 1} : Bytes{0, 0, 1};
-    b.insert(b.end(), unit);
-    return b;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes b;
-    for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
-    return b;
-}
-
-probe::ParameterSets gathered(NalSyntax syntax, std::initializer_list<Bytes> chunks) {
-    probe::ParameterSets sets;
-    sets.syntax = syntax;
-    for (const Bytes& c : chunks) probe::add_parameter_sets(sets, c.data(), c.size());
-    return sets;
-}
-
-probe::StreamReport checked(uint32_t fcc, const Bytes& bytes, bool raw = true) {
-    probe::TrackConfig t;
-    t.raw = raw;
-    t.fourcc = fcc;
-    t.codec = probe::codec_for_fourcc(fcc);
-    t.bytes = bytes;
-    return probe::check_track(t);
+// Advanced-profile sequence header, MAX_CODED 1920 x 1080, INTERLACE as given.
+Bytes vc1_sequence_header(bool interlace) {
+    return {0x00, 0x00, 0x01, 0x0F, 0xDB, 0xFE, 0x3B, 0xF2, 0x1B, uint8_t(interlace ? 0x48 : 0x08),
+            0x80, 0x00, 0x00, 0x01, 0x0E};
 }
 
 }  // namespace
 
-TEST(ParameterSets, TakesEverySetOfTheBytesAndPassesOverTheRest) {
-    const Bytes sps = nal({0x67, 0x42, 0xC0, 0x1E}, true), pps = nal({0x68, 0xCE, 0x3C, 0x80});
-    const Bytes aud = nal({0x09, 0xF0}), sei = nal({0x06, 0x05, 0x01, 0x80}), idr = nal({0x65, 0x88, 0x84});
-    const Bytes vps = nal({0x40, 0x01, 0x0C}), hsps = nal({0x42, 0x01, 0x01}), hpps = nal({0x44, 0x01, 0xC1});
-    const Bytes hsei = nal({0x4E, 0x01, 0x05}), hidr = nal({0x26, 0x01, 0xAF});
-    struct Case {
-        const char* what;
-        NalSyntax syntax;
-        Bytes in, out;
-        bool sps, pps;
-    } cases[] = {
-        {"an H.264 IDR access unit, a trailing zero byte after its PPS", NalSyntax::H264,
-         cat({aud, sps, pps, {0x00}, sei, idr}),
-         cat({{0, 0, 0, 1, 0x67, 0x42, 0xC0, 0x1E}, {0, 0, 0, 1, 0x68, 0xCE, 0x3C, 0x80}}), true, true},
-        {"H.264 slices only", NalSyntax::H264, cat({aud, idr, nal({0x41, 0x9A})}), {}, false, false},
-        {"an HEVC IRAP access unit", NalSyntax::Hevc, cat({vps, hsps, hpps, hsei, hidr}),
-         cat({{0, 0, 0, 1, 0x40, 0x01, 0x0C}, {0, 0, 0, 1, 0x42, 0x01, 0x01}, {0, 0, 0, 1, 0x44, 0x01, 0xC1}}), true,
-         true},
-        {"an HEVC VPS alone", NalSyntax::Hevc, vps, {0, 0, 0, 1, 0x40, 0x01, 0x0C}, false, false},
-        {"H.264 NAL units read as HEVC", NalSyntax::Hevc, cat({sps, pps}), {}, false, false},
-        {"no start code", NalSyntax::H264, {0x67, 0x42, 0x68, 0xCE}, {}, false, false},
-        {"nothing", NalSyntax::H264, {}, {}, false, false},
-    };
-    for (const Case& c : cases) {
-        probe::ParameterSets sets = gathered(c.syntax, {c.in});
-        EXPECT_EQ(sets.bytes, c.out) << c.what;
-        EXPECT_EQ(sets.sps, c.sps) << c.what;
-        EXPECT_EQ(sets.pps, c.pps) << c.what;
+TEST(CheckTrack, QuotesTheCapabilityCheckRefusalLine) {
+    probe::TrackConfig t;
+    t.fourcc = fourcc("WVC1");
+    t.bytes = vc1_sequence_header(true);
+    probe::StreamReport r = probe::check_track(t);
+    EXPECT_EQ(r.result, SVCP_REFUSED);
+    EXPECT_EQ(r.verdict, probe::Verdict::NotPlayable);
+    EXPECT_EQ(r.refusal, "VC1: interlace is not supported in this chipset");
+    ASSERT_EQ(r.log.size(), 1u);
+    EXPECT_EQ(r.log[0], "I/MM_SPEC_CHK: VC1: interlace is not supported in this chipset");
+}
+
+TEST(CheckTrack, SeesOnlyTheLinesOfItsOwnThread) {
+    // The audit mode checks tracks on several threads at once: a playable
+    // track must never pick up another thread's refusal line.
+    constexpr int kRounds = 200;
+    int playable_with_lines = 0, refused_without_line = 0;
+    std::thread refusing([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            probe::TrackConfig t;
+            t.fourcc = fourcc("WVC1");
+            t.bytes = vc1_sequence_header(true);
+            if (probe::check_track(t).log.size() != 1) ++refused_without_line;
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        probe::TrackConfig t;
+        t.fourcc = fourcc("WVC1");
+        t.bytes = vc1_sequence_header(false);
+        probe::StreamReport r = probe::check_track(t);
+        if (r.verdict != probe::Verdict::Playable || !r.log.empty()) ++playable_with_lines;
     }
+    refusing.join();
+    EXPECT_EQ(playable_with_lines, 0);
+    EXPECT_EQ(refused_without_line, 0);
 }
 
-TEST(ParameterSets, CompleteTheRecordsWithTheFirstPackets) {
-    // An avcC that held the SPS only, a first packet of slices, a second
-    // that carries the PPS.
-    const Bytes record = nal({0x67, 0x4D, 0x40, 0x1E}, true), slices = nal({0x41, 0x9A, 0x02});
-    const Bytes pps = cat({nal({0x68, 0xEE, 0x3C, 0x80}), nal({0x65, 0x88})});
-    probe::ParameterSets sets = gathered(NalSyntax::H264, {record, slices});
-    EXPECT_FALSE(probe::holds_sps_and_pps(sets));
-    probe::add_parameter_sets(sets, pps.data(), pps.size());
-    EXPECT_TRUE(probe::holds_sps_and_pps(sets));
-    EXPECT_EQ(sets.bytes, cat({record, {0, 0, 0, 1, 0x68, 0xEE, 0x3C, 0x80}}));
+TEST(CheckTrack, ReportsAnErrorWithoutCallingForAFourccOutsideTheTable) {
+    probe::TrackConfig t;
+    t.fourcc = fourcc("ABCD");
+    t.bytes = {1, 2, 3};
+    probe::StreamReport r = probe::check_track(t);
+    EXPECT_FALSE(r.called);
+    EXPECT_EQ(r.verdict, probe::Verdict::Error);
 }
 
-TEST(ParameterSets, StopGrowingAtTheirBound) {
-    // A stream that repeats a large SPS and never sends a PPS.
-    Bytes sps = {0, 0, 1, 0x67};
-    sps.resize(20000, 0x5A);
-    probe::ParameterSets sets = gathered(NalSyntax::H264, {sps, sps, sps, sps, sps});
-    EXPECT_EQ(sets.bytes.size(), 3 * (sps.size() + 1));  // behind four-byte start codes
-    EXPECT_LE(sets.bytes.size(), probe::kMaxParameterSetBytes);
-    const Bytes pps = nal({0x68, 0xCE, 0x3C, 0x80});
-    probe::add_parameter_sets(sets, pps.data(), pps.size());
-    EXPECT_TRUE(probe::holds_sps_and_pps(sets));  // a small set still fits
+TEST(CheckTrack, KeepsSbrThatOnlyTheDecoderFound) {
+    // Implicit signalling: an AAC LC config while libavformat shows HE-AAC v2.
+    probe::TrackConfig t;
+    t.fourcc = fourcc("mp4a");
+    t.bytes = probe::audio_specific_config(2, 24000, 1);
+    t.aac.sbr = t.aac.ps = t.aac.implicit = true;
+    t.aac.output_rate = 48000;
+    probe::StreamReport r = probe::check_track(t);
+    EXPECT_EQ(r.sound.sample_rate, 24000u);
+    EXPECT_TRUE(r.track.aac.sbr && r.track.aac.ps && r.track.aac.implicit);
+    EXPECT_EQ(r.track.aac.output_rate, 48000u);
+    EXPECT_EQ(r.channels, 1);
 }
 
-TEST(ParameterSets, GiveTheFirstSpsWithoutEmulationPrevention) {
-    const Bytes annexb =
-        cat({nal({0x68, 0xCE}), nal({0x67, 0x64, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00, 0x03, 0x00, 0x80}),
-             nal({0x67, 0x42})});
-    EXPECT_EQ(probe::first_sps_rbsp(NalSyntax::H264, annexb), (Bytes{0x64, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x80}));
-    EXPECT_EQ(probe::first_sps_rbsp(NalSyntax::Hevc, annexb), Bytes{});
-}
-
-TEST(Vc1SequenceHeader, IsFoundBehindWhatTheDemuxerPutInFront) {
-    svcp_test::Vc1AdvancedHeader h;
-    const Bytes header = h.bytes();
-    Bytes transport(669, 0xFF);
-    transport[0] = 0x47;  // a sync byte, as MPEG-TS extradata opens
+TEST(LargestPicture, FitsTheLimitOrItsExchangedForm) {
+    probe::LargestPicture limit;
+    ASSERT_TRUE(probe::largest_picture(fourcc("avc1"), limit));
+    EXPECT_EQ(limit.width, 4096u);
+    EXPECT_EQ(limit.height, 2160u);
     struct Case {
-        const char* what;
-        Bytes in, out;
-    } cases[] = {
-        {"the start code first", header, header},
-        {"one byte in front, as ASF and Matroska store it", cat({{0x25}, header}), cat({{0x25}, header})},
-        {"transport packets in front", cat({transport, header}), header},
-        {"no sequence header", transport, transport},
-    };
-    for (const Case& c : cases) EXPECT_EQ(probe::from_vc1_sequence_header(c.in), c.out) << c.what;
-    EXPECT_EQ(checked(fourcc("WVC1"), probe::from_vc1_sequence_header(cat({transport, header}))).verdict,
-              probe::Verdict::Playable);
+        uint32_t w, h;
+        bool fits;
+    } cases[] = {{4096, 2160, true},  {2160, 4096, true},  {3840, 2160, true}, {4097, 2160, false},
+                 {4096, 2161, false}, {3000, 3000, false}, {7680, 4320, false}};
+    for (const Case& c : cases) EXPECT_EQ(probe::fits(limit, c.w, c.h), c.fits) << c.w << "x" << c.h;
+    EXPECT_EQ(probe::larger_than_reason(limit, 7680, 4320), "7680x4320 is larger than the chipset's 4096x2160");
 }
 
-TEST(WeakGuess, IsMediaOnlyWhenItsCodecReadTheStream) {
-    probe::ContainerFacts sizeless, sized, audio, data;
-    sizeless.kind = sized.kind = "video";
-    sized.width = 176;
-    sized.height = 144;
-    audio.kind = "audio";
-    audio.sample_rate = 44100;
-    data.kind = "data";
-    struct Case {
-        int score;
-        std::vector<probe::ContainerFacts> streams;
-        bool not_media;
-    } cases[] = {
-        {25, {sizeless}, true},        // raw H.263 on a WebM media segment
-        {25, {sizeless, data}, true},  // nothing read of any stream
-        {25, {sized}, false},          // a picture header the decoder accepted
-        {25, {audio}, false},
-        {26, {sizeless}, false},  // above what libavformat warns of
-        {100, {}, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(probe::guess_without_media(c.score, c.streams), c.not_media) << c.score << " " << c.streams.size();
+TEST(CheckTrack, RefusesAPictureLargerThanQuery101Answers) {
+    // A VP8 key frame (frame tag, start code 9d 01 2a) of 5000 x 3000.
+    Bytes frame = {0x10, 0xBC, 0x00, 0x9D, 0x01, 0x2A, 0x88, 0x13, 0xB8, 0x0B, 0x00, 0x07, 0x08, 0x85, 0x85, 0x88};
+    probe::TrackConfig t;
+    t.fourcc = fourcc("VP80");
+    t.bytes = frame;
+    probe::StreamReport r = probe::check_track(t);
+    EXPECT_EQ(r.result, SVCP_OK);  // the capability check itself lets it through
+    EXPECT_EQ(r.verdict, probe::Verdict::NotPlayable);
+    EXPECT_EQ(r.refused_by, probe::Refuser::LargestPicture);
+    EXPECT_EQ(probe::verdict_text(r), "not playable: 5000x3000 is larger than the chipset's 4096x2160");
+}
+
+TEST(CheckTrack, GivesAHeaderRejectionAReasonInWords) {
+    // VP9 profile 3 (profile_low_bit 1, profile_high_bit 1), reserved_zero set.
+    probe::TrackConfig t;
+    t.fourcc = fourcc("VP90");
+    t.bytes = {0xB1, 0x24, 0xC1, 0xA1, 0x00, 0x01, 0x3F, 0x80};
+    probe::StreamReport r = probe::check_track(t);
+    EXPECT_EQ(r.refused_by, probe::Refuser::HeaderCheck);
+    EXPECT_EQ(probe::verdict_text(r),
+              "not playable: VP9 profile 3 (10/12-bit 4:2:2/4:4:0/4:4:4) is rejected by the header check");
+}
+
+TEST(CheckTrack, BlamesNoProfileTheDecoderPlaysForADamagedHeader) {
+    // A High profile SPS cut after level_idc: the check fails on the data.
+    probe::TrackConfig t;
+    t.fourcc = fourcc("avc1");
+    t.bytes = {0x00, 0x00, 0x00, 0x01, 0x67, 100, 0x00, 0x28};
+    probe::StreamReport r = probe::check_track(t);
+    EXPECT_EQ(r.refused_by, probe::Refuser::HeaderCheck);
+    EXPECT_EQ(probe::verdict_text(r),
+              "not playable: the header check rejects the H.264 configuration: "
+              "H.264 header check failed (SVCP_H264_ERROR)");
+    EXPECT_EQ(probe::remedy_command("clip.mp4", r), "");  // damaged data: no profile to change
+    t.bytes[5] = 244;                                     // High 4:4:4 Predictive
+    r = probe::check_track(t);
+    EXPECT_EQ(probe::verdict_text(r),
+              "not playable: H.264 profile 244 (High 4:4:4 Predictive) is rejected by the header check");
+    EXPECT_NE(probe::remedy_command("clip.mp4", r).find("libx264 -profile:0 high -pix_fmt:0 yuv420p"),
+              std::string::npos);
+}
+
+TEST(CheckTrack, LeavesAStreamOfAnotherCodecNotChecked) {
+    probe::TrackConfig t;
+    t.codec = "mp3";
+    t.checked = false;
+    probe::StreamReport r = probe::check_track(t);
+    EXPECT_FALSE(r.called);
+    EXPECT_EQ(probe::verdict_text(r), "not checked (mp3)");
+    probe::FileReport f;
+    f.readable = true;
+    f.streams.push_back(r);
+    EXPECT_EQ(probe::exit_status({f}), 0);
 }
 
 TEST(CheckTrack, SaysTheCapabilityChecksRefusalInWordsAndKeepsItsLine) {

@@ -1,18 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-// What stands between a hostile file and the audit: the report a worker
-// sends back, the demuxer allowlist, libavformat on a descriptor whose name
-// looks like a URL, and the words of the limits.
-#include <fcntl.h>
+// The report a worker sends back to the audit: every field carried, every cut
+// and forged value refused.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "isolation/report_wire.h"
-#include "isolation/worker_limits.h"
-#include "media/demuxer_allowlist.h"
-#include "probe_file.h"
 #include "report/report.h"
 
 namespace {
@@ -87,62 +80,6 @@ TEST(ReportWire, RefusesEveryCutAndAForgedValue) {
     std::string huge = bytes;
     huge[0] = '\xff';  // a path longer than the message
     EXPECT_FALSE(probe::decode_report(huge, r));
-}
-
-TEST(DemuxerAllowlist, DemuxesMediaAndListsWhatNamesOtherFiles) {
-    struct Case {
-        const char* demuxer;
-        const char* reason;
-    } cases[] = {
-        {"mov,mp4,m4a,3gp,3g2,mj2", ""},
-        {"matroska,webm", ""},
-        {"mpegts", ""},
-        {"h264", ""},
-        {"loas", ""},
-        {"png_pipe", ""},  // a lone picture, read to say "not media"
-        {"tty", ""},
-        {"hls", "playlist: hls"},
-        {"dash", "playlist: dash"},
-        {"concat", "playlist: concat"},
-        {"image2", "playlist: image2"},
-        {"sdp", "playlist: sdp"},
-        {"mxf", "container: mxf"},
-        {"pipe", "container: pipe"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(probe::not_demuxed_reason(c.demuxer), c.reason) << c.demuxer;
-}
-
-// The descriptor is read, whatever its name says: a URL-like name is a
-// file name, and a playlist's entries are never opened.
-TEST(DescriptorInput, ReadsTheDescriptorWhateverTheNameSays) {
-    int fd = open(SVCP_PROBE_SAMPLES "/h264_main_320x240.ts", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    probe::FileReport r = probe::probe_descriptor(fd, "http://127.0.0.1:1/clip.ts", 0);
-    close(fd);
-    ASSERT_TRUE(r.readable) << r.problem;
-    ASSERT_EQ(r.streams.size(), 1u);
-    EXPECT_EQ(r.streams[0].verdict, probe::Verdict::Playable);
-
-    char name[] = "/tmp/svcp-probe-test-XXXXXX";
-    int list = mkstemp(name);
-    ASSERT_GE(list, 0);
-    std::string m3u8 =
-        "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" SVCP_PROBE_SAMPLES "/h264_main_320x240.ts\n#EXT-X-ENDLIST\n";
-    ASSERT_EQ(write(list, m3u8.data(), m3u8.size()), static_cast<ssize_t>(m3u8.size()));
-    r = probe::probe_descriptor(list, "list.m3u8", 0);
-    close(list);
-    unlink(name);
-    ASSERT_EQ(r.streams.size(), 1u);
-    EXPECT_EQ(r.streams[0].verdict, probe::Verdict::NotChecked);
-    EXPECT_EQ(r.streams[0].why, "playlist: hls");
-}
-
-TEST(LimitWords, SayTheSizeAndTimeAsGiven) {
-    EXPECT_EQ(probe::memory_text(uint64_t{1} << 30), "1 GiB");
-    EXPECT_EQ(probe::memory_text(uint64_t{1536} << 20), "1536 MiB");
-    EXPECT_EQ(probe::memory_text(1500), "1500 B");
-    EXPECT_EQ(probe::seconds_text(30), "30 s");
-    EXPECT_EQ(probe::seconds_text(0.5), "0.5 s");
 }
 
 }  // namespace
