@@ -20,19 +20,19 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
-#include "audit.h"
-#include "caps.h"
-#include "cpu_budget.h"
-#include "dump_config.h"
 #include "isolation/interrupts.h"
 #include "isolation/worker_pool.h"
-#include "libav_messages.h"
-#include "library_version.h"
-#include "names.h"
+#include "media/libav_messages.h"
 #include "probe_file.h"
-#include "progress.h"
-#include "report.h"
-#include "text_safety.h"
+#include "report/dump_config.h"
+#include "report/progress.h"
+#include "report/report.h"
+#include "report/text_safety.h"
+#include "verdict/caps.h"
+#include "verdict/library_version.h"
+#include "verdict/names.h"
+#include "walk/audit.h"
+#include "walk/cpu_budget.h"
 
 namespace {
 

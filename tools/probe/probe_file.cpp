@@ -16,13 +16,13 @@ extern "C" {
 }
 
 #include "isolation/open_file.h"
-#include "library_call.h"
 #include "media/demuxer_allowlist.h"
 #include "media/descriptor_input.h"
+#include "media/media_file.h"
 #include "media/weak_guess.h"
-#include "media_file.h"
-#include "names.h"
-#include "remedy.h"
+#include "verdict/library_call.h"
+#include "verdict/names.h"
+#include "verdict/remedy.h"
 
 namespace probe {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "interrupts.h"
+#include "isolation/interrupts.h"
 
 #include <signal.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "open_file.h"
+#include "isolation/open_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

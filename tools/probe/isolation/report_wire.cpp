@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "report_wire.h"
+#include "isolation/report_wire.h"
 
 #include <cstring>
 #include <type_traits>

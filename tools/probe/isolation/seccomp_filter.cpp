@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "worker_limits.h"
+#include "isolation/worker_limits.h"
 
 namespace probe {
 

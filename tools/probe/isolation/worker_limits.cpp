@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "worker_limits.h"
+#include "isolation/worker_limits.h"
 
 #include <sys/resource.h>
 

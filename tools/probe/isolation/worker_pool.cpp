@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "worker_pool.h"
+#include "isolation/worker_pool.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,10 +17,10 @@
 #include <cstring>
 #include <new>
 
-#include "interrupts.h"
+#include "isolation/interrupts.h"
+#include "isolation/report_wire.h"
 #include "media/descriptor_input.h"
 #include "probe_file.h"
-#include "report_wire.h"
 
 namespace probe {
 namespace {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+// The isolation stage (isolation/): each file probed in a worker process under limits and a seccomp filter.
 // Every file of an audit is probed in a worker process: a pool of them,
 // started once and fed over sockets.  The audit opens each file itself and
 // hands the worker the descriptor (SCM_RIGHTS), so a worker opens nothing by
@@ -15,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "isolation/worker_limits.h"
 #include "probe.h"
-#include "worker_limits.h"
 
 namespace probe {
 

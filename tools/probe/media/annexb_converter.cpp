@@ -7,7 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "libav_messages.h"
+#include "media/libav_messages.h"
 
 namespace probe {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "demuxer_allowlist.h"
+#include "media/demuxer_allowlist.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "descriptor_input.h"
+#include "media/descriptor_input.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "demuxer_allowlist.h"
+#include "media/demuxer_allowlist.h"
 
 namespace probe {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "bit_reader.h"
+#include "media/bit_reader.h"
 #include "media/parameter_sets.h"
 
 namespace probe {

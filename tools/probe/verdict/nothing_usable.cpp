@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "verdict/nothing_usable.h"
 
-#include "names.h"
+#include "verdict/names.h"
 
 namespace probe {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "media/picture_format.h"
-#include "names.h"
+#include "verdict/names.h"
 
 namespace probe {
 namespace {

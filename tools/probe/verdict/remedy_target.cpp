@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "verdict/remedy_target.h"
 
-#include "library_call.h"
-#include "log_capture.h"
 #include "svcp.h"
-#include "verdict.h"
+#include "verdict/library_call.h"
+#include "verdict/log_capture.h"
+#include "verdict/verdict.h"
 
 namespace probe {
 namespace {

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: Apache-2.0
+// The report a worker sends back to the audit: every field carried, every cut
+// and forged value refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "isolation/report_wire.h"
+#include "report/report.h"
+
+namespace {
+
+probe::FileReport filled_report() {
+    probe::FileReport f;
+    f.path = "clips/\x1b[2Ja.mp4";
+    f.readable = true;
+    probe::StreamReport v;
+    v.track.index = 3;
+    v.track.codec = "h264";
+    v.track.fourcc = svcp_fourcc("avc1");
+    v.track.bytes = {0, 0, 0, 1, 0x67, 0x64, 0, 0x1f};
+    v.track.container = {
+        true, "video", false, 1920,    1080, 100,         "High",   40,         "yuv420p", true,
+        0,    0,       10,    "4:2:0", 90,   "smpte2084", "bt2020", "bt2020nc", "mov,mp4", "QuickTime / MOV"};
+    v.track.from_packets = true;
+    v.media_type = 104;
+    v.called = true;
+    v.result = 7;
+    v.video.width = 1920;
+    v.video.height = 1080;
+    v.video.sar = 1u << 16 | 1;
+    v.log = {"I/MM_SPEC_CHK: one", "E/MM_SPEC_CHK: two"};
+    v.refusal = "two";
+    v.verdict = probe::Verdict::NotPlayable;
+    v.refused_by = probe::Refuser::CapabilityCheck;
+    v.why = "H264: interlace is not supported";
+    v.max_width = 4096;
+    v.max_height = 2160;
+    v.remedy = "ffmpeg -i file:'a.mp4' ...";
+    f.remedy = v.remedy;
+    probe::StreamReport a;
+    a.track.index = 1;
+    a.track.codec = "aac";
+    a.track.raw = true;
+    a.track.aac = {true, 2, 2, 24000, 48000, true, true, true};
+    a.audio = true;
+    a.sound.sample_rate = 24000;
+    a.channels = 2;
+    a.verdict = probe::Verdict::Playable;
+    a.dumped_to = "dump/a.mp4.s1.mp4a";
+    f.streams = {v, a};
+    return f;
+}
+
+TEST(ReportWire, CarriesEveryFieldTheReportsShow) {
+    probe::FileReport f = filled_report();
+    std::string bytes = probe::encode_report(f);
+    probe::FileReport back;
+    ASSERT_TRUE(probe::decode_report(bytes, back));
+    EXPECT_EQ(probe::file_json(back), probe::file_json(f));
+    EXPECT_EQ(probe::encode_report(back), bytes);
+    ASSERT_EQ(back.streams.size(), 2u);
+    EXPECT_EQ(back.streams[0].track.container.profile_name, "High");
+    EXPECT_EQ(back.streams[1].track.aac.output_rate, 48000u);
+    EXPECT_EQ(back.streams[0].video.ctx, nullptr);
+}
+
+TEST(ReportWire, RefusesEveryCutAndAForgedValue) {
+    std::string bytes = probe::encode_report(filled_report());
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        probe::FileReport r;
+        EXPECT_FALSE(probe::decode_report(bytes.substr(0, n), r)) << "cut at " << n;
+    }
+    probe::FileReport r;
+    EXPECT_FALSE(probe::decode_report(bytes + "x", r));
+    std::string forged = probe::encode_report(probe::FileReport{});
+    // path length (8), path (0), then the readable flag: 2 is no bool.
+    forged[8] = 2;
+    EXPECT_FALSE(probe::decode_report(forged, r));
+    std::string huge = bytes;
+    huge[0] = '\xff';  // a path longer than the message
+    EXPECT_FALSE(probe::decode_report(huge, r));
+}
+
+}  // namespace

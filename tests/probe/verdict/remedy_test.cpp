@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: Apache-2.0
+// One remedy per file: the target each not-playable video stream is
+// re-encoded to (the most the library plays), the container that takes what
+// is written, the display matrix kept, every name quoted for the shell.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "checker_harness.h"
+#include "verdict/remedy.h"
+#include "verdict/remedy_container.h"
+#include "verdict/remedy_target.h"
+
+using svcp_test::fourcc;
+
+namespace {
+
+TEST(RemedyTarget, IsTheMostTheLibraryPlaysOfTheFamily) {
+    struct Case {
+        int media_type;
+        int source_bit_depth;
+        const char* options;
+    } cases[] = {
+        {SVCP_MT_HEVC, 10, "libx265 -profile:@ main10 -pix_fmt:@ yuv420p10le"},  // Main 10 plays
+        {SVCP_MT_HEVC, 12, "libx265 -profile:@ main10 -pix_fmt:@ yuv420p10le"},
+        {SVCP_MT_HEVC, 8, "libx265 -profile:@ main -pix_fmt:@ yuv420p"},   // never more bits than the source
+        {SVCP_MT_H264, 10, "libx264 -profile:@ high -pix_fmt:@ yuv420p"},  // High 10 is refused
+        {SVCP_MT_VP9, 10, "libvpx-vp9 -profile:@ 2 -pix_fmt:@ yuv420p10le"},
+        {SVCP_MT_VP9, 8, "libvpx-vp9 -pix_fmt:@ yuv420p"},
+        {SVCP_MT_VC1, 8, "libx264 -profile:@ high -pix_fmt:@ yuv420p"},  // no VC-1 encoder at hand
+    };
+    for (const Case& c : cases) {
+        probe::RemedyTarget t{};
+        ASSERT_TRUE(probe::remedy_target(c.media_type, c.source_bit_depth, t)) << c.media_type;
+        EXPECT_STREQ(t.options, c.options) << c.media_type << " " << c.source_bit_depth;
+    }
+    // The answers it is built on: the capability check itself.
+    EXPECT_TRUE(probe::capability_check_passes(SVCP_MT_HEVC, 2, 10));
+    EXPECT_FALSE(probe::capability_check_passes(SVCP_MT_HEVC, 4, 10));
+    EXPECT_FALSE(probe::capability_check_passes(SVCP_MT_H264, 110, 10));
+}
+
+probe::StreamReport stream(int index, const char* codec, probe::Verdict verdict) {
+    probe::StreamReport s;
+    s.track.index = index;
+    s.track.codec = codec;
+    s.track.container.present = true;
+    s.track.container.format = "matroska,webm";
+    s.verdict = verdict;
+    return s;
+}
+
+probe::StreamReport refused_h264(int index) {
+    probe::StreamReport s = stream(index, "h264", probe::Verdict::NotPlayable);
+    s.track.fourcc = fourcc("avc1");
+    s.media_type = SVCP_MT_H264;
+    s.refused_by = probe::Refuser::CapabilityCheck;
+    s.track.container.kind = "video";
+    s.video.width = 320;
+    s.video.height = 240;
+    return s;
+}
+
+// 10-bit 4:2:2 HEVC, which the capability check refuses (profile 4).
+probe::StreamReport refused_hevc_10_bit(int index) {
+    probe::StreamReport s = refused_h264(index);
+    s.track.codec = "hevc";
+    s.track.fourcc = fourcc("hvc1");
+    s.media_type = SVCP_MT_HEVC;
+    s.track.container.bit_depth = 10;
+    return s;
+}
+
+TEST(FileRemedy, ReencodesEveryBadStreamAndCopiesTheRest) {
+    probe::StreamReport hevc = refused_hevc_10_bit(1);
+    probe::StreamReport aac_main = stream(2, "aac", probe::Verdict::NotPlayable);
+    aac_main.audio = true;
+    aac_main.media_type = SVCP_MT_AAC;
+    aac_main.refused_by = probe::Refuser::HeaderCheck;
+    aac_main.result = SVCP_AUD_UNSUPPORTED;
+    aac_main.sound.format = 1;
+    std::vector<probe::StreamReport> streams = {refused_h264(0), hevc, aac_main,
+                                                stream(3, "aac", probe::Verdict::Playable),
+                                                stream(4, "subrip", probe::Verdict::NotChecked)};
+    EXPECT_EQ(probe::file_remedy("a b.mkv", streams),
+              "ffmpeg -n -i file:'a b.mkv' -map 0 -c copy -c:0 libx264 -profile:0 high -pix_fmt:0 yuv420p "
+              "-c:1 libx265 -profile:1 main10 -pix_fmt:1 yuv420p10le -c:2 aac -profile:2 aac_low "
+              "file:'a b.playable.mkv'");
+    streams.erase(streams.begin(), streams.begin() + 3);
+    EXPECT_EQ(probe::file_remedy("a b.mkv", streams), "");  // nothing to mend
+    streams.push_back(refused_h264(5));
+    streams.back().track.raw = true;
+    EXPECT_EQ(probe::file_remedy("a b.mkv", streams), "");  // a raw configuration: no media
+}
+
+TEST(FileRemedy, ScalesTheCodedPictureOfARotatedStreamAndKeepsItsMatrix) {
+    probe::StreamReport s = refused_h264(0);
+    s.refused_by = probe::Refuser::LargestPicture;
+    s.video.width = 4096;
+    s.video.height = 2304;
+    s.track.container.rotation = 90;
+    s.track.container.format = "mov,mp4,m4a,3gp,3g2,mj2";
+    EXPECT_EQ(probe::remedy_command("phone.mp4", s),
+              "ffmpeg -n -autorotate 0 -i file:'phone.mp4' -map 0 -c copy -c:0 libx264 -profile:0 high "
+              "-pix_fmt:0 yuv420p -filter:0 "
+              "'scale=w=4096:h=2160:force_original_aspect_ratio=decrease:force_divisible_by=2' "
+              "file:'phone.playable.mp4'");
+}
+
+TEST(FileRemedy, KeepsHdrWhereTheDepthStaysAndToneMapsWhereItDoesNot) {
+    probe::StreamReport hevc = refused_hevc_10_bit(0);
+    hevc.track.container.transfer = "smpte2084";
+    std::string kept = probe::remedy_command("a.mkv", hevc);
+    EXPECT_NE(kept.find("-profile:0 main10 -pix_fmt:0 yuv420p10le file:"), std::string::npos) << kept;
+    probe::StreamReport h264 = refused_h264(0);
+    h264.track.container.bit_depth = 10;
+    h264.track.container.transfer = "arib-std-b67";
+    std::string mapped = probe::remedy_command("a.mkv", h264);
+    EXPECT_NE(mapped.find("-pix_fmt:0 yuv420p -filter:0 'zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
+                          "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p' "
+                          "-color_primaries:0 bt709 -color_trc:0 bt709 -colorspace:0 bt709 file:"),
+              std::string::npos)
+        << mapped;
+}
+
+TEST(RemedyContainer, TakesEveryCodecItWrites) {
+    using probe::OutputStream;
+    const std::string mkv = "matroska,webm", mov = "mov,mp4,m4a,3gp,3g2,mj2";
+    struct Case {
+        const char* path;
+        std::string demuxer;
+        std::vector<OutputStream> streams;
+        const char* extension;
+    } cases[] = {
+        {"a.webm", mkv, {{"h264", false, false}, {"opus", true, false}}, ".mkv"},  // WebM takes no H.264
+        {"a.webm", mkv, {{"vp9", true, false}, {"opus", true, false}}, ".webm"},
+        {"a.avc1", mov, {{"h264", true, false}}, ".mp4"},                          // no muxer of that name
+        {"a.ts", "mpegts", {{"h264", true, false}, {"aac", true, false}}, ".ts"},  // MPEG-TS answers for none
+        {"a.ts", "mpegts", {{"mpeg4", false, false}}, ".mp4"},
+        {"a.m4a", mov, {{"aac", false, false}, {"png", true, true}}, ".m4a"},  // cover art as it was
+        {"a.mp4", mov, {{"hevc", true, false}, {"wmav2", true, false}}, ".mkv"},
+        {"noext", "", {{"h264", false, false}}, ".mp4"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(probe::output_extension(c.path, c.demuxer, c.streams), c.extension) << c.path;
+}
+
+TEST(ShellQuote, KeepsEveryByteOfANameAsOneWord) {
+    EXPECT_EQ(probe::shell_quote("a b.mp4"), "'a b.mp4'");
+    EXPECT_EQ(probe::shell_quote("it's"), "'it'\\''s'");
+    EXPECT_EQ(probe::shell_quote("$(rm -rf ~)`x`"), "'$(rm -rf ~)`x`'");
+}
+
+TEST(Remedy, IsGivenOnlyForMediaWithAMendableReason) {
+    probe::StreamReport s;
+    s.track.index = 1;
+    s.track.fourcc = fourcc("avc1");
+    s.media_type = SVCP_MT_H264;
+    s.verdict = probe::Verdict::NotPlayable;
+    s.refused_by = probe::Refuser::CapabilityCheck;
+    s.video.interlaced = 1;
+    EXPECT_EQ(probe::remedy_command("dir/-a'b.mkv", s),
+              "ffmpeg -n -i file:'dir/-a'\\''b.mkv' -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
+              "-filter:1 'yadif' file:'dir/-a'\\''b.playable.mkv'");
+    // Interlaced and too large: one command mends both.
+    s.video.width = 7680;
+    s.video.height = 4320;
+    EXPECT_NE(probe::remedy_command("a.ts", s).find(
+                  "-filter:1 'yadif,scale=w=4096:h=2160:force_original_aspect_ratio=decrease:force_divisible_by=2'"),
+              std::string::npos);
+    // VC-1 has no encoder at hand: H.264, which ASF takes.
+    s.track.fourcc = fourcc("WVC1");
+    s.media_type = SVCP_MT_VC1;
+    s.video.width = 1920;
+    s.video.height = 1080;
+    EXPECT_EQ(probe::remedy_command("a.wmv", s),
+              "ffmpeg -n -i file:'a.wmv' -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
+              "-filter:1 'yadif' file:'a.playable.wmv'");
+    s.track.raw = true;
+    EXPECT_EQ(probe::remedy_command("x.avc1", s), "");
+    s.track.raw = false;
+    s.verdict = probe::Verdict::Playable;
+    EXPECT_EQ(probe::remedy_command("x.mp4", s), "");
+}
+
+}  // namespace

@@ -1,0 +1,517 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "media/media_file.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/display.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include "media/aac_config_reader.h"
+#include "media/annexb_converter.h"
+#include "media/config_builders.h"
+#include "media/descriptor_input.h"
+#include "media/in_band_parameter_sets.h"
+#include "media/libav_messages.h"
+#include "media/vc1_sequence_header.h"
+#include "media/weak_guess.h"
+#include "verdict/names.h"
+
+namespace probe {
+namespace {
+
+// Packets read at most while looking for the first (key) frame of each stream
+// that needs one: a damaged file must not be read to its end.
+constexpr int kMaxPacketsScanned = 2000;
+
+enum class Source {
+    Extradata,      // the container's codec configuration as it stands
+    AnnexB,         // H.264/HEVC parameter sets in Annex B form
+    FirstPacket,    // MPEG-4 Part 2 without extradata, H.263
+    FirstKeyFrame,  // VP8, VP9
+    WaveFormatEx,   // WMA
+    RcvHeader,      // WMV9 simple/main
+    RealAudio,
+    AudioSpecificConfig,
+    AdtsHeader,     // AAC without an AudioSpecificConfig: the first frame's header
+    LatmMuxConfig,  // AAC in LATM: the StreamMuxConfig of the first AudioMuxElement
+    // H.264/HEVC parameter sets the record lacks, from the first packets
+    InBandParameterSets,
+};
+
+struct Wanted {
+    Source source;
+    const char* bsf;  // FFmpeg's converter for length-prefixed parameter sets
+};
+
+const std::map<AVCodecID, Wanted>& wanted_by_codec() {
+    static const std::map<AVCodecID, Wanted> m = {
+        {AV_CODEC_ID_H264, {Source::AnnexB, "h264_mp4toannexb"}},
+        {AV_CODEC_ID_HEVC, {Source::AnnexB, "hevc_mp4toannexb"}},
+        {AV_CODEC_ID_MPEG4, {Source::Extradata, nullptr}},
+        {AV_CODEC_ID_H263, {Source::FirstPacket, nullptr}},
+        {AV_CODEC_ID_H263P, {Source::FirstPacket, nullptr}},
+        {AV_CODEC_ID_VC1, {Source::Extradata, nullptr}},
+        {AV_CODEC_ID_WMV3, {Source::RcvHeader, nullptr}},
+        {AV_CODEC_ID_VP8, {Source::FirstKeyFrame, nullptr}},
+        {AV_CODEC_ID_VP9, {Source::FirstKeyFrame, nullptr}},
+        {AV_CODEC_ID_AAC, {Source::AudioSpecificConfig, nullptr}},
+        {AV_CODEC_ID_AAC_LATM, {Source::LatmMuxConfig, nullptr}},
+        {AV_CODEC_ID_WMAV1, {Source::WaveFormatEx, nullptr}},
+        {AV_CODEC_ID_WMAV2, {Source::WaveFormatEx, nullptr}},
+        {AV_CODEC_ID_WMAPRO, {Source::WaveFormatEx, nullptr}},
+        {AV_CODEC_ID_WMALOSSLESS, {Source::WaveFormatEx, nullptr}},
+        {AV_CODEC_ID_WMAVOICE, {Source::WaveFormatEx, nullptr}},
+        {AV_CODEC_ID_COOK, {Source::RealAudio, nullptr}},
+        {AV_CODEC_ID_ATRAC3, {Source::RealAudio, nullptr}},
+        {AV_CODEC_ID_SIPR, {Source::RealAudio, nullptr}},
+    };
+    return m;
+}
+
+// Demuxers that take almost anything, or a lone picture: text as ANSI or
+// binary art, one image.  A file they open holds no media for this probe.
+constexpr const char* kCatchAllFormats[] = {"tty",    "bin",        "xbin",      "idf",        "adf",
+                                            "image2", "image2pipe", "alias_pix", "brender_pix"};
+constexpr const char kPipeSuffix[] = "_pipe";  // png_pipe, jpeg_pipe, webp_pipe, ...
+// Demuxers of pictures that may be animated: one frame is a lone image.
+constexpr const char* kAnimationFormats[] = {"gif", "apng"};
+
+// libavformat's own account first ("moov atom not found"), then its code.
+std::string failure_text(int err) {
+    std::string said = take_media_library_message();
+    return said.empty() ? av_error_text(err) : said + ": " + av_error_text(err);
+}
+
+Bytes extradata_of(const AVCodecParameters* par) {
+    if (!par->extradata || par->extradata_size <= 0) return {};
+    return Bytes(par->extradata, par->extradata + par->extradata_size);
+}
+
+// avcC / hvcC to Annex B through FFmpeg's own filter; Annex B extradata as
+// it stands.
+void parameter_sets_in_annexb(const AVStream* st, const char* bsf_name, Bytes& out, std::string& problem) {
+    Bytes extradata = extradata_of(st->codecpar);
+    if (extradata.empty() || starts_with_start_code(extradata)) {
+        out = extradata;
+        return;
+    }
+    AnnexBConverter converter(st, bsf_name);
+    problem = converter.problem();
+    out = converter.record_parameter_sets();
+}
+
+NalSyntax nal_syntax_of(AVCodecID codec) { return codec == AV_CODEC_ID_HEVC ? NalSyntax::Hevc : NalSyntax::H264; }
+
+bool holds_sps_and_pps(AVCodecID codec, const Bytes& annexb) {
+    ParameterSets sets;
+    sets.syntax = nal_syntax_of(codec);
+    add_parameter_sets(sets, annexb.data(), annexb.size());
+    return holds_sps_and_pps(sets);
+}
+
+uint32_t fourcc_for_stream(const AVCodecParameters* par, const char* codec) {
+    // The container's own tag when the library maps it to the same codec
+    // family (XVID in AVI, hev1 in MP4); else the codec's usual FourCC.
+    uint32_t fallback = default_fourcc_for_codec(codec);
+    uint32_t t = par->codec_tag;
+    uint32_t tag = (t & 0xFF) << 24 | (t >> 8 & 0xFF) << 16 | (t >> 16 & 0xFF) << 8 | t >> 24;
+    if (fallback && tag && chk_fcc2mt(tag) == chk_fcc2mt(fallback)) return tag;
+    return fallback;
+}
+
+Bytes wma_config(const AVCodecParameters* par) {
+    uint32_t tag = par->codec_tag;
+    if (tag == 0 || tag > 0xFFFF) tag = wma_format_tag(avcodec_get_name(par->codec_id));
+    WaveFormat w{static_cast<uint16_t>(tag),
+                 static_cast<uint16_t>(par->ch_layout.nb_channels),
+                 static_cast<uint32_t>(par->sample_rate),
+                 static_cast<uint32_t>(par->bit_rate / 8),
+                 static_cast<uint16_t>(par->block_align),
+                 static_cast<uint16_t>(par->bits_per_coded_sample)};
+    return wave_format_ex(w, extradata_of(par));
+}
+
+// channelConfiguration of a channel layout (ISO/IEC 14496-3 Table 1.19), as
+// FFmpeg's AAC tables lay them out; 0 when none has it.
+unsigned channel_configuration_of(const AVChannelLayout& layout) {
+    static const struct {
+        uint64_t mask;
+        unsigned code;
+    } kLayouts[] = {
+        {AV_CH_LAYOUT_MONO, 1},
+        {AV_CH_LAYOUT_STEREO, 2},
+        {AV_CH_LAYOUT_SURROUND, 3},
+        {AV_CH_LAYOUT_4POINT0, 4},
+        {AV_CH_LAYOUT_5POINT0_BACK, 5},
+        {AV_CH_LAYOUT_5POINT1_BACK, 6},
+        {AV_CH_LAYOUT_7POINT1_WIDE_BACK, 7},
+        {AV_CH_LAYOUT_6POINT1_BACK, 11},
+        {AV_CH_LAYOUT_7POINT1, 12},
+    };
+    if (layout.order == AV_CHANNEL_ORDER_NATIVE)
+        for (const auto& l : kLayouts)
+            if (layout.u.mask == l.mask) return l.code;
+    // A layout known by its count only: the usual code of that count.
+    static const unsigned kByCount[] = {0, 1, 2, 3, 4, 5, 6, 11, 7};
+    int n = layout.nb_channels;
+    return n > 0 && n < 9 ? kByCount[n] : 0;
+}
+
+// ADTS carries no AudioSpecificConfig and a stream may lack its first
+// frame's header: build one from the codec parameters, as an extractor does.
+// FFmpeg's AAC profile is audioObjectType - 1.
+Bytes aac_config_from_parameters(const AVCodecParameters* par) {
+    unsigned object_type = par->profile >= 0 ? static_cast<unsigned>(par->profile) + 1 : 2;
+    return audio_specific_config(object_type, static_cast<uint32_t>(par->sample_rate),
+                                 channel_configuration_of(par->ch_layout));
+}
+
+// "4:2:0" from the chroma subsampling of a planar YUV format.
+std::string chroma_format_of(const AVPixFmtDescriptor* d) {
+    if (d->flags & AV_PIX_FMT_FLAG_RGB) return "4:4:4";
+    if (d->nb_components < 3) return "4:0:0";
+    if (d->log2_chroma_w == 1 && d->log2_chroma_h == 1) return "4:2:0";
+    if (d->log2_chroma_w == 1 && d->log2_chroma_h == 0) return "4:2:2";
+    if (d->log2_chroma_w == 0 && d->log2_chroma_h == 0) return "4:4:4";
+    if (d->log2_chroma_w == 2 && d->log2_chroma_h == 0) return "4:1:1";
+    return "";
+}
+
+// Bit depth, chroma format, colour description and the display matrix: a
+// phone's rotation, a 10-bit 4:2:2 picture or PQ decide what the device does
+// with a stream whose header it accepts.
+void picture_facts(const AVStream* st, ContainerFacts& c) {
+    const AVCodecParameters* par = st->codecpar;
+    if (const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par->format))) {
+        c.bit_depth = d->comp[0].depth;
+        c.chroma_format = chroma_format_of(d);
+    }
+    auto named = [](const char* name) { return name ? std::string(name) : std::string(); };
+    if (par->color_trc != AVCOL_TRC_UNSPECIFIED) c.transfer = named(av_color_transfer_name(par->color_trc));
+    if (par->color_primaries != AVCOL_PRI_UNSPECIFIED)
+        c.primaries = named(av_color_primaries_name(par->color_primaries));
+    if (par->color_space != AVCOL_SPC_UNSPECIFIED) c.matrix = named(av_color_space_name(par->color_space));
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix && size >= 9 * sizeof(int32_t)) {
+        // av_display_rotation_get turns counter-clockwise; phones say clockwise.
+        double ccw = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+        if (!std::isnan(ccw)) c.rotation = (static_cast<int>(-std::lround(ccw)) % 360 + 360) % 360;
+    }
+}
+
+ContainerFacts container_facts(const AVStream* st) {
+    const AVCodecParameters* par = st->codecpar;
+    ContainerFacts c;
+    c.present = true;
+    c.attached_picture = (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+    const char* kind = av_get_media_type_string(par->codec_type);
+    c.kind = kind ? kind : "unknown";
+    c.width = par->width;
+    c.height = par->height;
+    c.profile = par->profile >= 0 ? par->profile : -1;
+    const char* profile = avcodec_profile_name(par->codec_id, par->profile);
+    c.profile_name = profile ? profile : "";
+    c.level = par->level >= 0 ? par->level : -1;
+    const char* pix_fmt =
+        par->codec_type == AVMEDIA_TYPE_VIDEO ? av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)) : nullptr;
+    c.pix_fmt = pix_fmt ? pix_fmt : "";
+    c.interlaced = par->field_order != AV_FIELD_UNKNOWN && par->field_order != AV_FIELD_PROGRESSIVE;
+    c.sample_rate = par->sample_rate;
+    c.channels = par->ch_layout.nb_channels;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) picture_facts(st, c);
+    return c;
+}
+
+// SBR or PS that the decoder found in the frames while the configuration
+// does not signal it (implicit signalling): libavformat shows the HE profile.
+AacFacts implicit_sbr(const AVCodecParameters* par) {
+    AacFacts a;
+    if (par->profile != FF_PROFILE_AAC_HE && par->profile != FF_PROFILE_AAC_HE_V2) return a;
+    a.sbr = true;
+    a.ps = par->profile == FF_PROFILE_AAC_HE_V2;
+    a.implicit = true;
+    a.output_rate = static_cast<unsigned>(par->sample_rate);
+    return a;
+}
+
+// The configuration bytes come from the container's header or the first
+// packets, never from decoded pictures (one 8K frame is 50 MB, and a frame-
+// threaded decoder holds one per thread).  The decoders that
+// avformat_find_stream_info opens skip every picture; those that ignore
+// skip_frame (VP9) decode only while a stream lacks its size or pixel
+// format, so a stream whose container gives its size is handed a stand-in
+// pixel format, taken back afterwards.  A stream whose size the container
+// lacks (MPEG-TS, Annex B) has it from the codec's parser (size_from_parser).
+int find_stream_parameters(AVFormatContext* fmt) {
+    std::vector<AVDictionary*> options(fmt->nb_streams, nullptr);
+    std::vector<bool> stand_in(fmt->nb_streams, false);
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        AVCodecParameters* par = fmt->streams[i]->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+        av_dict_set(&options[i], "skip_frame", "all", 0);
+        stand_in[i] = par->width > 0 && par->height > 0 && par->format == AV_PIX_FMT_NONE;
+        if (stand_in[i]) par->format = AV_PIX_FMT_YUV420P;
+    }
+    int err = avformat_find_stream_info(fmt, options.data());
+    for (AVDictionary*& d : options) av_dict_free(&d);
+    for (unsigned i = 0; i < stand_in.size(); ++i)
+        if (stand_in[i]) fmt->streams[i]->codecpar->format = AV_PIX_FMT_NONE;
+    return err;
+}
+
+template <size_t N>
+bool named_in(const char* name, const char* const (&list)[N]) {
+    for (const char* c : list)
+        if (std::strcmp(name, c) == 0) return true;
+    return false;
+}
+
+bool at_most_one_packet(AVFormatContext* fmt) {
+    AVPacket* pkt = av_packet_alloc();
+    int packets = 0;
+    while (pkt && packets < 2 && av_read_frame(fmt, pkt) >= 0) {
+        ++packets;
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    return packets < 2;
+}
+
+// Called once the configurations are taken: it may read on to count frames.
+bool is_catch_all(AVFormatContext* fmt) {
+    const char* name = fmt->iformat->name;
+    return is_catch_all_demuxer(name) || (named_in(name, kAnimationFormats) && at_most_one_packet(fmt));
+}
+
+// avformat_open_input and the stream information, with libavformat's own
+// words for a failure.
+bool open_media(const MediaInput& in, AVFormatContext*& fmt, std::string& problem) {
+    take_media_library_message();
+    int err = open_input(in, fmt);
+    if (err < 0) {
+        problem = "not a media file libavformat can open (" + failure_text(err) + ")";
+        return false;
+    }
+    err = find_stream_parameters(fmt);
+    if (err < 0) {
+        problem = "cannot read stream information (" + failure_text(err) + ")";
+        close_input(fmt);
+        return false;
+    }
+    return true;
+}
+
+// The track for one stream: its configuration bytes where the container
+// holds them, else the source to take them from in the packets.
+TrackConfig track_for_stream(const AVStream* st, unsigned index, std::map<int, Source>& need_packet) {
+    const AVCodecParameters* par = st->codecpar;
+    TrackConfig t;
+    t.index = static_cast<int>(index);
+    t.codec = par->codec_id == AV_CODEC_ID_NONE ? "unknown codec" : avcodec_get_name(par->codec_id);
+    t.container = container_facts(st);
+    auto w = wanted_by_codec().find(par->codec_id);
+    bool media = par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO;
+    if (w != wanted_by_codec().end()) t.fourcc = fourcc_for_stream(par, t.codec.c_str());
+    if (!media || t.container.attached_picture || w == wanted_by_codec().end() || t.fourcc == 0) {
+        t.checked = false;
+        return t;
+    }
+    switch (w->second.source) {
+    case Source::AnnexB:
+        parameter_sets_in_annexb(st, w->second.bsf, t.bytes, t.problem);
+        if (t.problem.empty() && !holds_sps_and_pps(par->codec_id, t.bytes))
+            need_packet[t.index] = Source::InBandParameterSets;
+        break;
+    case Source::Extradata:
+        t.bytes = extradata_of(par);
+        if (t.bytes.empty()) need_packet[t.index] = Source::FirstPacket;
+        break;
+    case Source::FirstPacket:
+    case Source::FirstKeyFrame:
+    case Source::LatmMuxConfig:
+    case Source::InBandParameterSets: need_packet[t.index] = w->second.source; break;
+    case Source::WaveFormatEx: t.bytes = wma_config(par); break;
+    case Source::RcvHeader:
+        t.bytes = rcv_sequence_header(extradata_of(par), static_cast<uint32_t>(par->width),
+                                      static_cast<uint32_t>(par->height));
+        if (t.bytes.empty()) t.problem = "no STRUCT_C in the container";
+        break;
+    case Source::RealAudio:
+        t.bytes = realaudio_config(static_cast<uint16_t>(par->ch_layout.nb_channels),
+                                   static_cast<uint32_t>(par->sample_rate), extradata_of(par));
+        break;
+    case Source::AudioSpecificConfig:
+    case Source::AdtsHeader:
+        t.bytes = extradata_of(par);
+        if (t.bytes.empty()) need_packet[t.index] = Source::AdtsHeader;
+        break;
+    }
+    if (par->codec_id == AV_CODEC_ID_AAC || par->codec_id == AV_CODEC_ID_AAC_LATM) t.aac = implicit_sbr(par);
+    return t;
+}
+
+// The configuration one packet gives a track that waits for it; false when
+// the packet is not the one to take (not a key frame).
+bool take_from_packet(const AVPacket* pkt, Source source, const AVCodecParameters* par, TrackConfig& t) {
+    if (pkt->size <= 0) return false;
+    Bytes data(pkt->data, pkt->data + pkt->size);
+    switch (source) {
+    case Source::FirstKeyFrame:
+        if (!(pkt->flags & AV_PKT_FLAG_KEY)) return false;
+        t.bytes = std::move(data);
+        return true;
+    case Source::AdtsHeader:
+        t.bytes = adts_audio_specific_config(data);
+        if (t.bytes.empty()) t.bytes = aac_config_from_parameters(par);
+        if (t.bytes.empty()) t.problem = "no AudioSpecificConfig (neither in the container nor an ADTS header)";
+        return true;
+    case Source::LatmMuxConfig:
+        if (!latm_carries_stream_mux_config(data)) return false;
+        t.problem = latm_audio_specific_config(data, t.bytes);
+        return true;
+    default: t.bytes = std::move(data); return true;
+    }
+}
+
+// The codec's parser on a stream's packets, for the picture size that
+// libavformat leaves unknown when the container has none and no picture is
+// decoded: the parsers read it from the sequence parameter set.
+class SizeParser {
+public:
+    explicit SizeParser(AVCodecID codec) : parser_(av_parser_init(codec)), context_(avcodec_alloc_context3(nullptr)) {
+        if (parser_) parser_->flags |= PARSER_FLAG_COMPLETE_FRAMES;  // a demuxed packet is one whole frame
+    }
+    ~SizeParser() {
+        if (parser_) av_parser_close(parser_);
+        avcodec_free_context(&context_);
+    }
+    SizeParser(const SizeParser&) = delete;
+    SizeParser& operator=(const SizeParser&) = delete;
+
+    // True once the size is known.
+    bool feed(const AVPacket* pkt, ContainerFacts& c) {
+        if (!parser_ || !context_) return true;  // no parser for the codec: nothing to wait for
+        uint8_t* out = nullptr;
+        int out_size = 0;
+        av_parser_parse2(parser_, context_, &out, &out_size, pkt->data, pkt->size, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        if (parser_->width <= 0 || parser_->height <= 0) return false;
+        c.width = parser_->width;
+        c.height = parser_->height;
+        return true;
+    }
+
+private:
+    AVCodecParserContext* parser_;
+    AVCodecContext* context_;
+};
+
+// Reads packets until every waiting track has its configuration and every
+// video track its size, or the scan limit is reached.
+void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need_packet,
+                               std::vector<TrackConfig>& tracks) {
+    std::map<int, std::unique_ptr<SizeParser>> need_size;
+    for (const TrackConfig& t : tracks)
+        if (t.checked && t.container.kind == "video" && (t.container.width <= 0 || t.container.height <= 0))
+            need_size[t.index] = std::make_unique<SizeParser>(fmt->streams[t.index]->codecpar->codec_id);
+    auto track_of = [&tracks](int index) -> TrackConfig* {
+        for (TrackConfig& t : tracks)
+            if (t.index == index) return &t;
+        return nullptr;
+    };
+    std::map<int, std::unique_ptr<InBandParameterSets>> need_sets;
+    for (const auto& [index, source] : need_packet) {
+        track_of(index)->from_packets = true;
+        if (source != Source::InBandParameterSets) continue;
+        const AVStream* st = fmt->streams[index];
+        need_sets[index] = std::make_unique<InBandParameterSets>(st, wanted_by_codec().at(st->codecpar->codec_id).bsf,
+                                                                 nal_syntax_of(st->codecpar->codec_id));
+    }
+    AVPacket* pkt = av_packet_alloc();
+    for (int n = 0; pkt && (!need_packet.empty() || !need_size.empty()) && n < kMaxPacketsScanned; ++n) {
+        if (av_read_frame(fmt, pkt) < 0) break;
+        TrackConfig* t = track_of(pkt->stream_index);
+        auto it = need_packet.find(pkt->stream_index);
+        auto sets = need_sets.find(pkt->stream_index);
+        if (t && sets != need_sets.end()) {
+            sets->second->feed(pkt);
+            if (sets->second->complete()) {
+                t->bytes = sets->second->bytes();
+                need_sets.erase(sets);
+                need_packet.erase(it);
+            }
+        } else if (t && it != need_packet.end() &&
+                   take_from_packet(pkt, it->second, fmt->streams[pkt->stream_index]->codecpar, *t)) {
+            need_packet.erase(it);
+        }
+        auto size = need_size.find(pkt->stream_index);
+        if (t && size != need_size.end() && size->second->feed(pkt, t->container)) need_size.erase(size);
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    for (TrackConfig& t : tracks) {
+        auto sets = need_sets.find(t.index);
+        if (sets != need_sets.end())  // what the record and the scanned packets hold, for the check to judge
+            t.bytes = sets->second->bytes();
+        else if (need_packet.count(t.index))
+            t.problem = "no frame to take the configuration from";
+    }
+}
+
+}  // namespace
+
+ContainerFacts stream_facts(const AVStream* st) { return container_facts(st); }
+
+bool is_catch_all_demuxer(const char* name) {
+    if (named_in(name, kCatchAllFormats)) return true;
+    size_t n = std::strlen(name), k = std::strlen(kPipeSuffix);
+    return n > k && std::strcmp(name + n - k, kPipeSuffix) == 0;
+}
+
+bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem) {
+    AVFormatContext* fmt = nullptr;
+    if (!open_media(in, fmt, problem)) return false;
+    std::map<int, Source> need_packet;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) tracks.push_back(track_for_stream(fmt->streams[i], i, need_packet));
+    for (TrackConfig& t : tracks) {
+        t.container.format = fmt->iformat->name;
+        t.container.format_name = fmt->iformat->long_name ? fmt->iformat->long_name : "";
+    }
+    take_configs_from_packets(fmt, need_packet, tracks);
+    bool any_checked = false;
+    std::vector<ContainerFacts> streams;
+    for (TrackConfig& t : tracks) {
+        any_checked = any_checked || t.checked;
+        streams.push_back(t.container);
+        if (t.codec == "vc1") t.bytes = from_vc1_sequence_header(t.bytes);
+    }
+    // libavformat opens more than media (a .txt file as ANSI art, a lone
+    // picture, binary data that raw H.263's probe takes): a file of no stream
+    // the library checks that only such a guess opened is not media, nor is
+    // one a weak guess opened whose codec read nothing of it.
+    bool catch_all = (!any_checked && is_catch_all(fmt)) || guess_without_media(fmt->probe_score, streams);
+    close_input(fmt);
+
+    if (tracks.empty()) {
+        problem = "no streams";
+        return false;
+    }
+    if (catch_all) {
+        problem = "not media";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace probe

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: Apache-2.0
+// The media stage (media/): a file opened through libavformat, each track's configuration bytes built and read.
+// Opens a media file with libavformat and builds, for every stream of a codec
+// the library checks, the configuration bytes a media framework hands it;
+// every other stream (cover art, MP3, subtitles, ...) comes back not checked.
+#ifndef SVCP_TOOLS_MEDIA_FILE_H
+#define SVCP_TOOLS_MEDIA_FILE_H
+
+#include <string>
+#include <vector>
+
+#include "media/descriptor_input.h"
+#include "probe.h"
+
+struct AVStream;
+
+namespace probe {
+
+// False, with `problem` set, when the file cannot be opened as media or only a
+// catch-all demuxer opened it and no stream is one the library checks.
+bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem);
+
+// What libavformat says of one of the streams it opened.
+ContainerFacts stream_facts(const AVStream* st);
+
+// A demuxer that takes almost anything (text as art, a lone image): what it
+// alone recognises is no media.
+bool is_catch_all_demuxer(const char* name);
+
+}  // namespace probe
+
+#endif

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: Apache-2.0
+// The report stage (report/): table, JSON, HTML, summary, progress and dump files, and text made safe.
+// The probe's two output forms: a table for people, JSON for scripts.
+#ifndef SVCP_TOOLS_REPORT_H
+#define SVCP_TOOLS_REPORT_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "probe.h"
+#include "report/table_layout.h"
+#include "report/text_safety.h"
+
+namespace probe {
+
+std::string verdict_text(const StreamReport& s);  // "playable", "not playable: ...", "not checked (mp3)", "error: ..."
+std::string refuser_text(Refuser r);              // "capability check", ...; "" for none
+std::string sar_text(uint32_t sar);               // "12:11", "-" when not given
+
+TableRow table_header();
+std::vector<TableRow> table_rows(const FileReport& file);  // one per stream, or one for an unreadable file
+// columns: the terminal's width, where a table wider than that shows only
+// STREAM, CODEC, SIZE and VERDICT; 0 for no limit.
+void print_table(const std::vector<FileReport>& files, std::ostream& os, size_t columns = 0);
+void print_table_rows(const std::vector<TableRow>& rows, std::ostream& os, size_t columns = 0);  // header first
+// The columns of a table streamed row by row, fixed before any row: the
+// widest of what the probe prints in each (the codec names and FourCCs of
+// the library's table, profile and level names with their numbers,
+// libavformat's profile names), first_column for STREAM.
+std::vector<size_t> streamed_table_widths(size_t first_column);
+// One JSON object for the file, on one line.
+std::string file_json(const FileReport& file);
+
+}  // namespace probe
+
+#endif

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: Apache-2.0
+// Names the probe shows: result codes, FourCCs, the codec-to-FourCC table,
+// profiles and levels in each codec's own numbering.
+#ifndef SVCP_TOOLS_NAMES_H
+#define SVCP_TOOLS_NAMES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace probe {
+
+struct ResultName {
+    int code;
+    const char* name;
+    const char* meaning;
+};
+
+// Null for a code the library does not define.
+const ResultName* find_result(int code);
+// "SVCP_REFUSED", or the number for an unknown code.
+std::string result_name(int code);
+
+// 'avc1' packed with the first character in the top byte.
+uint32_t fourcc_from_text(const std::string& text);  // 0 unless exactly four characters
+std::string fourcc_text(uint32_t fourcc);            // unprintable bytes as '.'
+std::string fourcc_shown(uint32_t fourcc);           // quoted when it holds a space: 'AAC '
+
+// The FourCC the probe hands the library for a codec (FFmpeg's codec name),
+// or 0 when the library's table has none for it.
+uint32_t default_fourcc_for_codec(const std::string& codec);
+// FFmpeg's name for the codec of a FourCC of the table ("h264" for x264,
+// "h263" for s263, "wmav2" for WMA2), "" for one outside it.
+std::string codec_for_fourcc(uint32_t fourcc);
+// The FourCC of a --type name, FFmpeg's codec names or a short one
+// ("hevc", "wmav2", "atrac3", "h265"), in any case; or 0.
+uint32_t fourcc_for_type(const std::string& type);
+std::string type_names();  // for the usage text
+// FFmpeg's names of every codec the probe hands to the library.
+std::vector<std::string> checked_codec_names();
+
+// Every FourCC of the library's table, in the order of the README's map
+// (held to the map by tests/probe/verdict/tables_test.cpp).
+extern const char* const kTableFourccs[];
+extern const int kTableFourccCount;
+
+// wFormatTag of WMA v1, v2 and Pro: the tags the library's WMA reader
+// accepts, which the public header does not list.
+inline constexpr uint32_t kWmaFormatTags[] = {0x160, 0x161, 0x162};
+// The wFormatTag of a WMA codec (FFmpeg's name: wmav1, ..., wmalossless,
+// wmavoice), or 0.
+uint32_t wma_format_tag(const std::string& codec);
+
+std::string profile_name(int media_type, uint32_t profile);  // "" when unnamed
+// level_1b: level_idc 11 with constraint_set3_flag in Baseline or Main.
+std::string level_name(int media_type, uint32_t level, bool level_1b = false);  // "" when unnamed
+std::string vp9_profile_meaning(long profile);                                  // "10/12-bit 4:2:0", ...
+std::string audio_format_name(int media_type, uint32_t format);
+std::string codec_family(int media_type);  // "H.264", "AAC", ...
+
+}  // namespace probe
+
+#endif

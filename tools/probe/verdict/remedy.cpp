@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "verdict/remedy.h"
+
+#include "verdict/names.h"
+#include "verdict/remedy_container.h"
+#include "verdict/remedy_target.h"
+#include "verdict/verdict.h"
+
+namespace probe {
+namespace {
+
+// The reasons a re-encode mends: every video one (profile, chroma format, bit
+// depth, interlacing, size, GMC, H.263+) by one re-encode with the filters
+// the stream needs, AAC's object type by AAC LC.
+enum class Mend { None, Video, AacObjectType };
+
+Mend mend_for(const StreamReport& s) {
+    if (s.verdict != Verdict::NotPlayable) return Mend::None;
+    switch (s.refused_by) {
+    case Refuser::LargestPicture:
+    case Refuser::CapabilityCheck: return Mend::Video;  // its refusals are profile, interlacing, GMC
+    case Refuser::HeaderCheck:
+        if (rejected_profile(s).empty()) return Mend::None;  // damaged, not a profile to change
+        if (!s.audio) return Mend::Video;
+        // Only AAC has an object type to change; another audio codec needs a
+        // container of its own choosing.
+        return s.media_type == SVCP_MT_AAC || s.media_type == SVCP_MT_AAC2 ? Mend::AacObjectType : Mend::None;
+    default: return Mend::None;
+    }
+}
+
+constexpr RemedyTarget kAacLowComplexity{"aac", "mp4a", "aac -profile:@ aac_low", 0};
+
+// What the remedy does with the stream, and to what it re-encodes it.
+Mend planned(const StreamReport& s, RemedyTarget& target) {
+    Mend mend = s.track.raw ? Mend::None : mend_for(s);
+    if (mend == Mend::AacObjectType) target = kAacLowComplexity;
+    int bit_depth = s.track.container.bit_depth ? s.track.container.bit_depth : 8;
+    if (mend == Mend::Video && !remedy_target(s.media_type, bit_depth, target)) return Mend::None;
+    return mend;
+}
+
+std::string with_stream(const std::string& options, int index) {
+    std::string out, n = std::to_string(index);
+    for (char c : options) out += c == '@' ? n : std::string(1, c);
+    return out;
+}
+
+// The coded picture as the record or, where it holds none, libavformat gives
+// it: the decoder's limit applies to it, whatever the display matrix turns.
+void picture_size(const StreamReport& s, uint32_t& width, uint32_t& height) {
+    width = s.video.width;
+    height = s.video.height;
+    if (width == 0 || height == 0) {
+        width = static_cast<uint32_t>(s.track.container.width);
+        height = static_cast<uint32_t>(s.track.container.height);
+    }
+}
+
+// scale within the largest picture in the stream's own orientation, keeping
+// its aspect ratio and even dimensions; "" when the picture fits already.
+std::string scale_filter(const StreamReport& s, uint32_t target_fourcc) {
+    LargestPicture limit;
+    uint32_t width, height;
+    picture_size(s, width, height);
+    if (!largest_picture(target_fourcc, limit) || fits(limit, width, height)) return "";
+    bool portrait = height > width;
+    uint32_t w = portrait ? limit.exchanged_width : limit.width;
+    uint32_t h = portrait ? limit.exchanged_height : limit.height;
+    return "scale=w=" + std::to_string(w) + ":h=" + std::to_string(h) +
+           ":force_original_aspect_ratio=decrease:force_divisible_by=2";
+}
+
+// PQ (SMPTE ST 2084) and HLG (ARIB STD-B67) need more than 8 bits: where
+// the target has only 8, the picture is tone-mapped to BT.709 and tagged so,
+// rather than left 8-bit under an HDR transfer.
+bool hdr_to_sdr(const StreamReport& s, const RemedyTarget& target) {
+    const std::string& transfer = s.track.container.transfer;
+    return target.bit_depth <= 8 && (transfer == "smpte2084" || transfer == "arib-std-b67");
+}
+constexpr char kToneMap[] =
+    "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
+    "zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
+constexpr char kBt709Tags[] = " -color_primaries:@ bt709 -color_trc:@ bt709 -colorspace:@ bt709";
+
+// Every filter the stream needs, whatever decided first: a re-encode that
+// mends the profile must not leave it interlaced, too large or mistagged.
+std::string video_filters(const StreamReport& s, const RemedyTarget& target) {
+    std::vector<std::string> filters;
+    if (s.video.interlaced || s.track.container.interlaced) filters.push_back("yadif");
+    if (hdr_to_sdr(s, target)) filters.push_back(kToneMap);
+    std::string scale = scale_filter(s, fourcc_from_text(target.fourcc));
+    if (!scale.empty()) filters.push_back(scale);
+    std::string joined;
+    for (const std::string& f : filters) joined += (joined.empty() ? "" : ",") + f;
+    return joined;
+}
+
+// "dir/name.mp4" -> "dir/name.playable.mp4" (another extension where the
+// container does not take what is written).
+std::string output_path(const std::string& path, const std::string& extension) {
+    return path.substr(0, path.size() - extension_of(path).size()) + ".playable" + extension;
+}
+
+}  // namespace
+
+std::string shell_quote(const std::string& word) {
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+bool mendable(const StreamReport& s) {
+    RemedyTarget target{};
+    return planned(s, target) != Mend::None;
+}
+
+std::string file_remedy(const std::string& path, const std::vector<StreamReport>& streams) {
+    std::string encodes;
+    std::vector<OutputStream> written;
+    bool rotated = false, any = false;
+    std::string demuxer;
+    for (const StreamReport& s : streams) {
+        if (demuxer.empty()) demuxer = s.track.container.format;
+        if (s.track.raw) return "";
+        const ContainerFacts& c = s.track.container;
+        OutputStream out{s.track.codec, true, c.attached_picture};
+        RemedyTarget target{};
+        Mend mend = planned(s, target);
+        if (mend != Mend::None) {
+            const int i = s.track.index;
+            const std::string n = std::to_string(i);
+            encodes += " -c:" + n + " " + with_stream(target.options, i);
+            std::string filters = mend == Mend::Video ? video_filters(s, target) : "";
+            if (!filters.empty()) encodes += " -filter:" + n + " " + shell_quote(filters);
+            if (mend == Mend::Video && hdr_to_sdr(s, target)) encodes += with_stream(kBt709Tags, i);
+            out = {target.codec, s.track.codec == target.codec, false};
+            rotated = rotated || (mend == Mend::Video && c.rotation != 0);
+            any = true;
+        }
+        written.push_back(out);
+    }
+    if (!any) return "";
+    // -n: never overwrite a file already there.  file: keeps names that start
+    // with '-' or hold ':' from reading as an option or a protocol; the quotes
+    // keep the shell from reading them at all.  -autorotate 0 scales the
+    // coded picture, whose size the decoder's limit is about, and keeps the
+    // display matrix for the player.
+    return std::string("ffmpeg -n") + (rotated ? " -autorotate 0" : "") + " -i file:" + shell_quote(path) +
+           " -map 0 -c copy" + encodes +
+           " file:" + shell_quote(output_path(path, output_extension(path, demuxer, written)));
+}
+
+std::string remedy_command(const std::string& path, const StreamReport& s) { return file_remedy(path, {s}); }
+
+}  // namespace probe

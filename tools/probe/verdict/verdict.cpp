@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "verdict/verdict.h"
+
+#include <cstdio>
+
+#include "media/picture_headers.h"
+#include "verdict/names.h"
+#include "verdict/nothing_usable.h"
+#include "verdict/refusal_reason.h"
+
+namespace probe {
+namespace {
+
+// Failures of the call itself, not answers about the stream.
+constexpr int kCallFailures[] = {SVCP_NO_CONTEXT, SVCP_SIZE_MISMATCH, SVCP_MEDIA_TYPE_UNSUPPORTED};
+
+std::string size_text(uint32_t width, uint32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// "profile 244 (High 4:4:4 Predictive)"
+std::string numbered(const char* what, long value, const std::string& name) {
+    std::string s = std::string(what) + " " + std::to_string(value);
+    return name.empty() ? s : s + " (" + name + ")";
+}
+
+template <size_t N>
+bool played(const uint32_t (&list)[N], long value) {
+    for (uint32_t v : list)
+        if (static_cast<long>(v) == value) return true;
+    return false;
+}
+
+}  // namespace
+
+bool header_check_plays(int media_type, long profile) {
+    switch (media_type) {
+    case SVCP_MT_H264: return played(kH264PlayedProfiles, profile);
+    case SVCP_MT_HEVC: return played(kHevcPlayedProfiles, profile);
+    case SVCP_MT_VP9: return played(kVp9PlayedProfiles, profile);
+    default: return true;
+    }
+}
+
+std::string rejected_profile(const StreamReport& s) {
+    const ContainerFacts& c = s.track.container;
+    switch (s.media_type) {
+    case SVCP_MT_H264: {
+        // FFmpeg's profile carries constraint bits above profile_idc.
+        int profile_idc = h264_profile_idc(s.track.bytes);
+        if (profile_idc < 0 && c.profile >= 0) profile_idc = c.profile & 0xFF;
+        if (profile_idc < 0 || played(kH264PlayedProfiles, profile_idc)) return "";
+        return "H.264 " +
+               numbered("profile", profile_idc, profile_name(SVCP_MT_H264, static_cast<uint32_t>(profile_idc)));
+    }
+    case SVCP_MT_HEVC:
+        if (c.profile < 0 || played(kHevcPlayedProfiles, c.profile)) return "";
+        return "HEVC " + numbered("profile", c.profile, profile_name(SVCP_MT_HEVC, static_cast<uint32_t>(c.profile)));
+    case SVCP_MT_VP9: {
+        int profile = c.profile >= 0 ? c.profile : vp9_profile(s.track.bytes);
+        if (profile < 0 || played(kVp9PlayedProfiles, profile)) return "";
+        return "VP9 " + numbered("profile", profile, vp9_profile_meaning(profile));
+    }
+    case SVCP_MT_MPEG4:
+        if (h263_source_format(s.track.bytes) != kH263ExtendedPtype) return "";
+        return "H.263+ (extended picture type, PLUSPTYPE)";
+    case SVCP_MT_AAC:
+    case SVCP_MT_AAC2:
+        if (s.result != SVCP_AUD_UNSUPPORTED || played(kAacPlayedObjectTypes, s.sound.format)) return "";
+        return numbered("audio object type", s.sound.format, audio_format_name(s.media_type, s.sound.format));
+    case SVCP_MT_WMA1:
+    case SVCP_MT_WMA2:
+    case SVCP_MT_WMA3: {
+        if (s.result != SVCP_AUD_UNSUPPORTED || played(kWmaFormatTags, s.sound.format)) return "";
+        char tag[24];
+        std::snprintf(tag, sizeof tag, "format tag 0x%04X", s.sound.format);
+        std::string name = audio_format_name(s.media_type, s.sound.format);
+        return name.empty() ? std::string("WMA ") + tag : name + " (" + tag + ")";
+    }
+    default: return "";
+    }
+}
+
+bool largest_picture(uint32_t fourcc, LargestPicture& out) {
+    uint32_t words[4] = {};
+    int size = sizeof words;
+    if (svid_get_mm_spec(SVCP_QUERY_MAX_RESOLUTION, fourcc, words, &size) != SVCP_OK) return false;
+    out = {words[0], words[1], words[2], words[3]};
+    return true;
+}
+
+bool fits(const LargestPicture& limit, uint32_t width, uint32_t height) {
+    return (width <= limit.width && height <= limit.height) ||
+           (width <= limit.exchanged_width && height <= limit.exchanged_height);
+}
+
+std::string larger_than_reason(const LargestPicture& limit, uint32_t width, uint32_t height) {
+    return size_text(width, height) + " is larger than the chipset's " + size_text(limit.width, limit.height);
+}
+
+bool is_header_rejection(int result) {
+    if (result == SVCP_OK || result == SVCP_REFUSED) return false;
+    for (int code : kCallFailures)
+        if (code == result) return false;
+    return true;
+}
+
+std::string header_rejection_reason(const StreamReport& s) {
+    std::string profile = rejected_profile(s);
+    if (!profile.empty()) return profile + " is rejected by the header check";
+    const ResultName* r = find_result(s.result);
+    return "the header check rejects the " + codec_family(s.media_type) +
+           " configuration: " + (r ? r->meaning : "result") + " (" + result_name(s.result) + ")";
+}
+
+void decide_verdict(StreamReport& s) {
+    LargestPicture limit;
+    bool limited = !s.audio && largest_picture(s.track.fourcc, limit);
+    if (limited) {  // shown beside every video stream, whoever decides
+        s.max_width = limit.width;
+        s.max_height = limit.height;
+    }
+    if (s.result == SVCP_REFUSED) {
+        s.verdict = Verdict::NotPlayable;
+        s.refused_by = Refuser::CapabilityCheck;
+        s.why = s.refusal.empty() ? "refused by the capability check (no log line)" : refusal_reason(s);
+    } else if (is_nothing_usable(s.result) && rejected_profile(s).empty()) {
+        // Nothing to decide on; but a header the check does not read (H.263+
+        // PLUSPTYPE) is one the decoder does not play.
+        s.verdict = Verdict::Error;
+        s.why = nothing_usable_reason(s);
+    } else if (is_header_rejection(s.result)) {
+        s.verdict = Verdict::NotPlayable;
+        s.refused_by = Refuser::HeaderCheck;
+        s.why = header_rejection_reason(s);
+    } else if (s.result != SVCP_OK) {
+        s.verdict = Verdict::Error;
+        s.why = "the library call failed (" + result_name(s.result) + ")";
+    } else if (limited && !fits(limit, s.video.width, s.video.height)) {
+        s.verdict = Verdict::NotPlayable;
+        s.refused_by = Refuser::LargestPicture;
+        s.why = larger_than_reason(limit, s.video.width, s.video.height);
+    } else {
+        s.verdict = Verdict::Playable;
+    }
+}
+
+}  // namespace probe

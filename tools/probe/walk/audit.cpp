@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "walk/audit.h"
+
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "isolation/interrupts.h"
+#include "isolation/worker_pool.h"
+#include "probe_file.h"
+#include "report/dump_config.h"
+#include "report/html_report.h"
+#include "report/progress.h"
+#include "report/replace_file.h"
+#include "report/report.h"
+#include "report/summary.h"
+#include "walk/cpu_budget.h"
+#include "walk/walk.h"
+
+namespace probe {
+namespace {
+
+std::string counts_json(const std::map<std::string, size_t>& m) {
+    std::string o = "{";
+    for (const auto& [key, n] : m) o += (o.size() > 1 ? "," : "") + json_string(key) + ":" + std::to_string(n);
+    return o + "}";
+}
+
+void print_summary(const Summary& s, const std::string& walk, bool json, std::ostream& os) {
+    using F = FileClass;
+    using V = Verdict;
+    if (json) {
+        std::string unreadable = "[";
+        for (const std::string& u : s.unreadable) unreadable += (unreadable.size() > 1 ? "," : "") + json_string(u);
+        os << "{\"summary\":{\"files\":" << s.files << ",\"files_playable\":" << s.of(F::Playable)
+           << ",\"files_not_playable\":" << s.of(F::NotPlayable) << ",\"files_not_checked\":" << s.of(F::NotChecked)
+           << ",\"files_error\":" << s.of(F::Error) << ",\"files_unreadable\":" << s.of(F::Unreadable)
+           << ",\"folders_unreadable\":" << s.folders_unreadable << ",\"streams\":" << s.streams
+           << ",\"streams_playable\":" << s.of(V::Playable) << ",\"streams_not_playable\":" << s.of(V::NotPlayable)
+           << ",\"streams_not_checked\":" << s.of(V::NotChecked) << ",\"streams_error\":" << s.of(V::Error)
+           << ",\"not_playable\":" << counts_json(s.not_playable) << ",\"not_checked\":" << counts_json(s.not_checked)
+           << ",\"errors\":" << counts_json(s.errors) << ",\"unreadable\":" << unreadable << "]" << walk << "}}\n";
+        return;
+    }
+    os << "\nfiles:   " << s.files << " (playable " << s.of(F::Playable) << ", not playable " << s.of(F::NotPlayable)
+       << ", not checked " << s.of(F::NotChecked) << ", error " << s.of(F::Error) << ", unreadable "
+       << s.of(F::Unreadable) << ")\n";
+    if (s.folders_unreadable) os << "folders: " << s.folders_unreadable << " unreadable\n";
+    os << "streams: " << s.streams << " (playable " << s.of(V::Playable) << ", not playable " << s.of(V::NotPlayable)
+       << ", not checked " << s.of(V::NotChecked) << ", error " << s.of(V::Error) << ")\n";
+    auto grouped = [&os](const char* title, const std::map<std::string, size_t>& m) {
+        if (m.empty()) return;
+        os << title << ":\n";
+        for (const auto& [key, n] : by_count(m)) {
+            char count[24];
+            std::snprintf(count, sizeof count, "%7zu  ", n);
+            os << count << terminal_text(key) << "\n";
+        }
+    };
+    grouped("not playable, by reason", s.not_playable);
+    grouped("not checked, by codec", s.not_checked);
+    grouped("errors", s.errors);
+    if (!s.unreadable.empty()) {
+        os << "unreadable:\n";
+        for (const std::string& u : s.unreadable) os << "  " << terminal_text(u) << "\n";
+    }
+    os << walk;
+}
+
+// The walk's own facts, for the summary: how many jobs, which symbolic
+// links to folders were followed, which were loops or led to a folder
+// walked already, which folder arguments were given twice.
+std::string walk_summary(const WalkNotes& w, unsigned jobs, bool json) {
+    struct List {
+        const char* key;
+        const char* label;
+        const std::vector<std::string>* items;
+    } lists[] = {{"links_followed", "followed", &w.followed},
+                 {"loops_not_followed", "loop, not followed", &w.loops},
+                 {"walked_already", "walked already", &w.repeats},
+                 {"given_twice", "given twice", &w.given_twice}};
+    if (json) {
+        std::string o = ",\"walk\":{\"jobs\":" + std::to_string(jobs);
+        for (const auto& [key, label, list] : lists) {
+            std::string items;
+            for (const std::string& l : *list) items += (items.empty() ? "" : ",") + json_string(l);
+            o += ",\"" + std::string(key) + "\":[" + items + "]";
+        }
+        return o + "}";
+    }
+    std::string o = "walk:    " + std::to_string(jobs) + (jobs == 1 ? " job" : " jobs");
+    if (!w.followed.empty() || !w.loops.empty() || !w.repeats.empty())
+        o += "; symbolic links to folders: followed " + std::to_string(w.followed.size()) + ", loops not followed " +
+             std::to_string(w.loops.size()) + ", to a folder walked already " + std::to_string(w.repeats.size());
+    if (!w.given_twice.empty()) o += "; folders given twice " + std::to_string(w.given_twice.size());
+    o += "\n";
+    for (const auto& [key, label, list] : lists)
+        for (const std::string& l : *list) o += "  " + std::string(label) + ": " + terminal_text(l) + "\n";
+    return o;
+}
+
+// The configuration bytes that reports waiting for an earlier, slower file
+// may hold before no further file is started (a raw configuration may be
+// tens of megabytes).
+constexpr size_t kMaxWaitingBytes = size_t{128} << 20;
+
+// The summary's last words after SIGINT or SIGTERM: the rows above are
+// those done.
+std::string interruption_note(int sig, size_t done, size_t files, bool json) {
+    std::string name = std::string("SIG") + (sigabbrev_np(sig) ? sigabbrev_np(sig) : "?");
+    if (json)
+        return ",\"interrupted\":{\"signal\":\"" + name + "\",\"files_done\":" + std::to_string(done) +
+               ",\"files\":" + std::to_string(files) + "}";
+    return "interrupted by " + name + ": " + std::to_string(done) + " of " + std::to_string(files) + " files done\n";
+}
+
+}  // namespace
+
+int run_audit(const std::vector<std::string>& paths, const AuditOptions& options, std::ostream& os) {
+    bool html = !options.html_path.empty();
+    std::string html_problem;
+    if (html && !can_replace_file(options.html_path, html_problem)) {  // before a long walk, not after
+        std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(html_problem).c_str());
+        return 2;
+    }
+    WalkNotes notes;
+    std::vector<WalkEntry> entries = walk_paths(paths, notes);
+
+    unsigned jobs = options.jobs ? options.jobs : usable_cpus();
+    jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(entries.size(), 1)));
+    Pool pool;
+    PoolSettings settings = options.isolation;
+    settings.jobs = jobs;
+    settings.forced_fourcc = options.forced_fourcc;
+    std::string pool_problem;
+    if (!interrupted() && !start_pool(pool, settings, pool_problem)) {
+        stop_pool(pool);
+        std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(pool_problem).c_str());
+        return 2;
+    }
+
+    Progress progress;
+    progress.on = options.progress;
+    progress.total = entries.size();
+    int write_errno = 0;  // of the output's first failed write, which the caller reports
+    // The progress line leaves the terminal before a record or a message
+    // goes to it, and comes back after.
+    auto emit = [&](const std::string& text) {
+        if (options.stdout_is_terminal) clear_progress(progress);
+        os << text;
+        os.flush();
+        if (!os.good() && !write_errno) write_errno = errno ? errno : EIO;
+    };
+    auto complain = [&](const std::string& problem) {
+        clear_progress(progress);
+        std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(problem).c_str());
+    };
+
+    // Results go out in the order of the walk, whatever worker finished
+    // first: JSON and a table to a pipe or file as they come, a table for
+    // the terminal at the end, with its columns fitted.
+    bool stream_table = !options.json && !options.stdout_is_terminal;
+    TableStream table;
+    if (stream_table) {
+        size_t widest = 0;
+        for (const WalkEntry& e : entries) widest = std::max(widest, display_width(terminal_text(e.path)) + 3);
+        std::ostringstream header;
+        table = start_table_stream(table_header(), streamed_table_widths(widest), header);
+        emit(header.str());
+    }
+    Summary summary;
+    bool dumping = !options.dump_dir.empty(), dump_failed = false;
+    std::vector<TableRow> table_batch = {table_header()};  // cells only: a report's bytes go with it
+    HtmlReport page;
+    page.folders = paths;
+    page.walk = notes;
+    auto output = [&](size_t i, FileReport& r) {
+        if (dumping && r.readable) {
+            std::string problem;
+            if (!dump_configs(r, entries[i].below, options.dump_dir, problem, entries[i].mode)) {
+                // The reason once; the audit goes on without the dump.
+                complain(problem + " (no more configurations written)");
+                dumping = false;
+                dump_failed = true;
+            }
+        }
+        summary.add(r, entries[i].folder);
+        if (html) add_to_report(page, r);
+        if (options.json) {
+            emit(file_json(r) + "\n");
+        } else if (stream_table) {
+            std::ostringstream rows;
+            for (const TableRow& row : table_rows(r)) write_table_row(table, row, rows);
+            emit(rows.str());
+        } else {
+            for (TableRow& row : table_rows(r)) table_batch.push_back(std::move(row));
+        }
+    };
+
+    // Reports wait here only until those before them are out; the window
+    // bounds how far ahead of a slow file the workers may run.
+    std::map<size_t, FileReport> waiting;
+    size_t next_out = 0, finished = 0, waiting_bytes = 0;
+    const size_t window = 64 * static_cast<size_t>(jobs);
+    auto bytes_of = [](const FileReport& r) {
+        size_t n = 0;
+        for (const StreamReport& st : r.streams) n += st.track.bytes.size();
+        return n;
+    };
+    FolderCache folders;
+    PoolWork work;
+    work.count = entries.size();
+    work.may_start = [&](size_t i) { return i < next_out + window && waiting_bytes < kMaxWaitingBytes; };
+    work.open = [&](size_t i) {
+        Ticket t;
+        t.path = entries[i].path;
+        if (!entries[i].problem.empty()) {
+            t.problem = entries[i].problem;
+            return t;
+        }
+        OpenedFile f = open_walk_entry(entries[i], folders);
+        t.fd = f.fd;
+        t.problem = f.problem;
+        entries[i].mode = f.mode;
+        return t;
+    };
+    work.done = [&](size_t i, FileReport r) {
+        ++finished;
+        waiting_bytes += bytes_of(r);
+        waiting.emplace(i, std::move(r));
+        for (auto it = waiting.begin(); it != waiting.end() && it->first == next_out; it = waiting.begin()) {
+            waiting_bytes -= bytes_of(it->second);
+            output(next_out++, it->second);
+            waiting.erase(it);
+        }
+    };
+    work.go_on = [&] {
+        draw_progress(progress, finished);
+        return !interrupted() && os.good();
+    };
+    bool pool_ok = interrupted() || run_pool(pool, work, pool_problem);
+    stop_pool(pool);
+    int stopped_by = interrupted();
+    for (auto& [i, r] : waiting) output(i, r);  // the rows done after a file that was not
+    clear_progress(progress);
+    if (!pool_ok) std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(pool_problem).c_str());
+    if (!options.json && !stream_table)
+        print_table_rows(table_batch, os, options.stdout_is_terminal ? terminal_columns(STDOUT_FILENO) : 0);
+    std::string walk = walk_summary(notes, jobs, options.json);
+    if (stopped_by) walk += interruption_note(stopped_by, finished, entries.size(), options.json);
+    print_summary(summary, walk, options.json, os);
+    if (write_errno) errno = write_errno;
+    if (stopped_by) return 128 + stopped_by;  // an earlier report stays: this audit is not complete
+    if (!pool_ok) return 2;
+    if (html && !replace_file(options.html_path, html_page(page, summary), html_problem)) {
+        std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(html_problem).c_str());
+        return 2;
+    }
+
+    if (summary.of(FileClass::Unreadable) || summary.folders_unreadable || dump_failed) return 2;
+    return summary.of(Verdict::NotPlayable) || summary.of(Verdict::Error) ? 1 : 0;
+}
+
+bool probe_named_files(const std::vector<std::string>& paths, const PoolSettings& settings,
+                       std::vector<FileReport>& reports, std::vector<mode_t>& modes, std::string& problem) {
+    reports.assign(paths.size(), FileReport{});
+    modes.assign(paths.size(), 0);
+    std::vector<char> done(paths.size(), 0);
+    Pool pool;
+    PoolSettings s = settings;
+    s.jobs = static_cast<unsigned>(std::min<size_t>(std::max(1u, s.jobs), std::max<size_t>(paths.size(), 1)));
+    bool ok = interrupted() || start_pool(pool, s, problem);
+    FolderCache none;
+    PoolWork work;
+    work.count = paths.size();
+    work.may_start = [](size_t) { return true; };
+    work.open = [&](size_t i) {
+        WalkEntry named;
+        named.path = paths[i];
+        OpenedFile f = open_walk_entry(named, none);
+        modes[i] = f.mode;
+        return Ticket{f.fd, paths[i], f.problem};
+    };
+    work.done = [&](size_t i, FileReport r) {
+        reports[i] = std::move(r);
+        done[i] = 1;
+    };
+    work.go_on = [] { return !interrupted(); };
+    ok = ok && (interrupted() || run_pool(pool, work, problem));
+    stop_pool(pool);
+    for (size_t i = paths.size(); i-- > 0;)  // only what was done is reported
+        if (!done[i]) {
+            reports.erase(reports.begin() + static_cast<long>(i));
+            modes.erase(modes.begin() + static_cast<long>(i));
+        }
+    return ok;
+}
+
+}  // namespace probe

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: Apache-2.0
+// The walk stage (walk/): which files an audit reads, on how many CPUs, and the audit that drives them.
+// The files of an audit: each argument, and every file under the folders
+// among them, through symbolic links to folders too.  Each real folder is
+// read once; a link back to a folder above it is a loop, reported and not
+// followed.  The walk goes from each named folder's descriptor (openat,
+// fdopendir), so no path is too long for it, and a symbolic link is
+// followed only where it leads inside a folder the user named.
+#ifndef SVCP_TOOLS_WALK_H
+#define SVCP_TOOLS_WALK_H
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "isolation/open_file.h"
+
+namespace probe {
+
+// How to reach a folder again: from its parent, by name, and what it was.
+struct FolderRoute {
+    std::shared_ptr<const FolderRoute> parent;  // null for a named folder
+    std::string name;                           // below the parent; a named folder's path
+    bool link = false;                          // reached through a symbolic link checked to lead inside
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+struct WalkEntry {
+    std::string path;     // as the probe shows it
+    std::string below;    // the path below the walked folder; a file argument's own name
+    std::string problem;  // set for a folder that could not be read, or a link that leads outside
+    bool folder = false;  // the entry is that folder
+    std::shared_ptr<const FolderRoute> in;  // the folder holding the file; null for a named file
+    std::string name;                       // the file's name in it
+    bool link = false;                      // a symbolic link checked to lead inside, to (dev, ino)
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t mode = 0;  // the file's permission bits, once opened
+};
+
+struct WalkNotes {
+    std::vector<std::string> followed;     // "link -> target", symbolic links to folders walked
+    std::vector<std::string> loops;        // links to a folder above them, not followed
+    std::vector<std::string> repeats;      // links (or bind mounts) to a folder walked already
+    std::vector<std::string> given_twice;  // folder arguments walked already
+};
+
+// Sorted by path within each argument, so the order never depends on the walk.
+std::vector<WalkEntry> walk_paths(const std::vector<std::string>& paths, WalkNotes& notes);
+
+// The folders opened last, kept for the files that follow them.
+struct FolderCache {
+    std::vector<std::pair<const FolderRoute*, int>> chain;  // from a named folder down
+    FolderCache() = default;
+    FolderCache(const FolderCache&) = delete;
+    FolderCache& operator=(const FolderCache&) = delete;
+    ~FolderCache();
+};
+
+// Opens a file of the walk as an audit opens it: a link only to the file it
+// was checked to reach, a folder only if it is still the one walked.
+OpenedFile open_walk_entry(const WalkEntry& e, FolderCache& cache);
+
+}  // namespace probe
+
+#endif
