@@ -3,8 +3,8 @@
 // AudioSpecificConfig with its program_config_element and SBR/PS signalling,
 // the ADTS header an extractor turns into one, and the StreamMuxConfig that
 // carries it in LATM.
-#ifndef SVCP_TOOLS_AAC_CONFIG_READER_H
-#define SVCP_TOOLS_AAC_CONFIG_READER_H
+#ifndef SVCP_TOOLS_PROBE_MEDIA_AAC_CONFIG_READER_H
+#define SVCP_TOOLS_PROBE_MEDIA_AAC_CONFIG_READER_H
 
 #include <string>
 #include <vector>

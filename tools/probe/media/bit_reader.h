@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Reads fields most significant bit first; a read past the end gives zeros
 // and marks the reader, so a syntax read checks once at its end.
-#ifndef SVCP_TOOLS_BIT_READER_H
-#define SVCP_TOOLS_BIT_READER_H
+#ifndef SVCP_TOOLS_PROBE_MEDIA_BIT_READER_H
+#define SVCP_TOOLS_PROBE_MEDIA_BIT_READER_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Configuration layouts that a media framework assembles from what the
 // container says, where the container does not store them as they stand.
-#ifndef SVCP_TOOLS_CONFIG_BUILDERS_H
-#define SVCP_TOOLS_CONFIG_BUILDERS_H
+#ifndef SVCP_TOOLS_PROBE_MEDIA_CONFIG_BUILDERS_H
+#define SVCP_TOOLS_PROBE_MEDIA_CONFIG_BUILDERS_H
 
 #include <cstdint>
 #include <vector>

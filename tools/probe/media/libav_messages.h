@@ -3,8 +3,8 @@
 // its log is kept from the terminal, and each thread's first error message
 // is held for the report of the file that thread is opening; beside them,
 // the text of its error codes.
-#ifndef SVCP_TOOLS_LIBAV_MESSAGES_H
-#define SVCP_TOOLS_LIBAV_MESSAGES_H
+#ifndef SVCP_TOOLS_PROBE_MEDIA_LIBAV_MESSAGES_H
+#define SVCP_TOOLS_PROBE_MEDIA_LIBAV_MESSAGES_H
 
 #include <string>
 

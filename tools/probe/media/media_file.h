@@ -3,8 +3,8 @@
 // Opens a media file with libavformat and builds, for every stream of a codec
 // the library checks, the configuration bytes a media framework hands it;
 // every other stream (cover art, MP3, subtitles, ...) comes back not checked.
-#ifndef SVCP_TOOLS_MEDIA_FILE_H
-#define SVCP_TOOLS_MEDIA_FILE_H
+#ifndef SVCP_TOOLS_PROBE_MEDIA_MEDIA_FILE_H
+#define SVCP_TOOLS_PROBE_MEDIA_MEDIA_FILE_H
 
 #include <string>
 #include <vector>

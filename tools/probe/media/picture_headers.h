@@ -4,8 +4,8 @@
 // 5.1.3), the extended PTYPE of H.263+ (version 2), which the decoder's
 // header check does not read, the profile of a VP9 frame, and constraint_set3_flag of an H.264 sequence
 // parameter set (level 1b).
-#ifndef SVCP_TOOLS_PICTURE_HEADERS_H
-#define SVCP_TOOLS_PICTURE_HEADERS_H
+#ifndef SVCP_TOOLS_PROBE_MEDIA_PICTURE_HEADERS_H
+#define SVCP_TOOLS_PROBE_MEDIA_PICTURE_HEADERS_H
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#ifndef SVCP_TOOLS_DUMP_CONFIG_H
-#define SVCP_TOOLS_DUMP_CONFIG_H
+#ifndef SVCP_TOOLS_PROBE_REPORT_DUMP_CONFIG_H
+#define SVCP_TOOLS_PROBE_REPORT_DUMP_CONFIG_H
 
 #include <sys/types.h>
 

@@ -6,8 +6,8 @@
 // a table of every stream that sorts and filters by verdict and codec.  The
 // page loads nothing: its style and script are inline, under a
 // Content-Security-Policy that allows no other source.
-#ifndef SVCP_TOOLS_HTML_REPORT_H
-#define SVCP_TOOLS_HTML_REPORT_H
+#ifndef SVCP_TOOLS_PROBE_REPORT_HTML_REPORT_H
+#define SVCP_TOOLS_PROBE_REPORT_HTML_REPORT_H
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // The audit's progress line on stderr (a terminal): files done, files per
 // second and time left, fitted to the terminal's width; cleared before
 // anything else is written to the terminal, so it never mixes with records.
-#ifndef SVCP_TOOLS_PROGRESS_H
-#define SVCP_TOOLS_PROGRESS_H
+#ifndef SVCP_TOOLS_PROBE_REPORT_PROGRESS_H
+#define SVCP_TOOLS_PROBE_REPORT_PROGRESS_H
 
 #include <chrono>
 #include <cstddef>

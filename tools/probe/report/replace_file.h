@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Writing a file the user named without ever leaving it half written: the
 // bytes go to a new file beside it, which then takes its name.
-#ifndef SVCP_TOOLS_REPLACE_FILE_H
-#define SVCP_TOOLS_REPLACE_FILE_H
+#ifndef SVCP_TOOLS_PROBE_REPORT_REPLACE_FILE_H
+#define SVCP_TOOLS_PROBE_REPORT_REPLACE_FILE_H
 
 #include <cstddef>
 #include <string>

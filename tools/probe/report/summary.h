@@ -2,8 +2,8 @@
 // The counts of an audit: files and streams per verdict class, and the
 // not-playable, not-checked and failed streams grouped by their words.  The
 // terminal's and JSON's summary and the HTML report read the same counts.
-#ifndef SVCP_TOOLS_SUMMARY_H
-#define SVCP_TOOLS_SUMMARY_H
+#ifndef SVCP_TOOLS_PROBE_REPORT_SUMMARY_H
+#define SVCP_TOOLS_PROBE_REPORT_SUMMARY_H
 
 #include <cstddef>
 #include <map>

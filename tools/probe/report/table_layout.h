@@ -2,8 +2,8 @@
 // The table's layout: cells escaped for the terminal and padded to columns
 // by display width, either all rows at once (columns as wide as their widest
 // cell) or row by row as results arrive (columns of widths fixed at the start).
-#ifndef SVCP_TOOLS_TABLE_LAYOUT_H
-#define SVCP_TOOLS_TABLE_LAYOUT_H
+#ifndef SVCP_TOOLS_PROBE_REPORT_TABLE_LAYOUT_H
+#define SVCP_TOOLS_PROBE_REPORT_TABLE_LAYOUT_H
 
 #include <cstddef>
 #include <ostream>

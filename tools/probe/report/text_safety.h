@@ -3,8 +3,8 @@
 // they reach a terminal, a JSON document or a file name they pass through
 // one of these, so a name cannot move the cursor, forge a row, break the
 // JSON or place a file outside its folder.
-#ifndef SVCP_TOOLS_TEXT_SAFETY_H
-#define SVCP_TOOLS_TEXT_SAFETY_H
+#ifndef SVCP_TOOLS_PROBE_REPORT_TEXT_SAFETY_H
+#define SVCP_TOOLS_PROBE_REPORT_TEXT_SAFETY_H
 
 #include <cstddef>
 #include <string>

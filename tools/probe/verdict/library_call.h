@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Hands one track's configuration to the library, as the media framework
 // does, and turns the answer into a verdict.
-#ifndef SVCP_TOOLS_LIBRARY_CALL_H
-#define SVCP_TOOLS_LIBRARY_CALL_H
+#ifndef SVCP_TOOLS_PROBE_VERDICT_LIBRARY_CALL_H
+#define SVCP_TOOLS_PROBE_VERDICT_LIBRARY_CALL_H
 
 #include "probe.h"
 

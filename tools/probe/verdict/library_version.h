@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Which libsvcp answers the probe's calls, and the version it was built as.
-#ifndef SVCP_TOOLS_LIBRARY_VERSION_H
-#define SVCP_TOOLS_LIBRARY_VERSION_H
+#ifndef SVCP_TOOLS_PROBE_VERDICT_LIBRARY_VERSION_H
+#define SVCP_TOOLS_PROBE_VERDICT_LIBRARY_VERSION_H
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // The library writes its diagnostics through the Android log calls; the
 // probe defines them in the executable (in front of liblog.so) and keeps each
 // thread's lines, so a verdict can quote the refusal line of its own call.
-#ifndef SVCP_TOOLS_LOG_CAPTURE_H
-#define SVCP_TOOLS_LOG_CAPTURE_H
+#ifndef SVCP_TOOLS_PROBE_VERDICT_LOG_CAPTURE_H
+#define SVCP_TOOLS_PROBE_VERDICT_LOG_CAPTURE_H
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // The ffmpeg command line that turns a file's not-playable streams into ones
 // the chipset plays, for the reasons a re-encode can mend: one command per
 // file, re-encoding every such stream and copying the rest.
-#ifndef SVCP_TOOLS_REMEDY_H
-#define SVCP_TOOLS_REMEDY_H
+#ifndef SVCP_TOOLS_PROBE_VERDICT_REMEDY_H
+#define SVCP_TOOLS_PROBE_VERDICT_REMEDY_H
 
 #include <string>
 #include <vector>

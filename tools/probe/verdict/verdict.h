@@ -2,8 +2,8 @@
 // The verdict stage (verdict/): the library asked about each track, its answer in words, remedies, queries.
 // The verdict of one stream from the library's answer, in words a person
 // reads: who refused it and why.
-#ifndef SVCP_TOOLS_VERDICT_H
-#define SVCP_TOOLS_VERDICT_H
+#ifndef SVCP_TOOLS_PROBE_VERDICT_VERDICT_H
+#define SVCP_TOOLS_PROBE_VERDICT_VERDICT_H
 
 #include <cstdint>
 #include <string>

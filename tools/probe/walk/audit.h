@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Library audits: every file under the given folders, probed on every CPU
 // this process may use, written out in the order of the walk, then a summary.
-#ifndef SVCP_TOOLS_AUDIT_H
-#define SVCP_TOOLS_AUDIT_H
+#ifndef SVCP_TOOLS_PROBE_WALK_AUDIT_H
+#define SVCP_TOOLS_PROBE_WALK_AUDIT_H
 
 #include <sys/types.h>
 

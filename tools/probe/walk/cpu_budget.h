@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // How many CPUs this process may keep busy: its affinity mask (taskset,
 // cpusets) and its cgroup's CPU quota (containers), not the machine's cores.
-#ifndef SVCP_TOOLS_CPU_BUDGET_H
-#define SVCP_TOOLS_CPU_BUDGET_H
+#ifndef SVCP_TOOLS_PROBE_WALK_CPU_BUDGET_H
+#define SVCP_TOOLS_PROBE_WALK_CPU_BUDGET_H
 
 #include <string>
 

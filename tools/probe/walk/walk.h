@@ -6,8 +6,8 @@
 // followed.  The walk goes from each named folder's descriptor (openat,
 // fdopendir), so no path is too long for it, and a symbolic link is
 // followed only where it leads inside a folder the user named.
-#ifndef SVCP_TOOLS_WALK_H
-#define SVCP_TOOLS_WALK_H
+#ifndef SVCP_TOOLS_PROBE_WALK_WALK_H
+#define SVCP_TOOLS_PROBE_WALK_WALK_H
 
 #include <sys/types.h>
 
