@@ -13,6 +13,10 @@ connection made, the audit ends and judges the ordinary file playable.
             itself under a 4 MiB stack
   memory    an MP4 whose stsz claims 80 million samples, at -j 4: the peak
             RSS of the process tree stays under 1.2 GB
+  tracks    Matroska files of 1,000 TrackEntry elements (H.264 and AAC), and
+            one of 1,001, past libavformat's stream limit, at -j 4: the same
+            bound, one row each, and no file said to need more memory than it
+            did
   pathmax   a file below a path longer than PATH_MAX
   signals   SIGINT and SIGTERM during an audit with --dump-config and --html
   limits    a deadline every file overruns, a worker stopped (killed at the
@@ -267,16 +271,10 @@ def stsz_bomb(source, dest):
     open(dest, 'wb').write(bytes(data))
 
 
-def check_memory(opts):
-    state = isolation(opts)
-    if 'no address-space limit' in state:
-        print('SKIP: the workers run without an address-space limit here: ' + state.strip())
-        sys.exit(77)
-    top = fresh(opts.scratch)
-    aud = fresh(os.path.join(top, 'aud'))
-    shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
-    for i in range(4):
-        stsz_bomb(sample(opts, 'h264_baseline_aac_160x120.mp4'), os.path.join(aud, 'stsz%d.mp4' % i))
+def bounded_audit(what, opts, aud):
+    """`-r --json -j 4` on `aud`, sampling the process tree: the audit ends,
+    the ordinary file is playable and the peak RSS stays under 1.2 GB.  The
+    records by file, and every file's rows."""
     proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '4', aud], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE)
     stop = threading.Event()
@@ -287,14 +285,107 @@ def check_memory(opts):
     stop.set()
     sampler.join()
     if proc.returncode < 0:
-        fail('memory: the audit died (%d)' % proc.returncode)
-    files = {l['file']: l for l in map(json.loads, out.decode().splitlines()) if 'file' in l}
-    ordinary_playable('memory', files, aud)
-    print('memory: peak RSS of the process tree %.0f MB' % (result.get('peak', 0) / 1e6))
+        fail('%s: the audit died (%d)' % (what, proc.returncode))
+    rows = [l for l in map(json.loads, out.decode().splitlines()) if 'file' in l]
+    files = {l['file']: l for l in rows}
+    ordinary_playable(what, files, aud)
+    print('%s: peak RSS of the process tree %.0f MB' % (what, result.get('peak', 0) / 1e6))
     if result.get('peak', 0) >= 1.2e9:
-        fail('memory: peak RSS of the process tree %.0f MB' % (result['peak'] / 1e6))
+        fail('%s: peak RSS of the process tree %.0f MB' % (what, result['peak'] / 1e6))
+    return files, rows
+
+
+def needs_address_space_limit(opts):
+    state = isolation(opts)
+    if 'no address-space limit' in state:
+        print('SKIP: the workers run without an address-space limit here: ' + state.strip())
+        sys.exit(77)
+
+
+def check_memory(opts):
+    needs_address_space_limit(opts)
+    top = fresh(opts.scratch)
+    aud = fresh(os.path.join(top, 'aud'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
+    for i in range(4):
+        stsz_bomb(sample(opts, 'h264_baseline_aac_160x120.mp4'), os.path.join(aud, 'stsz%d.mp4' % i))
+    files = bounded_audit('memory', opts, aud)[0]
     for i in range(4):
         print('stsz%d.mp4: %r' % (i, verdicts(files.get(os.path.join(aud, 'stsz%d.mp4' % i), {}))))
+
+
+def ebml_size(n):
+    """An EBML variable-size integer in the fewest octets (all ones is kept
+    for an unknown size)."""
+    for length in range(1, 9):
+        if n < (1 << (7 * length)) - 1:
+            return ((1 << (7 * length)) | n).to_bytes(length, 'big')
+    raise ValueError(n)
+
+
+def ebml(element_id, payload):
+    return element_id.to_bytes((element_id.bit_length() + 7) // 8, 'big') + ebml_size(len(payload)) + payload
+
+
+def ebml_uint(element_id, value):
+    return ebml(element_id, value.to_bytes(max(1, (value.bit_length() + 7) // 8), 'big'))
+
+
+def avcc_of(mp4):
+    """The AVCDecoderConfigurationRecord of an MP4's first avcC box."""
+    data = open(mp4, 'rb').read()
+    at = data.find(b'avcC')
+    return data[at + 4:at - 4 + struct.unpack('>I', data[at - 4:at])[0]]
+
+
+def many_tracks(dest, tracks, avcc):
+    """A Matroska file whose Tracks holds `tracks` TrackEntry elements, odd
+    ones V_MPEG4/ISO/AVC 160x120 with the avcC as CodecPrivate, even ones
+    A_AAC LC 48 kHz stereo, and one Cluster with a SimpleBlock for tracks 1
+    and 2, so that libavformat reads packets."""
+    header = ebml(0x1A45DFA3, ebml_uint(0x4286, 1) + ebml_uint(0x42F7, 1) + ebml_uint(0x42F2, 4) +
+                  ebml_uint(0x42F3, 8) + ebml(0x4282, b'matroska') + ebml_uint(0x4287, 4) + ebml_uint(0x4285, 2))
+    info = ebml(0x1549A966, ebml_uint(0x2AD7B1, 1000000) + ebml(0x4D80, b'svcp') + ebml(0x5741, b'svcp') +
+                ebml(0x4489, struct.pack('>d', 1000.0)))
+    entries = []
+    for n in range(1, tracks + 1):
+        ids = ebml_uint(0xD7, n) + ebml_uint(0x73C5, n)  # TrackNumber, TrackUID
+        if n % 2:
+            entries.append(ebml(0xAE, ids + ebml_uint(0x83, 1) + ebml(0x86, b'V_MPEG4/ISO/AVC') + ebml(0x63A2, avcc) +
+                                ebml(0xE0, ebml_uint(0xB0, 160) + ebml_uint(0xBA, 120))))
+        else:
+            entries.append(ebml(0xAE, ids + ebml_uint(0x83, 2) + ebml(0x86, b'A_AAC') + ebml(0x63A2, b'\x11\x90') +
+                                ebml(0xE1, ebml(0xB5, struct.pack('>d', 48000.0)) + ebml_uint(0x9F, 2))))
+    # A length-prefixed IDR slice NAL unit, and an AAC raw data block.
+    frames = {1: b'\x00\x00\x00\x08\x65\x88\x84\x00\x33\xff\xfe\xf6', 2: b'\x21\x10\x04\x60\x8c\x1c'}
+    blocks = b''.join(ebml(0xA3, ebml_size(n) + struct.pack('>hB', 0, 0x80) + frame) for n, frame in frames.items())
+    cluster = ebml(0x1F43B675, ebml_uint(0xE7, 0) + blocks)
+    with open(dest, 'wb') as f:
+        f.write(header + ebml(0x18538067, info + ebml(0x1654AE6B, b''.join(entries)) + cluster))
+
+
+def check_tracks(opts):
+    needs_address_space_limit(opts)
+    top = fresh(opts.scratch)
+    aud = fresh(os.path.join(top, 'aud'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
+    avcc = avcc_of(sample(opts, 'h264_baseline_aac_160x120.mp4'))
+    names = ['tracks%d.mkv' % i for i in range(4)]  # one for each worker at once
+    for name in names:
+        many_tracks(os.path.join(aud, name), 1000, avcc)
+    many_tracks(os.path.join(aud, 'limit.mkv'), 1001, avcc)  # past libavformat's max_streams
+    files, rows = bounded_audit('tracks', opts, aud)
+    for name in names + ['limit.mkv']:
+        path = os.path.join(aud, name)
+        mine = [r for r in rows if r['file'] == path]
+        if len(mine) != 1 or (not mine[0].get('readable') and not mine[0].get('problem')):
+            fail('tracks: %s has %d rows: %r' % (name, len(mine), mine and verdicts(mine[0])))
+        else:
+            print('%s: %d streams, %r' % (name, len(mine[0].get('streams', [])), sorted(set(verdicts(mine[0])))))
+    # Refused for its stream count, a file of 60 KB needed no memory to speak of.
+    problem = files.get(os.path.join(aud, 'limit.mkv'), {}).get('problem') or ''
+    if 'needed more than' in problem:
+        fail('tracks: a file past the stream limit is said to be %r' % problem)
 
 
 def check_pathmax(opts):
@@ -403,7 +494,7 @@ def check_limits(opts):
 
 
 CHECKS = {'limits': check_limits, 'leak': check_leak, 'urls': check_urls, 'playlists': check_playlists, 'memory': check_memory,
-          'pathmax': check_pathmax, 'signals': check_signals}
+          'tracks': check_tracks, 'pathmax': check_pathmax, 'signals': check_signals}
 
 
 def main():

@@ -121,8 +121,13 @@ bool send_request(int sock, const Request& r, int fd) {
     return n == static_cast<ssize_t>(sizeof r);
 }
 
+// libavformat refuses a file with more streams than its max_streams with
+// ENOMEM and names the limit: that file did not run out of memory.
+constexpr const char* kStreamLimitWords = "exceeds max_streams";
+
 bool mentions_out_of_memory(const FileReport& r) {
     const char* words = std::strerror(ENOMEM);
+    if (r.problem.find(kStreamLimitWords) != std::string::npos) return false;
     if (r.problem.find(words) != std::string::npos) return true;
     for (const StreamReport& s : r.streams)
         if (s.why.find(words) != std::string::npos) return true;
