@@ -3,7 +3,7 @@
 
 #include "heap_buffer.h"
 #include "verdict/library_call.h"
-#include "verdict/names.h"
+#include "media/names.h"
 
 namespace probe_test {
 

@@ -28,9 +28,9 @@ extern "C" {
 #include "report/progress.h"
 #include "report/report.h"
 #include "report/text_safety.h"
-#include "verdict/caps.h"
+#include "report/caps.h"
 #include "verdict/library_version.h"
-#include "verdict/names.h"
+#include "media/names.h"
 #include "walk/audit.h"
 #include "walk/cpu_budget.h"
 

@@ -68,9 +68,9 @@ struct TrackConfig {
     std::string codec;    // FFmpeg's codec name ("h264", "aac", "mp3", ...)
     uint32_t fourcc = 0;  // first character in the top byte
     std::vector<uint8_t> bytes;
-    bool checked = true;  // a codec the library checks; else "not checked"
+    bool checked = true;        // a codec the library checks; else "not checked"
     bool from_packets = false;  // the bytes were sought in the stream's first packets
-    std::string problem;  // why no configuration could be built
+    std::string problem;        // why no configuration could be built
     ContainerFacts container;
     AacFacts aac;
 };
@@ -100,6 +100,15 @@ struct FileReport {
     std::string problem;  // why the file could not be read
     std::vector<StreamReport> streams;
     std::string remedy;  // the one ffmpeg command line that mends every stream a re-encode mends, or ""
+};
+
+// What the walk met of symbolic links to folders and repeated folders,
+// for the summary and the web page.
+struct WalkNotes {
+    std::vector<std::string> followed;     // "link -> target", symbolic links to folders walked
+    std::vector<std::string> loops;        // links to a folder above them, not followed
+    std::vector<std::string> repeats;      // links (or bind mounts) to a folder walked already
+    std::vector<std::string> given_twice;  // folder arguments walked already
 };
 
 // Exit status of a set of files: 2 when one could not be read, else 1 when a

@@ -21,7 +21,7 @@ extern "C" {
 #include "media/media_file.h"
 #include "media/weak_guess.h"
 #include "verdict/library_call.h"
-#include "verdict/names.h"
+#include "media/names.h"
 #include "verdict/remedy.h"
 
 namespace probe {

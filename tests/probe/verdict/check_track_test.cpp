@@ -16,7 +16,7 @@
 #include "tests/probe/probe_test_support.h"
 #include "vc1_headers.h"
 #include "verdict/library_call.h"
-#include "verdict/names.h"
+#include "media/names.h"
 #include "verdict/refusal_reason.h"
 #include "verdict/remedy.h"
 #include "verdict/verdict.h"

@@ -24,7 +24,7 @@
 #include "tests/vp9/vp9_syntax.h"
 #include "verdict/library_call.h"
 #include "verdict/log_capture.h"
-#include "verdict/names.h"
+#include "media/names.h"
 #include "verdict/verdict.h"
 
 namespace {

@@ -25,7 +25,7 @@ extern "C" {
 #include "media/libav_messages.h"
 #include "media/vc1_sequence_header.h"
 #include "media/weak_guess.h"
-#include "verdict/names.h"
+#include "media/names.h"
 
 namespace probe {
 namespace {

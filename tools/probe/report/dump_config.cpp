@@ -12,7 +12,7 @@
 
 #include "report/replace_file.h"
 #include "report/text_safety.h"
-#include "verdict/names.h"
+#include "media/names.h"
 
 namespace probe {
 namespace {

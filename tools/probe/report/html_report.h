@@ -15,7 +15,6 @@
 
 #include "probe.h"
 #include "report/summary.h"
-#include "walk/walk.h"
 
 namespace probe {
 

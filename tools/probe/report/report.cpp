@@ -9,7 +9,7 @@ extern "C" {
 }
 
 #include "media/picture_headers.h"
-#include "verdict/names.h"
+#include "media/names.h"
 
 namespace probe {
 namespace {

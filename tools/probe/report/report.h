@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The report stage (report/): table, JSON, HTML, summary, progress and dump files, and text made safe.
+// The report stage (report/): table, JSON, HTML, summary, progress, capability answers and dump files, and text made safe.
 // The probe's two output forms: a table for people, JSON for scripts.
 #ifndef SVCP_TOOLS_PROBE_REPORT_REPORT_H
 #define SVCP_TOOLS_PROBE_REPORT_REPORT_H

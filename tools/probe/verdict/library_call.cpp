@@ -10,7 +10,7 @@ extern "C" {
 #include "media/aac_config_reader.h"
 #include "media/picture_format.h"
 #include "verdict/log_capture.h"
-#include "verdict/names.h"
+#include "media/names.h"
 #include "verdict/verdict.h"
 
 namespace probe {

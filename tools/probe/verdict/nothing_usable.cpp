@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "verdict/nothing_usable.h"
 
-#include "verdict/names.h"
+#include "media/names.h"
 
 namespace probe {
 namespace {

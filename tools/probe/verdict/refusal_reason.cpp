@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "media/picture_format.h"
-#include "verdict/names.h"
+#include "media/names.h"
 
 namespace probe {
 namespace {

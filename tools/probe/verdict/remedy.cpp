@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "verdict/remedy.h"
 
-#include "verdict/names.h"
+#include "media/names.h"
 #include "verdict/remedy_container.h"
 #include "verdict/remedy_target.h"
 #include "verdict/verdict.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "media/picture_headers.h"
-#include "verdict/names.h"
+#include "media/names.h"
 #include "verdict/nothing_usable.h"
 #include "verdict/refusal_reason.h"
 

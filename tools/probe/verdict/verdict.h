@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The verdict stage (verdict/): the library asked about each track, its answer in words, remedies, queries.
+// The verdict stage (verdict/): the library asked about each track, its answer in words, remedies.
 // The verdict of one stream from the library's answer, in words a person
 // reads: who refused it and why.
 #ifndef SVCP_TOOLS_PROBE_VERDICT_VERDICT_H

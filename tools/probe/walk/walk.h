@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "isolation/open_file.h"
+#include "probe.h"
 
 namespace probe {
 
@@ -30,23 +31,16 @@ struct FolderRoute {
 };
 
 struct WalkEntry {
-    std::string path;     // as the probe shows it
-    std::string below;    // the path below the walked folder; a file argument's own name
-    std::string problem;  // set for a folder that could not be read, or a link that leads outside
-    bool folder = false;  // the entry is that folder
+    std::string path;                       // as the probe shows it
+    std::string below;                      // the path below the walked folder; a file argument's own name
+    std::string problem;                    // set for a folder that could not be read, or a link that leads outside
+    bool folder = false;                    // the entry is that folder
     std::shared_ptr<const FolderRoute> in;  // the folder holding the file; null for a named file
     std::string name;                       // the file's name in it
     bool link = false;                      // a symbolic link checked to lead inside, to (dev, ino)
     dev_t dev = 0;
     ino_t ino = 0;
     mode_t mode = 0;  // the file's permission bits, once opened
-};
-
-struct WalkNotes {
-    std::vector<std::string> followed;     // "link -> target", symbolic links to folders walked
-    std::vector<std::string> loops;        // links to a folder above them, not followed
-    std::vector<std::string> repeats;      // links (or bind mounts) to a folder walked already
-    std::vector<std::string> given_twice;  // folder arguments walked already
 };
 
 // Sorted by path within each argument, so the order never depends on the walk.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "verdict/names.h"
+#include "media/names.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Names the probe shows: result codes, FourCCs, the codec-to-FourCC table,
 // profiles and levels in each codec's own numbering.
-#ifndef SVCP_TOOLS_PROBE_VERDICT_NAMES_H
-#define SVCP_TOOLS_PROBE_VERDICT_NAMES_H
+#ifndef SVCP_TOOLS_PROBE_MEDIA_NAMES_H
+#define SVCP_TOOLS_PROBE_MEDIA_NAMES_H
 
 #include <cstdint>
 #include <string>

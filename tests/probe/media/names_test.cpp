@@ -5,7 +5,7 @@
 
 #include "checker_harness.h"
 #include "svcp.h"
-#include "verdict/names.h"
+#include "media/names.h"
 
 using svcp_test::fourcc;
 

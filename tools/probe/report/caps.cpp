@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "verdict/caps.h"
+#include "report/caps.h"
 
 #include <string>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "svcp.h"
 #include "verdict/library_call.h"
 #include "verdict/log_capture.h"
-#include "verdict/names.h"
+#include "media/names.h"
 
 namespace probe {
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#ifndef SVCP_TOOLS_PROBE_VERDICT_CAPS_H
-#define SVCP_TOOLS_PROBE_VERDICT_CAPS_H
+#ifndef SVCP_TOOLS_PROBE_REPORT_CAPS_H
+#define SVCP_TOOLS_PROBE_REPORT_CAPS_H
 
 #include <ostream>
 
