@@ -4,14 +4,25 @@
 # checker or a rule knows nothing of dispatch.  Each folder may include from
 # itself and the folders listed for it, and from no other folder of the
 # library.
+# With -DSET=probe, the same holds for svcp-probe's stages under
+# tools/probe/: the audit's driver at the top, libavformat's side at the foot.
 cmake_policy(VERSION 3.25)
-set(folders common bitstream video audio capability frontend)
-set(may_include_common "")
-set(may_include_bitstream common)
-set(may_include_video common bitstream)
-set(may_include_audio common bitstream)
-set(may_include_capability common)
-set(may_include_frontend common bitstream video audio capability)
+if(SET STREQUAL "probe")
+  set(folders media verdict report isolation walk)
+  set(may_include_media "")
+  set(may_include_verdict media)
+  set(may_include_report media verdict)
+  set(may_include_isolation media)
+  set(may_include_walk media verdict report isolation)
+else()
+  set(folders common bitstream video audio capability frontend)
+  set(may_include_common "")
+  set(may_include_bitstream common)
+  set(may_include_video common bitstream)
+  set(may_include_audio common bitstream)
+  set(may_include_capability common)
+  set(may_include_frontend common bitstream video audio capability)
+endif()
 
 set(seen 0)
 set(violations "")
@@ -36,10 +47,10 @@ endforeach()
 
 # A pattern that matched nothing would pass every tree.
 if(seen EQUAL 0)
-  message(FATAL_ERROR "no include of a library folder found under ${ROOT}")
+  message(FATAL_ERROR "no include of one of the folders found under ${ROOT}")
 endif()
 if(violations)
   list(JOIN violations "\n" text)
   message(FATAL_ERROR "includes against the layering (see tests/layering/check_layering.cmake):\n${text}")
 endif()
-message(STATUS "layering: ${seen} includes between the library's folders, all one way")
+message(STATUS "layering: ${seen} includes between the folders, all one way")
