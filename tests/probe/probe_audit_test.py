@@ -28,6 +28,7 @@ import sys
 import struct
 import termios
 import threading
+import unicodedata
 import fcntl
 
 from probe_cli_test import as_unprivileged, outcome, parse_check_options, shared_folder
@@ -357,7 +358,7 @@ def read_pty(fd, proc):
     return data
 
 
-def on_terminal(opts, args, columns, stdout_too, stdout_file=None):
+def on_terminal(opts, args, columns, stdout_too, stdout_file=None, exit_code=0):
     """stderr on a terminal; stdout on it too, in a file or in a pipe."""
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack('HHHH', 24, columns, 0, 0))
@@ -380,7 +381,7 @@ def on_terminal(opts, args, columns, stdout_too, stdout_file=None):
     out = b''.join(out)
     proc.wait()
     os.close(master)
-    if proc.returncode != 0 or b'Sanitizer' in term or b'runtime error' in term:
+    if proc.returncode != exit_code or b'Sanitizer' in term or b'runtime error' in term:
         fail('%s on a terminal: exit %d\n%s' % (args, proc.returncode, term[-2000:].decode('utf-8', 'replace')))
     return proc.returncode, out, term
 
@@ -447,6 +448,49 @@ def check_narrow_terminal(opts):
         header = next((l.split() for l in term.decode().splitlines() if l.startswith('STREAM')), None)
         if header != want:
             fail('table at %d columns: header %r, expected %r' % (columns, header, want))
+    check_table_fits(opts)
+
+
+def shown_width(text):
+    """Columns a terminal gives the text: wide East Asian characters two, marks none."""
+    return sum(0 if unicodedata.combining(c) else 2 if unicodedata.east_asian_width(c) in 'WF' else 1
+               for c in text)
+
+
+def check_table_fits(opts):
+    """On a terminal narrower than the compact table every row fits it, each
+    path keeps its file name's end, and each verdict's reason is whole in the
+    note under its row; remedies stay whole lines."""
+    folder = fresh(os.path.join(opts.scratch, 'narrow'))
+    hostile = ('cafe\u0301 x' * 8 + ' \u65e5\u672c\u8a9e\u306e\u9577\u3044\u540d\u524d' * 6 + '.mp4').encode()
+    put(folder, hostile, sample(opts, 'h264_rotated90_4096x2304.mp4'))
+    files = [sample(opts, n) for n in ('h264_rotated90_4096x2304.mp4', 'multi_bad_streams_320x240.mkv',
+                                         os.path.join('raw', 'aac_he_v2_24000_48000_mono.mp4a'))]
+    files.append(os.path.join(folder, hostile.decode()))
+    streams = [(f['file'], s) for f in json.loads(run(opts, ['--json'] + files).stdout) for s in f['streams']]
+    if len(streams) != 7:
+        fail('narrow: %d streams, expected 7' % len(streams))
+    for columns in (80, 60, 40):
+        _, _, term = on_terminal(opts, files, columns, stdout_too=True, exit_code=1)  # streams that will not play
+        lines = term.decode().replace('\r\n', '\n').split('\n')
+        table = [l for l in lines if l.strip() and not l.startswith(('    remedy: ', '    log: ', 'svcp-probe: '))]
+        wide = [l for l in table if shown_width(l) > columns]
+        if wide:
+            fail('table at %d columns: rows wider than the terminal: %r' % (columns, wide))
+        remedies = [l[len('    remedy: '):] for l in lines if l.startswith('    remedy: ')]
+        if len(remedies) != 3 or any(not r.startswith('ffmpeg ') or not r.endswith(".mp4'") and
+                                     not r.endswith(".mkv'") for r in remedies):
+            fail('table at %d columns: remedies not whole: %r' % (columns, remedies))
+        text = ''.join(''.join(lines).split())
+        for path, s in streams:
+            where = '%s#%d' % (path, s['index']) if not path.endswith('.mp4a') else path
+            tail = where[where.rindex('.'):]
+            cells = [l.split('  ')[0] for l in lines if l and not l.startswith(' ')]
+            if not any(c == where or '\u2026' in c and where.startswith(c.split('\u2026')[0]) and
+                       where.endswith(c.split('\u2026', 1)[1]) and c.endswith(tail) for c in cells):
+                fail('table at %d columns: no row names %r by its end %r: %r' % (columns, where, tail, cells))
+            if s['reason'] and ''.join(s['reason'].split()) not in text:
+                fail('table at %d columns: reason %r not whole' % (columns, s['reason']))
 
 
 def check_options(opts):

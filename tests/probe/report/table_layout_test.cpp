@@ -47,6 +47,50 @@ TEST(TerminalTable, ShortensLongPathsInTheMiddleToFitTheTerminal) {
     EXPECT_NE(wide.str().find(deep + "  h264   avc1"), std::string::npos);
 }
 
+// On a terminal too narrow for the compact table, every row fits: a long
+// verdict shows its class with its reason wrapped under the row, long sizes
+// wrap in their column, and the path gives way, alone on its line at last.
+TEST(TerminalTable, FitsEveryRowToANarrowTerminal) {
+    const std::string reason = "HEVC Format Range Extensions (profile 4: 4:4:4 8-bit) is not supported by this chipset";
+    const std::string remedy = "remedy: ffmpeg -n -i file:'a/b.mkv' -map 0 -c copy -c:0 libx265 file:'a/b.playable.mkv'";
+    probe::TableRow bad{{"media/\xe6\x97\xa5\xe6\x9c\xac/multi_bad_streams_320x240.mkv#1", "hevc", "hvc1", "320x240",
+                         "Format Range Extensions (4)", "2 (60)", "-", "no", "not playable: " + reason},
+                        {remedy}, "not playable", reason};
+    std::vector<probe::TableRow> rows = {
+        {{"STREAM", "CODEC", "FOURCC", "SIZE", "PROFILE", "LEVEL", "SAR", "INTERLACED", "VERDICT"}, {}},
+        bad,
+        {{"media/raw/aac_he_v2_24000_48000_mono.mp4a", "aac", "mp4a", "24000 Hz (SBR 48000 Hz), 1 ch (PS stereo)",
+          "HE-AAC v2 (PS) (29)", "-", "-", "-", "playable"},
+         {}},
+    };
+    for (size_t columns : {80u, 60u, 40u, 30u}) {
+        std::ostringstream os;
+        probe::write_table(rows, os, columns, {0, 1, 3, 8});
+        std::istringstream lines(os.str());
+        std::string line, joined;
+        while (std::getline(lines, line)) {
+            if (line.find("remedy: ") == 4) {
+                EXPECT_EQ(line, "    " + remedy) << "a remedy stays whole";
+                continue;
+            }
+            EXPECT_LE(probe::display_width(line), columns) << line;
+            for (char c : line)
+                if (c != ' ') joined += c;
+        }
+        std::string whole;
+        for (char c : reason + "24000 Hz (SBR 48000 Hz), 1 ch (PS stereo)")
+            if (c != ' ') whole += c;
+        EXPECT_NE(joined.find(whole.substr(0, whole.find("24000"))), std::string::npos) << os.str();
+        // The size's lines read in order once the verdict beside them is taken out.
+        std::string size = joined;
+        for (size_t at; (at = size.find("playable")) != std::string::npos;) size.erase(at, 8);
+        EXPECT_NE(size.find(whole.substr(whole.find("24000"))), std::string::npos) << os.str();
+        EXPECT_NE(os.str().find("  not playable\n    HEVC Format"), std::string::npos) << os.str();
+        EXPECT_NE(os.str().find(".mkv#1"), std::string::npos) << os.str();
+        EXPECT_NE(os.str().find("mono.mp4a"), std::string::npos) << os.str();
+    }
+}
+
 TEST(StreamedTable, KeepsEveryColumnWhereTheHeaderPutsIt) {
     std::ostringstream os;
     probe::TableStream t = probe::start_table_stream({{"STREAM", "CODEC", "SIZE", "VERDICT"}, {}}, {8, 5, 9, 0}, os);

@@ -319,7 +319,8 @@ std::vector<size_t> streamed_table_widths(size_t first_column) {
 }
 
 std::vector<TableRow> table_rows(const FileReport& f) {
-    if (!f.readable) return {{{f.path, "-", "-", "-", "-", "-", "-", "-", "unreadable: " + f.problem}, {}}};
+    if (!f.readable)
+        return {{{f.path, "-", "-", "-", "-", "-", "-", "-", "unreadable: " + f.problem}, {}, "unreadable", f.problem}};
     std::vector<TableRow> rows;
     for (const StreamReport& s : f.streams) {
         std::vector<std::string> extra;  // log lines and the remedy, under the row
@@ -327,6 +328,11 @@ std::vector<TableRow> table_rows(const FileReport& f) {
             if (s.refusal.empty() || line.find(s.refusal) == std::string::npos) extra.push_back("log: " + line);
         if (!s.dumped_to.empty()) extra.push_back("config written to " + s.dumped_to);
         rows.push_back({table_row(f, s), extra});
+        // On a narrow terminal a long verdict shows its class, its reason under the row.
+        if (s.verdict == Verdict::NotPlayable || s.verdict == Verdict::Error) {
+            rows.back().brief = s.verdict == Verdict::Error ? "error" : "not playable";
+            rows.back().reason = s.why;
+        }
     }
     // Once, under the file's last stream: it mends the whole file.
     if (!f.remedy.empty() && !rows.empty()) rows.back().notes.push_back("remedy: " + f.remedy);

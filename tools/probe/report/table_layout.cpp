@@ -27,11 +27,16 @@ void write_line(const std::vector<std::string>& cells, const std::vector<size_t>
     os << line << "\n";
 }
 
-// A path keeps this much at least (or two fifths of the terminal) when the
-// table is cut to the terminal.
+// A path keeps this much (or two fifths of the terminal) before the last
+// cell (a verdict in words) gives its reason up to a note.
 constexpr size_t kNarrowestPath = 24;
-// The columns a long last cell (a verdict in words) may take before it wraps.
-constexpr size_t kVerdictRoom = 40;
+// A note's indent, and that of its wrapped lines.
+constexpr size_t kNoteIndent = 4;
+constexpr size_t kHangingIndent = 6;
+// A path beside the other cells keeps this much, or stands alone on its line.
+constexpr size_t kShortestPathCell = 20;
+// A middle cell's words up to this width (16384x16384) are not cut.
+constexpr size_t kLongestWholeWord = 11;
 
 // The first code points of `s` that fill at most `width` columns, or the
 // last ones (from_end).
@@ -67,6 +72,10 @@ std::string shorten_middle(const std::string& shown, size_t width) {
     size_t name = slash == std::string::npos ? 0 : display_width(shown.substr(slash));
     size_t keep = std::max((width - 1) - (width - 1) / 3,
                            width > kShortestHead + 1 ? std::min(name, width - 1 - kShortestHead) : 0);
+    // The extension and the stream's index at least, where there is room.
+    size_t dot = shown.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        keep = std::max(keep, std::min(display_width(shown.substr(dot)), width - 1));
     std::string tail = fill_columns(shown, keep, true);
     return fill_columns(shown, width - 1 - display_width(tail), false) + "\u2026" + tail;
 }
@@ -74,7 +83,188 @@ std::string shorten_middle(const std::string& shown, size_t width) {
 namespace {
 
 void write_notes(const TableRow& row, std::ostream& os) {
-    for (const std::string& n : row.notes) os << "    " << terminal_text(n) << "\n";
+    for (const std::string& n : row.notes) os << std::string(kNoteIndent, ' ') << terminal_text(n) << "\n";
+}
+
+std::vector<std::string> split(const std::string& s, const std::string& after) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at; (at = s.find(after, from)) != std::string::npos; from = at + after.size())
+        parts.push_back(s.substr(from, at + after.size() - from));
+    parts.push_back(s.substr(from));
+    return parts;
+}
+
+// `shown` word-wrapped: the first line at most `first` columns, the others
+// `rest`; a word wider than its line is cut between code points.
+std::vector<std::string> wrap(const std::string& shown, size_t first, size_t rest) {
+    std::vector<std::string> lines(1);
+    size_t used = 0;
+    for (std::string word : split(shown, " ")) {
+        if (!word.empty() && word.back() == ' ') word.pop_back();
+        if (word.empty()) continue;
+        for (;;) {
+            size_t room = std::max<size_t>(lines.size() == 1 ? first : rest, 1);
+            size_t w = display_width(word), gap = used ? 1 : 0;
+            if (used + gap + w <= room) {
+                lines.back() += (gap ? " " : "") + word;
+                used += gap + w;
+                break;
+            }
+            if (used) {  // the word starts the next line
+                lines.emplace_back();
+                used = 0;
+                continue;
+            }
+            std::string part = fill_columns(word, room, false);
+            if (part.empty()) part = fill_columns(word, 2, false);  // a wide character in a one-column line
+            lines.back() = part;
+            lines.emplace_back();
+            word = word.substr(part.size());
+        }
+    }
+    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+size_t widest(const std::vector<std::string>& parts) {
+    size_t w = 0;
+    for (const std::string& p : parts) w = std::max(w, display_width(p));
+    return w;
+}
+
+size_t widest_word(const std::string& s) {
+    size_t w = 0;
+    for (std::string p : split(s, " ")) {
+        if (!p.empty() && p.back() == ' ') p.pop_back();
+        w = std::max(w, display_width(p));
+    }
+    return w;
+}
+
+// Every row fitted to `columns`.  The path keeps two fifths of the terminal
+// before the verdict gives its reason up to a note; the middle cells keep
+// their widest part between commas, wrapping within their columns; the path
+// takes whatever room is left, and is cut in the middle to fit it.
+void write_narrow(const std::vector<TableRow>& rows, std::vector<std::vector<std::string>>& cells,
+                  std::vector<size_t>& width, size_t columns, std::ostream& os) {
+    const size_t n = width.size(), last = n - 1;
+    const size_t gaps = 2 * (n - 1);
+    const size_t room = columns > gaps ? columns - gaps : 0;
+    auto header = [&](size_t i) { return i < cells[0].size() ? display_width(cells[0][i]) : 0; };
+    std::vector<std::string> briefs(rows.size()), reasons(rows.size());
+    size_t verdict_min = header(last);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (cells[k].size() <= last) continue;
+        if (!rows[k].brief.empty()) {
+            briefs[k] = terminal_text(rows[k].brief);
+            reasons[k] = terminal_text(rows[k].reason);
+        }
+        verdict_min = std::max(verdict_min, briefs[k].empty() ? widest_word(cells[k][last]) : display_width(briefs[k]));
+    }
+    // Each middle column keeps its widest part between commas, down to its
+    // widest word (a dimension whole) where the room is short.
+    std::vector<size_t> middle(n, 0), floor(n, 0);
+    for (size_t i = 1; i < last; ++i) {
+        size_t want = header(i), word = 0;
+        for (const std::vector<std::string>& row : cells)
+            if (i < row.size()) {
+                want = std::max(want, widest(split(row[i], ", ")));
+                word = std::max(word, widest_word(row[i]));
+            }
+        middle[i] = std::min(width[i], want);
+        floor[i] = std::min(middle[i], std::max(header(i), std::min(word, kLongestWholeWord)));
+    }
+    std::vector<std::vector<std::string>> lasts(rows.size()), notes(rows.size());
+    size_t path = 0, verdict_used = 0;
+    std::vector<size_t> kept = middle;
+    // Where the path cannot keep even a short name beside the others, it goes
+    // alone on its line, the other cells on the next.
+    for (bool alone : {false, true}) {
+        middle = kept;
+        size_t in_middle = 0;
+        for (size_t i = 1; i < last; ++i) in_middle += middle[i];
+        size_t left = room > verdict_min ? room - verdict_min : 0;
+        size_t path_least = alone ? 0 : std::min(width[0], std::max(header(0), left / 2));
+        while (in_middle + path_least > left) {
+            size_t* wide = nullptr;
+            for (size_t i = 1; i < last; ++i)
+                if (middle[i] > (alone ? header(i) : floor[i]) && (!wide || middle[i] > *wide)) wide = &middle[i];
+            if (!wide) break;
+            --*wide;
+            --in_middle;
+        }
+        size_t path_wish = alone ? 0 : std::min(width[0], std::max(kNarrowestPath, columns * 2 / 5));
+        size_t verdict = room > in_middle + path_wish ? room - in_middle - path_wish : 0;
+        verdict = std::min(width[last], std::max(verdict_min, verdict));
+        // Each last cell whole, as its brief with its reason under the row, or wrapped.
+        verdict_used = header(last);
+        for (size_t k = 0; k < rows.size(); ++k) {
+            lasts[k].clear();
+            notes[k].clear();
+            if (cells[k].size() <= last) continue;
+            const std::string& c = cells[k][last];
+            if (display_width(c) <= verdict) {
+                lasts[k] = {c};
+            } else if (!briefs[k].empty() && display_width(briefs[k]) <= verdict) {
+                lasts[k] = {briefs[k]};
+                size_t first = columns > kNoteIndent ? columns - kNoteIndent : 1;
+                size_t rest = columns > kHangingIndent ? columns - kHangingIndent : 1;
+                std::vector<std::string> lines = wrap(reasons[k], first, rest);
+                for (size_t j = 0; j < lines.size(); ++j)
+                    notes[k].push_back(std::string(j ? kHangingIndent : kNoteIndent, ' ') + lines[j]);
+            } else {
+                lasts[k] = wrap(c, verdict, verdict);
+            }
+            verdict_used = std::max(verdict_used, widest(lasts[k]));
+        }
+        path = room > in_middle + verdict_used ? room - in_middle - verdict_used : 0;
+        if (alone) path = 0;
+        // Room the path does not need goes back to the middle columns.
+        size_t spare = room > std::min(path, width[0]) + in_middle + verdict_used
+                           ? room - std::min(path, width[0]) - in_middle - verdict_used
+                           : 0;
+        path = std::min(path, width[0]);
+        for (size_t i = 1; i < last && spare; ++i) {
+            size_t more = std::min(spare, width[i] - middle[i]);
+            middle[i] += more;
+            spare -= more;
+        }
+        if (alone || path >= std::min(width[0], kShortestPathCell)) break;
+    }
+    width = middle;
+    width[0] = path;
+    width[last] = verdict_used;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        std::vector<std::vector<std::string>> parts(cells[k].size());
+        size_t height = 1;
+        for (size_t i = 0; i < cells[k].size(); ++i) {
+            if (i == 0 && path == 0) {  // alone on its line
+                os << shorten_middle(cells[k][i], columns) << "\n";
+                parts[i] = {""};
+            } else if (i == 0)
+                parts[i] = {shorten_middle(cells[k][i], path)};
+            else if (i == last)
+                parts[i] = lasts[k];
+            else
+                parts[i] = wrap(cells[k][i], width[i], width[i]);
+            height = std::max(height, parts[i].size());
+        }
+        for (size_t j = 0; j < height; ++j) {
+            std::string line;
+            size_t at = 0, start = 0;
+            for (size_t i = 0; i < parts.size(); ++i) {
+                if (j < parts[i].size() && !parts[i][j].empty()) {
+                    line += std::string(start > at ? start - at : 0, ' ') + parts[i][j];
+                    at = start + display_width(parts[i][j]);
+                }
+                start += (i < width.size() ? width[i] : 0) + 2;
+            }
+            os << line << "\n";
+        }
+        for (const std::string& note : notes[k]) os << note << "\n";
+        write_notes(rows[k], os);
+    }
 }
 
 }  // namespace
@@ -104,16 +294,9 @@ void write_table(const std::vector<TableRow>& rows, std::ostream& os, size_t col
         total = 0;
         for (size_t w : width) total += w + 2;
     }
-    // Still too wide: long paths give up their middle, down to a floor, so
-    // that the last column (the verdict) starts with room for its words.
-    size_t last = width.empty() ? 0 : width.back();
-    size_t over = total - std::min(total, columns + 2 + last - std::min(last, kVerdictRoom));
-    size_t narrowest = std::max(kNarrowestPath, columns * 2 / 5);
-    if (columns && over && !width.empty() && width[0] > narrowest) {
-        size_t path = std::max(narrowest, width[0] - std::min(width[0], over));
-        for (std::vector<std::string>& row : cells)
-            if (!row.empty()) row[0] = shorten_middle(row[0], path);
-        width[0] = path;
+    if (columns && total > columns + 2 && width.size() > 1) {
+        write_narrow(rows, cells, width, columns, os);
+        return;
     }
     for (size_t k = 0; k < rows.size(); ++k) {
         write_line(cells[k], width, os);

@@ -15,11 +15,18 @@ namespace probe {
 struct TableRow {
     std::vector<std::string> cells;
     std::vector<std::string> notes;  // lines shown under the row ("log: ...", "remedy: ...")
+    // Where the last cell is too long for the room a narrow terminal leaves
+    // it, `brief` (its class) stands in its place and `reason` goes under the
+    // row, word-wrapped.  Empty: the cell wraps within its column.
+    std::string brief{}, reason{};
 };
 
 // rows[0] is the header.  When the table is wider than `columns` (0: no
 // limit), only the columns listed in `compact` are shown, and where that is
-// still too wide the paths of the first column are shortened in the middle.
+// still too wide every row is fitted to `columns`: the paths of the first
+// column shortened in the middle, the middle cells wrapped within their
+// columns, a long last cell replaced by its brief with its reason under the
+// row.  Notes stay whole (a remedy is a command to paste).
 void write_table(const std::vector<TableRow>& rows, std::ostream& os, size_t columns = 0,
                  const std::vector<size_t>& compact = {});
 
