@@ -59,6 +59,8 @@ inline bool reader_exhausted(const ZeroPastEndReader& b) { return b.bsr->cur > b
 
 // Each header parse reads from the first bit after its 32-bit start code
 // (parse_short_video_header from the short_video_start_marker).
+// parse_user_data reads its segment in place: `length` bytes from the first
+// byte after the start code, ended as the scan ends a segment.
 int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
 int parse_user_data(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx);
 int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
