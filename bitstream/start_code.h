@@ -42,6 +42,21 @@ __attribute__((always_inline)) inline uint64_t probe_bytes(const unsigned char* 
 
 }  // namespace start_code_detail
 
+// find_start_code where the next start code is expected within a few bytes
+// of `from`, as between the headers of a configuration: the first positions
+// are tested here, inline, and only a search that gets past them makes the
+// call.  The same answer as find_start_code.
+__attribute__((always_inline)) inline uint32_t find_start_code_near(const unsigned char* data, uint32_t from,
+                                                                    uint32_t last) {
+    constexpr uint64_t kInlineBytes = 16;
+    if (last < from || last > 0xFFFFFFFFu - 3) return kNoStartCode;
+    uint64_t i = uint64_t{from} + 2;
+    const uint64_t stop = uint64_t{last} + 3;
+    const uint64_t q = start_code_detail::probe_bytes(data, i, stop < i + kInlineBytes ? stop : i + kInlineBytes);
+    if (q != start_code_detail::kNotFound) return static_cast<uint32_t>(q);
+    return i < stop ? find_start_code(data, static_cast<uint32_t>(i - 2), last) : kNoStartCode;
+}
+
 // End of the NAL unit payload that begins at `payload` in an Annex B stream of
 // `size` bytes: the next 00 00 01 that has a byte after it, else `size`.
 inline uint32_t nal_payload_end(const unsigned char* data, uint32_t size, uint32_t payload) {
