@@ -90,3 +90,8 @@ uint32_t find_start_code(const unsigned char* data, uint32_t from, uint32_t last
     if (q != kNotFound) return static_cast<uint32_t>(q);
     return i < stop ? find_far(data, i, stop) : kNoStartCode;
 }
+
+uint32_t find_start_code_far(const unsigned char* data, uint32_t from, uint32_t last) {
+    if (last < from || last > 0xFFFFFFFFu - 3) return kNoStartCode;
+    return find_far(data, uint64_t{from} + 2, uint64_t{last} + 3);
+}

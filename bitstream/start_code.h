@@ -12,6 +12,11 @@ constexpr uint32_t kNoStartCode = 0xFFFFFFFFu;
 // kNoStartCode.  Reads data[from .. last + 2] only.
 uint32_t find_start_code(const unsigned char* data, uint32_t from, uint32_t last);
 
+// The same answer without find_start_code's probes of its first 64 bytes:
+// the memchr loop from `from` on, for a search whose nearest positions were
+// tested already (find_start_code_near).
+uint32_t find_start_code_far(const unsigned char* data, uint32_t from, uint32_t last);
+
 namespace start_code_detail {
 
 // Whether the 01 at h ends a prefix.  h >= from + 2 always, so the two
@@ -44,8 +49,10 @@ __attribute__((always_inline)) inline uint64_t probe_bytes(const unsigned char* 
 
 // find_start_code where the next start code is expected within a few bytes
 // of `from`, as between the headers of a configuration: the first positions
-// are tested here, inline, and only a search that gets past them makes the
-// call.  The same answer as find_start_code.
+// are tested here, inline, and only a search that gets past them makes a
+// call, to the memchr loop (past 16 bytes memchr costs less than the word
+// probes of find_start_code's first 64 bytes).  The same answer as
+// find_start_code.
 __attribute__((always_inline)) inline uint32_t find_start_code_near(const unsigned char* data, uint32_t from,
                                                                     uint32_t last) {
     constexpr uint64_t kInlineBytes = 16;
@@ -54,7 +61,7 @@ __attribute__((always_inline)) inline uint32_t find_start_code_near(const unsign
     const uint64_t stop = uint64_t{last} + 3;
     const uint64_t q = start_code_detail::probe_bytes(data, i, stop < i + kInlineBytes ? stop : i + kInlineBytes);
     if (q != start_code_detail::kNotFound) return static_cast<uint32_t>(q);
-    return i < stop ? find_start_code(data, static_cast<uint32_t>(i - 2), last) : kNoStartCode;
+    return i < stop ? find_start_code_far(data, static_cast<uint32_t>(i - 2), last) : kNoStartCode;
 }
 
 // End of the NAL unit payload that begins at `payload` in an Annex B stream of

@@ -25,6 +25,7 @@ TEST(StartCodeSearch, FindsFirstPrefixWithinBounds) {
         svcp_test::HeapBuffer buf(c.bytes);
         EXPECT_EQ(find_start_code(buf.data(), c.from, c.last), c.expected);
         EXPECT_EQ(find_start_code_near(buf.data(), c.from, c.last), c.expected);
+        EXPECT_EQ(find_start_code_far(buf.data(), c.from, c.last), c.expected);
     }
 }
 
@@ -34,6 +35,8 @@ TEST(StartCodeSearch, ScansLongRunsOfZerosAndOnes) {
     bytes.insert(bytes.end(), {0x00, 0x00, 0x01, 0x42});
     svcp_test::HeapBuffer buf(bytes);
     EXPECT_EQ(find_start_code(buf.data(), 0, buf.size() - 3), 4096u);
+    EXPECT_EQ(find_start_code_near(buf.data(), 0, buf.size() - 3), 4096u);
+    EXPECT_EQ(find_start_code_far(buf.data(), 0, buf.size() - 3), 4096u);
 }
 
 // The search tests bytes one at a time where 01 bytes are dense and hands
@@ -87,8 +90,10 @@ TEST(StartCodeSearch, AgreesWithByteLoopOnEveryWindow) {
                 const uint32_t expected = first_prefix_bytewise(buf.data(), from, last);
                 ASSERT_EQ(find_start_code(buf.data(), from, last), expected)
                     << "buffer " << k << " from " << from << " last " << last;
-                // The inline front: its own probes, then the call from where they stopped.
+                // The inline front: its own probes, then the memchr loop from where they stopped.
                 ASSERT_EQ(find_start_code_near(buf.data(), from, last), expected)
+                    << "buffer " << k << " from " << from << " last " << last;
+                ASSERT_EQ(find_start_code_far(buf.data(), from, last), expected)
                     << "buffer " << k << " from " << from << " last " << last;
             }
     }
