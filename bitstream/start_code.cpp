@@ -5,6 +5,10 @@
 
 namespace {
 
+using start_code_detail::kNotFound;
+using start_code_detail::probe_bytes;
+using start_code_detail::zeros_before;
+
 // A search begins byte by byte, where the next start code of a run of short
 // NAL units (00 00 01 01 ...) stands; then tests a word at a time, since
 // configuration buffers are a few dozen bytes with start codes a few bytes
@@ -15,7 +19,6 @@ constexpr uint64_t kFirstByteProbe = 6;
 constexpr uint64_t kFirstProbeBytes = 64;
 constexpr uint64_t kProbeBytes = 64;
 constexpr uint64_t kDenseGap = 8;
-constexpr uint64_t kNotFound = ~uint64_t{0};
 
 using Word = uintptr_t;
 constexpr Word kOnes = ~Word{0} / 0xFF;  // 01 in every byte
@@ -26,30 +29,6 @@ constexpr Word kHighBits = kOnes * 0x80;
 Word first_01_byte(Word w) {
     const Word x = w ^ kOnes;
     return (x - kOnes) & ~x & kHighBits;
-}
-
-// Whether the 01 at h ends a prefix.  h >= from + 2 always, so the two
-// zeros are looked for behind it, never before data[from].
-bool zeros_before(const unsigned char* data, uint64_t h) { return data[h - 1] == 0 && data[h - 2] == 0; }
-
-// Tests the positions i < end where the 01 of 00 00 01 could stand, skipping
-// those that the byte at i rules out.  Returns the prefix position, or
-// kNotFound with i at the next position still to test.
-// Inlined at every call site: a call per probe would cost what it saves.
-__attribute__((always_inline)) inline uint64_t probe_bytes(const unsigned char* data, uint64_t& i, uint64_t end) {
-    while (i < end) {
-        const unsigned char b = data[i];
-        if (b == 0) {
-            ++i;  // the 01 may follow at i + 1 or i + 2
-        } else if (b != 1) {
-            i += 3;  // no prefix ends at i, i + 1 or i + 2: each needs a 00 or 01 here
-        } else if (zeros_before(data, i)) {
-            return i - 2;
-        } else {
-            i += 3;  // this 01 is no zero, so neither of the next two ends a prefix
-        }
-    }
-    return kNotFound;
 }
 
 // The same a word at a time: a word with no 01 byte is passed whole, and an
@@ -110,4 +89,9 @@ uint32_t find_start_code(const unsigned char* data, uint32_t from, uint32_t last
     q = probe_words(data, i, min(stop, uint64_t{from} + 2 + kFirstProbeBytes));
     if (q != kNotFound) return static_cast<uint32_t>(q);
     return i < stop ? find_far(data, i, stop) : kNoStartCode;
+}
+
+uint32_t find_start_code_far(const unsigned char* data, uint32_t from, uint32_t last) {
+    if (last < from || last > 0xFFFFFFFFu - 3) return kNoStartCode;
+    return find_far(data, uint64_t{from} + 2, uint64_t{last} + 3);
 }

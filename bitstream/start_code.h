@@ -12,6 +12,58 @@ constexpr uint32_t kNoStartCode = 0xFFFFFFFFu;
 // kNoStartCode.  Reads data[from .. last + 2] only.
 uint32_t find_start_code(const unsigned char* data, uint32_t from, uint32_t last);
 
+// The same answer without find_start_code's probes of its first 64 bytes:
+// the memchr loop from `from` on, for a search whose nearest positions were
+// tested already (find_start_code_near).
+uint32_t find_start_code_far(const unsigned char* data, uint32_t from, uint32_t last);
+
+namespace start_code_detail {
+
+// Whether the 01 at h ends a prefix.  h >= from + 2 always, so the two
+// zeros are looked for behind it, never before data[from].
+inline bool zeros_before(const unsigned char* data, uint64_t h) { return data[h - 1] == 0 && data[h - 2] == 0; }
+
+constexpr uint64_t kNotFound = ~uint64_t{0};
+
+// Tests the positions i < end where the 01 of 00 00 01 could stand, skipping
+// those that the byte at i rules out.  Returns the prefix position, or
+// kNotFound with i at the next position still to test.
+// Inlined at every call site: a call per probe would cost what it saves.
+__attribute__((always_inline)) inline uint64_t probe_bytes(const unsigned char* data, uint64_t& i, uint64_t end) {
+    while (i < end) {
+        const unsigned char b = data[i];
+        if (b > 1) {
+            i += 3;  // no prefix ends at i, i + 1 or i + 2: each needs a 00 or 01 here
+        } else if (b == 0) {
+            ++i;  // the 01 may follow at i + 1 or i + 2
+        } else if (zeros_before(data, i)) {
+            return i - 2;
+        } else {
+            i += 3;  // this 01 is no zero, so neither of the next two ends a prefix
+        }
+    }
+    return kNotFound;
+}
+
+}  // namespace start_code_detail
+
+// find_start_code where the next start code is expected within a few bytes
+// of `from`, as between the headers of a configuration: the first positions
+// are tested here, inline, and only a search that gets past them makes a
+// call, to the memchr loop (past 16 bytes memchr costs less than the word
+// probes of find_start_code's first 64 bytes).  The same answer as
+// find_start_code.
+__attribute__((always_inline)) inline uint32_t find_start_code_near(const unsigned char* data, uint32_t from,
+                                                                    uint32_t last) {
+    constexpr uint64_t kInlineBytes = 16;
+    if (last < from || last > 0xFFFFFFFFu - 3) return kNoStartCode;
+    uint64_t i = uint64_t{from} + 2;
+    const uint64_t stop = uint64_t{last} + 3;
+    const uint64_t q = start_code_detail::probe_bytes(data, i, stop < i + kInlineBytes ? stop : i + kInlineBytes);
+    if (q != start_code_detail::kNotFound) return static_cast<uint32_t>(q);
+    return i < stop ? find_start_code_far(data, static_cast<uint32_t>(i - 2), last) : kNoStartCode;
+}
+
 // End of the NAL unit payload that begins at `payload` in an Annex B stream of
 // `size` bytes: the next 00 00 01 that has a byte after it, else `size`.
 inline uint32_t nal_payload_end(const unsigned char* data, uint32_t size, uint32_t payload) {

@@ -45,9 +45,10 @@ SVCP_ELEMENT_READ ZeroPastEndReader zero_past_end_reader(_SCMN_BSR* bsr) {
 }
 
 // u(n) under the 0-past-the-end rule; the same values and consumption as
-// read_u.
+// read_u.  A read the cache holds is the expected case, laid out as the
+// straight path: most elements of a header are a few bits.
 SVCP_ELEMENT_READ uint32_t read_bits(ZeroPastEndReader& r, int n) {
-    if (n > 0 && n <= r.cache_bits) {
+    if (__builtin_expect(n > 0 && n <= r.cache_bits, 1)) {
         uint32_t v = r.cache >> (32 - n);
         r.cache = static_cast<uint32_t>(uint64_t{r.cache} << n);
         r.cache_bits -= n;

@@ -19,10 +19,13 @@ TEST(StartCodeSearch, FindsFirstPrefixWithinBounds) {
         {{0x00, 0x00, 0x02, 0x00, 0x01, 0x01}, 0, 3, kNoStartCode},
         {{0xFF, 0x00, 0x00}, 0, 0, kNoStartCode},
         {{0x00, 0x00, 0x01}, 1, 0, kNoStartCode},  // empty window
+        {{0x00, 0x00, 0x01}, 0, 0xFFFFFFFFu, kNoStartCode},  // a last of a size below 4, wrapped: nothing read
     };
     for (const Case& c : cases) {
         svcp_test::HeapBuffer buf(c.bytes);
         EXPECT_EQ(find_start_code(buf.data(), c.from, c.last), c.expected);
+        EXPECT_EQ(find_start_code_near(buf.data(), c.from, c.last), c.expected);
+        EXPECT_EQ(find_start_code_far(buf.data(), c.from, c.last), c.expected);
     }
 }
 
@@ -32,6 +35,8 @@ TEST(StartCodeSearch, ScansLongRunsOfZerosAndOnes) {
     bytes.insert(bytes.end(), {0x00, 0x00, 0x01, 0x42});
     svcp_test::HeapBuffer buf(bytes);
     EXPECT_EQ(find_start_code(buf.data(), 0, buf.size() - 3), 4096u);
+    EXPECT_EQ(find_start_code_near(buf.data(), 0, buf.size() - 3), 4096u);
+    EXPECT_EQ(find_start_code_far(buf.data(), 0, buf.size() - 3), 4096u);
 }
 
 // The search tests bytes one at a time where 01 bytes are dense and hands
@@ -81,9 +86,16 @@ TEST(StartCodeSearch, AgreesWithByteLoopOnEveryWindow) {
         svcp_test::HeapBuffer buf(buffers[k]);
         const uint32_t n = buf.size();
         for (uint32_t from = 0; from + 3 <= n; ++from)
-            for (uint32_t last = from; last + 3 <= n; last += 7)
-                ASSERT_EQ(find_start_code(buf.data(), from, last), first_prefix_bytewise(buf.data(), from, last))
+            for (uint32_t last = from; last + 3 <= n; last += 7) {
+                const uint32_t expected = first_prefix_bytewise(buf.data(), from, last);
+                ASSERT_EQ(find_start_code(buf.data(), from, last), expected)
                     << "buffer " << k << " from " << from << " last " << last;
+                // The inline front: its own probes, then the memchr loop from where they stopped.
+                ASSERT_EQ(find_start_code_near(buf.data(), from, last), expected)
+                    << "buffer " << k << " from " << from << " last " << last;
+                ASSERT_EQ(find_start_code_far(buf.data(), from, last), expected)
+                    << "buffer " << k << " from " << from << " last " << last;
+            }
     }
 }
 

@@ -474,6 +474,13 @@ TEST(Mp4vUserData, EndedByAStartCodeAtTheBufferEnd) {
     EXPECT_EQ(past_256.ctx.packed_bitstream, 0);
     long_p[255] = 'p';
     EXPECT_EQ(ended(long_p).ctx.packed_bitstream, 1);
+
+    // A start code at byte 255 still ends the user data: the last byte kept
+    // is then the 255th.
+    std::vector<uint8_t> p_255th(255, 'x');
+    p_255th[0] = 'D', p_255th[1] = 'i', p_255th[2] = 'v', p_255th[3] = 'X';
+    p_255th[254] = 'p';
+    EXPECT_EQ(ended(p_255th).ctx.packed_bitstream, 1);
 }
 
 TEST(Mp4vShortVideoHeader, SourceFormatGivesSize) {

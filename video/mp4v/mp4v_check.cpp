@@ -57,9 +57,9 @@ void set_short_video_header_layer(_SVD_SMP4VD_CTX* ctx) {
 // size is at least kMinSize.  A start code whose code byte is missing, or one
 // that is only 00 00 01 at the very end, is not a header.
 int scan_start_code_segments(unsigned char* data, uint32_t size, _SVD_SMP4VD_CTX* ctx) {
-    uint32_t p = find_start_code(data, 0, size - kMinSize);
+    uint32_t p = find_start_code_near(data, 0, size - kMinSize);
     while (p != kNoStartCode) {
-        uint32_t next = find_start_code(data, p + 4, size - 4);
+        uint32_t next = find_start_code_near(data, p + 4, size - 4);
         uint32_t end = next == kNoStartCode ? size : next;
         // The header is read from past its 32-bit start code: cheaper than a
         // skip of it, and no header reads it.

@@ -2,7 +2,6 @@
 // The headers around the video object layer: VisualObjectSequence(),
 // user_data(), VisualObject() (ISO/IEC 14496-2 6.2.2) and the H.263 picture
 // header that opens a short video header stream (6.2.5.2).
-#include "bitstream/start_code.h"
 #include "video/mp4v/mp4v_parse.h"
 
 namespace mp4v {
@@ -41,17 +40,16 @@ int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
 // Only the packed-bitstream marker matters here: user data that starts with
 // "DivX" and whose last byte (of the first 256) is 'p' announces B-VOPs
 // packed behind the P-VOP they follow.  The user_data bytes run to the next
-// start code; the segment ends at one, and one the scan did not look for
-// (the buffer's last bytes) is found here, over the bytes in place.
+// start code.  The segment ends at one, and holds none the scan looked for:
+// the one start code it can hold is a prefix 00 00 01 in the buffer's last
+// three bytes, which the scan does not look for, so that is the only place
+// tested here.
 int parse_user_data(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx) {
     if (length < 4 || from[0] != 'D' || from[1] != 'i' || from[2] != 'v' || from[3] != 'X') return SVCP_OK;
     uint32_t kept = length < kUserDataKept ? length : kUserDataKept;
-    if (length >= 7) {
-        // A start code at byte k ends the user data there; "DivX" holds none.
-        uint32_t last = length - 3 < kUserDataKept - 1 ? length - 3 : kUserDataKept - 1;
-        uint32_t k = find_start_code(from, 4, last);
-        if (k != kNoStartCode) kept = k;
-    }
+    // A start code at byte k (4 <= k < 256) ends the user data there; "DivX" holds none.
+    const uint32_t k = length - 3;
+    if (length >= 7 && k < kUserDataKept && from[k] == 0 && from[k + 1] == 0 && from[k + 2] == 1) kept = k;
     if (from[kept - 1] == 'p') ctx->packed_bitstream = 1;
     return SVCP_OK;
 }

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "bitstream/syntax_read.h"
+#include "video/mp4v/mp4v_tables.h"
 #include "scmn.h"
 #include "svcp.h"
 
@@ -59,21 +60,13 @@ inline bool reader_exhausted(const ZeroPastEndReader& b) { return b.bsr->cur > b
 
 // Each header parse reads from the first bit after its 32-bit start code
 // (parse_short_video_header from the short_video_start_marker).
+// parse_user_data reads its segment in place: `length` bytes from the first
+// byte after the start code, ended as the scan ends a segment.
 int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
 int parse_user_data(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx);
 int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
 int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
 int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
-
-// Tables and derived values (mp4v_tables.cpp).
-uint32_t pixel_aspect_ratio_for(uint32_t aspect_ratio_info);
-bool profile_and_level_refused(uint32_t profile_and_level_indication);
-struct SourceFormatSize {
-    int32_t width;
-    int32_t height;
-};
-SourceFormatSize source_format_size_for(uint32_t source_format);
-uint32_t derive_vop_time_increment_bits(uint32_t vop_time_increment_resolution);
 
 }  // namespace mp4v
 
