@@ -109,7 +109,8 @@ BREAKDOWN = [
     ("FourCC map (platform stand-in)", lambda fn, ob: fn.startswith("scmn_fcc2mt")),
     ("allocator", lambda fn, ob: fn in ("malloc", "free", "cfree") or fn.startswith(
         ("_int_malloc", "_int_free", "unlink_chunk", "malloc_consolidate", "tcache", "__libc_malloc", "__libc_free"))),
-    ("emulation-prevention refill", lambda fn, ob: fn.startswith("svd_nal_bs_flush")),
+    ("emulation-prevention refill", lambda fn, ob: fn.startswith(
+        ("svd_nal_bs_flush", "(anonymous namespace)::refill_around_zeros", "(anonymous namespace)::refill_bytewise"))),
     ("start-code search", lambda fn, ob: fn.startswith(("find_start_code", "(anonymous namespace)::find_far",
                                                         "__memchr"))),
     ("memset/memcpy/memcmp", lambda fn, ob: fn.startswith(("__mem", "memset", "memcpy", "memcmp", "__memset"))),

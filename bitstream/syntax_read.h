@@ -8,9 +8,9 @@
 //     if (!ue(bsr, pps->num_ref_idx_l0_default_active_minus1, 0, 31)) return SVCP_H264_ERROR;
 //
 // What a read past the end yields is the reader's rule, written once:
-// - _SCMN_BSR* (H.264, HEVC): the reader's all-ones value SCMN_BSR_NO_BITS
-//   (ue(v) gives it less one), cut to the field like any value; a bounded
-//   read tests what was stored.
+// - _SCMN_BSR* (HEVC) and NalReader (H.264, bitstream/nal_reader.h): the
+//   reader's all-ones value SCMN_BSR_NO_BITS (ue(v) gives it less one), cut
+//   to the field like any value; a bounded read tests what was stored.
 // - ZeroPastEndReader (MPEG-4 Part 2): 0, with the reader marked truncated,
 //   so the all-ones value never becomes a syntax element; the parse looks at
 //   the mark.
@@ -23,6 +23,7 @@
 
 #include "bitstream/cached_read.h"
 #include "bitstream/exp_golomb.h"
+#include "bitstream/nal_reader.h"
 #include "scmn.h"
 
 #define SVCP_ELEMENT_READ __attribute__((always_inline)) inline
@@ -70,6 +71,7 @@ namespace syntax {
 
 SVCP_ELEMENT_READ uint32_t read_element(_SCMN_BSR* bsr, int n) { return read_u(bsr, n); }
 SVCP_ELEMENT_READ uint32_t read_element(ZeroPastEndReader& r, int n) { return read_bits(r, n); }
+SVCP_ELEMENT_READ uint32_t read_element(NalReader& r, int n) { return read_u(r, n); }
 
 template <typename Field>
 SVCP_ELEMENT_READ constexpr bool in_range(Field value, int64_t lo, int64_t hi) {
@@ -105,6 +107,25 @@ SVCP_ELEMENT_READ bool ue(_SCMN_BSR* bsr, Field& field, int64_t lo = kNoLowerBou
 template <typename Field>
 SVCP_ELEMENT_READ bool se(_SCMN_BSR* bsr, Field& field, int64_t lo = kNoLowerBound, int64_t hi = kNoUpperBound) {
     field = static_cast<Field>(read_se(bsr));
+    return in_range(field, lo, hi);
+}
+
+// The same three on a NalReader.
+template <typename Field>
+SVCP_ELEMENT_READ bool flag(NalReader& r, Field& field, int64_t lo = kNoLowerBound, int64_t hi = kNoUpperBound) {
+    field = static_cast<Field>(read_u1(r));
+    return in_range(field, lo, hi);
+}
+
+template <typename Field>
+SVCP_ELEMENT_READ bool ue(NalReader& r, Field& field, int64_t lo = kNoLowerBound, int64_t hi = kNoUpperBound) {
+    field = static_cast<Field>(read_ue(r));
+    return in_range(field, lo, hi);
+}
+
+template <typename Field>
+SVCP_ELEMENT_READ bool se(NalReader& r, Field& field, int64_t lo = kNoLowerBound, int64_t hi = kNoUpperBound) {
+    field = static_cast<Field>(read_se(r));
     return in_range(field, lo, hi);
 }
 

@@ -120,18 +120,9 @@ __attribute__((always_inline)) inline bool take_next_word(_SCMN_BSR* bsr, int ne
     return true;
 }
 
-// A read of n (1..32) bits that the cache does not hold in full: the cached
-// bits are the top of the value, the rest comes from as many refills as it
-// takes.
-__attribute__((noinline)) uint32_t read_refilling(_SCMN_BSR* bsr, int n) {
-    uint32_t v = 0;
-    int need = n;
-    const int bits = bsr->cache_bits;
-    if (bits > 0) {
-        v = bsr->cache >> (32 - bits);
-        need -= bits;
-        drop(bsr, bits);
-    }
+// The loop of read_refilling, from v (the bits read so far) and need (the
+// bits still to come).
+__attribute__((noinline)) uint32_t read_refilling_loop(_SCMN_BSR* bsr, uint32_t v, int need) {
     for (;;) {
         if (!load(bsr)) {
             exhaust(bsr);
@@ -150,6 +141,39 @@ __attribute__((noinline)) uint32_t read_refilling(_SCMN_BSR* bsr, int n) {
         drop(bsr, got);
         need -= got;
     }
+}
+
+// A read of n (1..32) bits that the cache does not hold in full: the cached
+// bits are the top of the value, the rest comes from as many refills as it
+// takes.  Through a hook of the caller's (the emulation-prevention hooks),
+// one refill usually brings the rest: that step is taken here with no more
+// than the hook call, the loop only when it does not.
+__attribute__((noinline)) uint32_t read_refilling(_SCMN_BSR* bsr, int n) {
+    uint32_t v = 0;
+    int need = n;
+    const int bits = bsr->cache_bits;
+    if (bits > 0) {
+        v = bsr->cache >> (32 - bits);
+        need -= bits;
+        drop(bsr, bits);
+    }
+    const SCMN_BSR_REFILL hook = bsr->refill;
+    if (hook == scmn_bsr_flush || hook == nullptr) return read_refilling_loop(bsr, v, need);
+    // A hook that reports success without bits is treated as exhausted.
+    if (hook(bsr, 4) != 0 || bsr->cache_bits <= 0) {
+        exhaust(bsr);
+        return SCMN_BSR_NO_BITS;
+    }
+    const uint32_t cache = bsr->cache;
+    const int got = bsr->cache_bits;
+    if (need <= got) {
+        bsr->cache = static_cast<uint32_t>(uint64_t{cache} << need);
+        bsr->cache_bits = got - need;
+        return static_cast<uint32_t>((uint64_t{v} << need) | (cache >> (32 - need)));
+    }
+    v = (v << got) | (cache >> (32 - got));
+    drop(bsr, got);
+    return read_refilling_loop(bsr, v, need - got);
 }
 
 // A skip the paths above do not serve: through as many refills as it takes.

@@ -98,12 +98,13 @@ struct ModelRefill {
     }
 };
 
-// All 4^7 buffers of up to seven bytes from 00, 01, 03 and 80, from each
-// zero_run a refill can be left with: each refill loads what the byte-wise
-// steps load, and the range shrinks in front of the same start code.
+// All buffers of up to ten bytes from 00, 01, 03 and 80 (past eight bytes a
+// refill looks at eight at once), from each zero_run a refill can be left
+// with: each refill loads what the byte-wise steps load, and the range
+// shrinks in front of the same start code.
 TEST(EmulationPrevention, EveryRefillLoadsWhatTheBytewiseStepsLoad) {
     const uint8_t alphabet[] = {0x00, 0x01, 0x03, 0x80};
-    for (size_t len = 1; len <= 7; ++len) {
+    for (size_t len = 1; len <= 10; ++len) {
         size_t combos = size_t{1} << (2 * len);
         for (size_t code = 0; code < combos; ++code) {
             std::vector<uint8_t> bytes(len);
@@ -117,17 +118,26 @@ TEST(EmulationPrevention, EveryRefillLoadsWhatTheBytewiseStepsLoad) {
                 for (int call = 0; call < 4; ++call) {
                     std::vector<uint8_t> want = model.refill();
                     int r = svd_nal_bs_flush(&bsr, 4);
-                    SCOPED_TRACE(testing::Message() << "length " << len << " code " << code << " zero_run " << zero_run
-                                                    << " refill " << call);
-                    ASSERT_EQ(r, want.empty() ? -1 : 0);
-                    ASSERT_EQ(bsr.cache_bits, static_cast<int>(8 * want.size()));
                     uint32_t cache = 0;
                     for (size_t i = 0; i < want.size(); ++i) cache |= uint32_t{want[i]} << (24 - 8 * i);
-                    ASSERT_EQ(bsr.cache, cache);
-                    ASSERT_EQ(bsr.end - bsr.start, static_cast<ptrdiff_t>(model.end));
+                    // The message is made only for a refill that differs: a
+                    // million buffers are run.
+                    const bool same = r == (want.empty() ? -1 : 0) &&
+                                      bsr.cache_bits == static_cast<int>(8 * want.size()) && bsr.cache == cache &&
+                                      bsr.end - bsr.start == static_cast<ptrdiff_t>(model.end) &&
+                                      (want.empty() || (bsr.cur - bsr.start == static_cast<ptrdiff_t>(model.cur) &&
+                                                        bsr.zero_run == model.zero_run));
+                    if (!same) {
+                        std::string hex;
+                        for (uint8_t b : bytes) hex += testing::PrintToString(static_cast<int>(b)) + " ";
+                        FAIL() << "bytes " << hex << "zero_run " << zero_run << " refill " << call << ": result " << r
+                               << ", cache " << std::hex << bsr.cache << " (want " << cache << "), " << std::dec
+                               << bsr.cache_bits << " bits (want " << 8 * want.size() << "), cur "
+                               << bsr.cur - bsr.start << " (want " << model.cur << "), end " << bsr.end - bsr.start
+                               << " (want " << model.end << "), zero_run " << bsr.zero_run << " (want "
+                               << model.zero_run << ")";
+                    }
                     if (want.empty()) break;
-                    ASSERT_EQ(bsr.cur - bsr.start, static_cast<ptrdiff_t>(model.cur));
-                    ASSERT_EQ(bsr.zero_run, model.zero_run);
                 }
             }
         }

@@ -85,50 +85,64 @@ bool more_rbsp_data(_SCMN_BSR* bsr) {
     return !(bsr->cache_bits <= 8 && bsr->cache == 0x80000000u);
 }
 
-}  // namespace
-
-int parse_pic_parameter_set(_SCMN_BSR* bsr, _SVD_H264_PPS* pps) {
-    ue(bsr, pps->pic_parameter_set_id);
-    if (!ue(bsr, pps->seq_parameter_set_id, 0, 31)) return SVCP_H264_ERROR;
-    flag(bsr, pps->entropy_coding_mode_flag);
-    flag(bsr, pps->bottom_field_pic_order_in_frame_present_flag);
+__attribute__((always_inline)) inline int parse_pic_parameter_set_rbsp(NalReader& r, _SVD_H264_PPS* pps) {
+    ue(r, pps->pic_parameter_set_id);
+    if (!ue(r, pps->seq_parameter_set_id, 0, 31)) return SVCP_H264_ERROR;
+    flag(r, pps->entropy_coding_mode_flag);
+    flag(r, pps->bottom_field_pic_order_in_frame_present_flag);
     pps->slice_group_map_type = 0;
-    if (!ue(bsr, pps->num_slice_groups_minus1, 0, 7)) return SVCP_H264_ERROR;
+    if (!ue(r, pps->num_slice_groups_minus1, 0, 7)) return SVCP_H264_ERROR;
     if (pps->num_slice_groups_minus1 != 0) {
-        if (!ue(bsr, pps->slice_group_map_type, 0, 6)) return SVCP_H264_ERROR;
-        if (parse_slice_group_map(bsr, pps) != SVCP_OK) return SVCP_H264_ERROR;
+        if (!ue(r, pps->slice_group_map_type, 0, 6)) return SVCP_H264_ERROR;
+        const int map = parse_slice_group_map(nal_record(r), pps);
+        nal_reload(r);
+        if (map != SVCP_OK) return SVCP_H264_ERROR;
     }
-    if (!ue(bsr, pps->num_ref_idx_l0_default_active_minus1, 0, 31)) return SVCP_H264_ERROR;
-    if (!ue(bsr, pps->num_ref_idx_l1_default_active_minus1, 0, 31)) return SVCP_H264_ERROR;
+    if (!ue(r, pps->num_ref_idx_l0_default_active_minus1, 0, 31)) return SVCP_H264_ERROR;
+    if (!ue(r, pps->num_ref_idx_l1_default_active_minus1, 0, 31)) return SVCP_H264_ERROR;
     // The one flag whose read past the payload rejects: of what follows, u(2)
     // and se(v) read past the end store values their tests let through
     // (weighted_bipred_idc 255, the QP elements 1), so without this test a
     // PPS cut after num_ref_idx_l1_default_active_minus1 would be accepted.
-    if (!flag(bsr, pps->weighted_pred_flag, 0, 1)) return SVCP_H264_ERROR;
-    u(bsr, pps->weighted_bipred_idc, 2);
+    if (!flag(r, pps->weighted_pred_flag, 0, 1)) return SVCP_H264_ERROR;
+    u(r, pps->weighted_bipred_idc, 2);
     if (pps->weighted_bipred_idc == 3) return SVCP_H264_ERROR;
-    if (!se(bsr, pps->pic_init_qp_minus26, -26, 25)) return SVCP_H264_ERROR;
-    if (!se(bsr, pps->pic_init_qs_minus26, -26, 25)) return SVCP_H264_ERROR;
-    if (!se(bsr, pps->chroma_qp_index_offset, -12, 12)) return SVCP_H264_ERROR;
-    flag(bsr, pps->deblocking_filter_control_present_flag);
-    flag(bsr, pps->constrained_intra_pred_flag);
-    flag(bsr, pps->redundant_pic_cnt_present_flag);
+    if (!se(r, pps->pic_init_qp_minus26, -26, 25)) return SVCP_H264_ERROR;
+    if (!se(r, pps->pic_init_qs_minus26, -26, 25)) return SVCP_H264_ERROR;
+    if (!se(r, pps->chroma_qp_index_offset, -12, 12)) return SVCP_H264_ERROR;
+    flag(r, pps->deblocking_filter_control_present_flag);
+    flag(r, pps->constrained_intra_pred_flag);
+    flag(r, pps->redundant_pic_cnt_present_flag);
 
-    if (!more_rbsp_data(bsr)) {
+    const bool more_data = more_rbsp_data(nal_record(r));
+    nal_reload(r);
+    if (!more_data) {
         pps->second_chroma_qp_index_offset = pps->chroma_qp_index_offset;
         return SVCP_OK;
     }
-    flag(bsr, pps->transform_8x8_mode_flag);
-    flag(bsr, pps->pic_scaling_matrix_present_flag);
+    flag(r, pps->transform_8x8_mode_flag);
+    flag(r, pps->pic_scaling_matrix_present_flag);
     if (pps->transform_8x8_mode_flag == 0xFF || pps->pic_scaling_matrix_present_flag == 0xFF) {
         // Read past the payload: neither flag was coded.
         pps->transform_8x8_mode_flag = 0;
         pps->pic_scaling_matrix_present_flag = 0;
     }
     // Six or eight lists, whatever the chroma format.
-    if (pps->pic_scaling_matrix_present_flag == 1) parse_scaling_matrix(bsr, pps, 6 + 2 * pps->transform_8x8_mode_flag);
-    se(bsr, pps->second_chroma_qp_index_offset);
+    if (pps->pic_scaling_matrix_present_flag == 1) {
+        parse_scaling_matrix(nal_record(r), pps, 6 + 2 * pps->transform_8x8_mode_flag);
+        nal_reload(r);
+    }
+    se(r, pps->second_chroma_qp_index_offset);
     return SVCP_OK;
+}
+
+}  // namespace
+
+int parse_pic_parameter_set(_SCMN_BSR* bsr, _SVD_H264_PPS* pps) {
+    NalReader r = nal_reader(bsr);
+    const int result = parse_pic_parameter_set_rbsp(r, pps);
+    nal_record(r);
+    return result;
 }
 
 }  // namespace h264
