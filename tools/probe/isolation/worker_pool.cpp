@@ -307,6 +307,20 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
     std::vector<pollfd> fds;
     std::vector<size_t> polled;
     const int64_t allowed_ms = static_cast<int64_t>(pool.settings.timeout * 1000) + kKillGraceMs;
+    // A worker that died, overran its deadline or broke its replies: the first
+    // file handed to it did it; the files behind it go to a fresh worker.
+    auto retire = [&](Pool::Worker& w, bool late) {
+        if (w.pid > 0) kill(w.pid, SIGKILL);  // one that ended already keeps its status
+        int status = reap(w);
+        if (!w.queue.empty()) {
+            Pool::Job culprit = w.queue.front();
+            w.queue.pop_front();
+            for (auto it = w.queue.rbegin(); it != w.queue.rend(); ++it) again.push_front(it->index);
+            work.done(culprit.index,
+                      late ? unreadable(culprit.path, took_longer(pool.settings)) : ended(pool, culprit.path, status));
+        }
+        return spawn(pool, w, problem);
+    };
     auto hand_over = [&](Pool::Worker& w) {
         while (w.queue.size() < kQueueDepth) {
             size_t job;
@@ -327,11 +341,9 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
             bool sent = send_request(w.socket, r, t.fd) && send_all(w.socket, t.path.data(), t.path.size());
             close(t.fd);
             if (!sent) {
-                // It died with the files before this one; they are read by a fresh worker.
+                // It died on a file before this one, which goes to a fresh worker.
                 again.push_front(job);
-                for (auto it = w.queue.rbegin(); it != w.queue.rend(); ++it) again.push_front(it->index);
-                reap(w);
-                return spawn(pool, w, problem);
+                return retire(w, false);
             }
             if (w.queue.empty()) w.kill_at_ms = now_ms() + allowed_ms;
             w.queue.push_back({job, t.path});
@@ -375,17 +387,7 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
             }
             bool late = !gone && !broken && !w.queue.empty() && now_ms() >= w.kill_at_ms;
             if (!gone && !broken && !late) continue;
-            if (late || broken) kill(w.pid, SIGKILL);
-            int status = reap(w);
-            if (!w.queue.empty()) {
-                // The first file did it; those behind it go to a fresh worker.
-                Pool::Job culprit = w.queue.front();
-                w.queue.pop_front();
-                for (auto it = w.queue.rbegin(); it != w.queue.rend(); ++it) again.push_front(it->index);
-                work.done(culprit.index,
-                          late ? unreadable(culprit.path, took_longer(pool.settings)) : ended(pool, culprit.path, status));
-            }
-            if (!spawn(pool, w, problem)) return false;
+            if (!retire(w, late)) return false;
         }
     }
 }
