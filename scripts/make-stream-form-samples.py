@@ -17,6 +17,7 @@ writes on its own, from Debian's ffmpeg output edited by hand:
 - VC-1 advanced profile in a small MPEG-TS, from an elementary stream of
   scripts/make-vc1-samples.py's sequence header (no VC-1 encoder is at hand).
 """
+import importlib.util
 import os
 import struct
 import subprocess
@@ -168,10 +169,10 @@ def wma_voice_codec_bytes():
 
 def vc1_sequence_header(width, height):
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'make-vc1-samples.py')
-    code = open(script).read().split('\n\ndef write')[0]  # its builders, not its writes
-    scope = {'__file__': script}
-    exec(code, scope)
-    return scope['sequence_header'](width, height)
+    spec = importlib.util.spec_from_file_location('vc1_samples', script)
+    vc1 = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(vc1)  # its builders; its writes run only as a script
+    return vc1.sequence_header(width, height)
 
 
 def vc1_in_ts(name, width, height):

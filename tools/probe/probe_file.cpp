@@ -15,7 +15,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "isolation/open_file.h"
 #include "media/demuxer_allowlist.h"
 #include "media/descriptor_input.h"
 #include "media/media_file.h"
@@ -178,19 +177,6 @@ FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fou
     report.remedy = file_remedy(path, report.streams);
     for (StreamReport& s : report.streams)
         if (!report.remedy.empty() && mendable(s)) s.remedy = report.remedy;
-    return report;
-}
-
-FileReport probe_file(const std::string& path, uint32_t forced_fourcc) {
-    OpenedFile f = open_audited_file(AT_FDCWD, path.c_str(), true);
-    if (f.fd < 0) {
-        FileReport report;
-        report.path = path;
-        report.problem = f.problem;
-        return report;
-    }
-    FileReport report = probe_descriptor(f.fd, path, forced_fourcc);
-    close(f.fd);
     return report;
 }
 

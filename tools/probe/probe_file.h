@@ -32,9 +32,6 @@ FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fou
 // (NotChecked, "playlist: hls"), a crash of libavformat (Error).
 FileReport whole_file_verdict(const std::string& path, Verdict verdict, const std::string& why);
 
-// The same on a file named by the user, opened as an audit opens it.
-FileReport probe_file(const std::string& path, uint32_t forced_fourcc);
-
 }  // namespace probe
 
 #endif

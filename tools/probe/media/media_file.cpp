@@ -211,7 +211,9 @@ void picture_facts(const AVStream* st, ContainerFacts& c) {
     }
 }
 
-ContainerFacts container_facts(const AVStream* st) {
+}  // namespace
+
+ContainerFacts stream_facts(const AVStream* st) {
     const AVCodecParameters* par = st->codecpar;
     ContainerFacts c;
     c.present = true;
@@ -233,6 +235,8 @@ ContainerFacts container_facts(const AVStream* st) {
     if (par->codec_type == AVMEDIA_TYPE_VIDEO) picture_facts(st, c);
     return c;
 }
+
+namespace {
 
 // SBR or PS that the decoder found in the frames while the configuration
 // does not signal it (implicit signalling): libavformat shows the HE profile.
@@ -320,7 +324,7 @@ TrackConfig track_for_stream(const AVStream* st, unsigned index, std::map<int, S
     TrackConfig t;
     t.index = static_cast<int>(index);
     t.codec = par->codec_id == AV_CODEC_ID_NONE ? "unknown codec" : avcodec_get_name(par->codec_id);
-    t.container = container_facts(st);
+    t.container = stream_facts(st);
     auto w = wanted_by_codec().find(par->codec_id);
     bool media = par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO;
     if (w != wanted_by_codec().end()) t.fourcc = fourcc_for_stream(par, t.codec.c_str());
@@ -470,8 +474,6 @@ void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need
 }
 
 }  // namespace
-
-ContainerFacts stream_facts(const AVStream* st) { return container_facts(st); }
 
 bool is_catch_all_demuxer(const char* name) {
     if (named_in(name, kCatchAllFormats)) return true;

@@ -6,8 +6,12 @@ extern "C" {
 }
 
 namespace probe {
+namespace {
 
+// A probe score at or below AVPROBE_SCORE_RETRY.
 bool is_weak_guess(int probe_score) { return probe_score <= AVPROBE_SCORE_RETRY; }
+
+}  // namespace
 
 bool read_by_its_codec(const ContainerFacts& stream) {
     if (stream.kind == "video") return stream.width > 0 && stream.height > 0;

@@ -13,9 +13,6 @@
 
 namespace probe {
 
-// A probe score at or below AVPROBE_SCORE_RETRY.
-bool is_weak_guess(int probe_score);
-
 // The codec read the stream: a picture size (a picture header libavformat's
 // decoder or the codec's parser accepted) or a sampling rate.
 bool read_by_its_codec(const ContainerFacts& stream);

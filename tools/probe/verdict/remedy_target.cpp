@@ -14,18 +14,17 @@ namespace {
 struct Candidate {
     int media_type;
     unsigned profile;  // profile_idc, general_profile_idc, VP9 profile
-    int bit_depth;
     RemedyTarget target;
 };
 constexpr Candidate kCandidates[] = {
-    {SVCP_MT_H264, 110, 10, {"h264", "avc1", "libx264 -profile:@ high10 -pix_fmt:@ yuv420p10le", 10}},
-    {SVCP_MT_H264, 100, 8, {"h264", "avc1", "libx264 -profile:@ high -pix_fmt:@ yuv420p", 8}},
-    {SVCP_MT_HEVC, 2, 10, {"hevc", "hvc1", "libx265 -profile:@ main10 -pix_fmt:@ yuv420p10le", 10}},
-    {SVCP_MT_HEVC, 1, 8, {"hevc", "hvc1", "libx265 -profile:@ main -pix_fmt:@ yuv420p", 8}},
-    {SVCP_MT_VP9, 2, 10, {"vp9", "VP90", "libvpx-vp9 -profile:@ 2 -pix_fmt:@ yuv420p10le", 10}},
-    {SVCP_MT_VP9, 0, 8, {"vp9", "VP90", "libvpx-vp9 -pix_fmt:@ yuv420p", 8}},
-    {SVCP_MT_VP8, 0, 8, {"vp8", "VP80", "libvpx -pix_fmt:@ yuv420p", 8}},
-    {SVCP_MT_MPEG4, 0, 8, {"mpeg4", "mp4v", "mpeg4 -q:@ 3 -pix_fmt:@ yuv420p", 8}},
+    {SVCP_MT_H264, 110, {"h264", "avc1", "libx264 -profile:@ high10 -pix_fmt:@ yuv420p10le", 10}},
+    {SVCP_MT_H264, 100, {"h264", "avc1", "libx264 -profile:@ high -pix_fmt:@ yuv420p", 8}},
+    {SVCP_MT_HEVC, 2, {"hevc", "hvc1", "libx265 -profile:@ main10 -pix_fmt:@ yuv420p10le", 10}},
+    {SVCP_MT_HEVC, 1, {"hevc", "hvc1", "libx265 -profile:@ main -pix_fmt:@ yuv420p", 8}},
+    {SVCP_MT_VP9, 2, {"vp9", "VP90", "libvpx-vp9 -profile:@ 2 -pix_fmt:@ yuv420p10le", 10}},
+    {SVCP_MT_VP9, 0, {"vp9", "VP90", "libvpx-vp9 -pix_fmt:@ yuv420p", 8}},
+    {SVCP_MT_VP8, 0, {"vp8", "VP80", "libvpx -pix_fmt:@ yuv420p", 8}},
+    {SVCP_MT_MPEG4, 0, {"mpeg4", "mp4v", "mpeg4 -q:@ 3 -pix_fmt:@ yuv420p", 8}},
 };
 
 // The family's own encoder, or H.264's where there is none at hand.
@@ -92,8 +91,8 @@ bool capability_check_passes(int media_type, unsigned profile, int bit_depth) {
 bool remedy_target(int media_type, int source_bit_depth, RemedyTarget& out) {
     int family = encoded_as(media_type);
     for (const Candidate& c : kCandidates) {
-        if (c.media_type != family || (c.bit_depth > 8 && c.bit_depth > source_bit_depth)) continue;
-        if (!header_check_plays(family, c.profile) || !capability_check_passes(family, c.profile, c.bit_depth))
+        if (c.media_type != family || (c.target.bit_depth > 8 && c.target.bit_depth > source_bit_depth)) continue;
+        if (!header_check_plays(family, c.profile) || !capability_check_passes(family, c.profile, c.target.bit_depth))
             continue;
         out = c.target;
         return true;
