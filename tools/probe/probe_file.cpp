@@ -174,9 +174,10 @@ FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fou
     report.readable = true;
     for (TrackConfig& t : tracks) report.streams.push_back(check_track(std::move(t)));
     // One command mends the file: each stream it re-encodes names it.
-    report.remedy = file_remedy(path, report.streams);
-    for (StreamReport& s : report.streams)
-        if (!report.remedy.empty() && mendable(s)) s.remedy = report.remedy;
+    std::vector<size_t> mended;
+    report.remedy = file_remedy(path, report.streams, &mended);
+    if (!report.remedy.empty())
+        for (size_t i : mended) report.streams[i].remedy = report.remedy;
     return report;
 }
 

@@ -110,12 +110,8 @@ std::string shell_quote(const std::string& word) {
     return q + "'";
 }
 
-bool mendable(const StreamReport& s) {
-    RemedyTarget target{};
-    return planned(s, target) != Mend::None;
-}
-
-std::string file_remedy(const std::string& path, const std::vector<StreamReport>& streams) {
+std::string file_remedy(const std::string& path, const std::vector<StreamReport>& streams,
+                        std::vector<size_t>* mended) {
     std::string encodes;
     std::vector<OutputStream> written;
     bool rotated = false, any = false;
@@ -137,6 +133,7 @@ std::string file_remedy(const std::string& path, const std::vector<StreamReport>
             out = {target.codec, s.track.codec == target.codec, false};
             rotated = rotated || (mend == Mend::Video && c.rotation != 0);
             any = true;
+            if (mended) mended->push_back(static_cast<size_t>(&s - streams.data()));
         }
         written.push_back(out);
     }

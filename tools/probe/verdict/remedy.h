@@ -15,12 +15,11 @@ namespace probe {
 // The word safe to paste into a POSIX shell: single-quoted.
 std::string shell_quote(const std::string& word);
 
-// True when a re-encode mends the stream's reason.
-bool mendable(const StreamReport& s);
-
 // "" when no stream's reason is one a re-encode mends, or the file is a raw
-// configuration (there is no media to re-encode).
-std::string file_remedy(const std::string& path, const std::vector<StreamReport>& streams);
+// configuration (there is no media to re-encode).  `mended`, when given,
+// gets the positions in `streams` of those the command re-encodes.
+std::string file_remedy(const std::string& path, const std::vector<StreamReport>& streams,
+                        std::vector<size_t>* mended = nullptr);
 
 // The remedy of a file of this one stream.
 std::string remedy_command(const std::string& path, const StreamReport& s);
