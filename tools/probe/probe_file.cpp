@@ -18,9 +18,9 @@ extern "C" {
 #include "media/demuxer_allowlist.h"
 #include "media/descriptor_input.h"
 #include "media/media_file.h"
+#include "media/names.h"
 #include "media/weak_guess.h"
 #include "verdict/library_call.h"
-#include "media/names.h"
 #include "verdict/remedy.h"
 
 namespace probe {

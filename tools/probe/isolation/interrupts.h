@@ -7,6 +7,7 @@
 
 #include <poll.h>
 
+#include <string>
 #include <vector>
 
 namespace probe {
@@ -14,6 +15,9 @@ namespace probe {
 // Blocks SIGINT and SIGTERM and ignores SIGPIPE (a closed output is an
 // error the probe reports, EPIPE, not a silent death).
 void hold_interrupts();
+
+// "SIGINT", "SIGSEGV", ...; "signal N" for one without a name.
+std::string signal_name(int sig);
 
 // The signal that asked the audit to stop, or 0.
 int interrupted();

@@ -95,8 +95,7 @@ bool receive_request(int sock, Request& r, int& fd) {
     m.msg_control = control;
     m.msg_controllen = sizeof control;
     ssize_t n;
-    while ((n = recvmsg(sock, &m, MSG_WAITALL | MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
-    }
+    while ((n = recvmsg(sock, &m, MSG_WAITALL | MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {}
     for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
     return n == static_cast<ssize_t>(sizeof r) && fd >= 0;
@@ -116,8 +115,7 @@ bool send_request(int sock, const Request& r, int fd) {
     c->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
     ssize_t n;
-    while ((n = sendmsg(sock, &m, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
-    }
+    while ((n = sendmsg(sock, &m, MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
     return n == static_cast<ssize_t>(sizeof r);
 }
 
@@ -195,8 +193,7 @@ void out_of_memory() { _exit(kExitOutOfMemory); }
 bool read_hello(Pool::Worker& w, WorkerLimits& limits) {
     pollfd ready{w.socket, POLLIN, 0};
     int answered;
-    while ((answered = poll(&ready, 1, kHelloMs)) < 0 && errno == EINTR) {
-    }
+    while ((answered = poll(&ready, 1, kHelloMs)) < 0 && errno == EINTR) {}
     if (answered <= 0) return false;  // a worker that never says it is ready must not hold up the audit
     uint64_t n = 0;
     if (!read_all(w.socket, &n, sizeof n) || n < 2 || n > 65536) return false;
@@ -215,8 +212,7 @@ int reap(Pool::Worker& w) {
     int status = 0;
     if (w.socket >= 0) close(w.socket);
     w.socket = -1;
-    while (w.pid > 0 && waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (w.pid > 0 && waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {}
     w.pid = -1;
     return status;
 }
@@ -257,16 +253,15 @@ bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
 // How a worker ended, as the file's report.
 FileReport ended(const Pool& pool, const std::string& path, int status) {
     if (WIFSIGNALED(status)) {
-        const char* name = sigabbrev_np(WTERMSIG(status));
-        std::string sig = name ? std::string("SIG") + name : "signal " + std::to_string(WTERMSIG(status));
-        return whole_file_verdict(path, Verdict::Error, "libavformat crashed on this file (" + sig + ")");
+        return whole_file_verdict(path, Verdict::Error,
+                                  "libavformat crashed on this file (" + signal_name(WTERMSIG(status)) + ")");
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory) return unreadable(path, needed_more(pool.settings));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory)
+        return unreadable(path, needed_more(pool.settings));
     return whole_file_verdict(path, Verdict::Error,
                               "the probe's worker ended on this file (exit status " +
                                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
 }
-
 
 // A whole reply in the inbox: the report, taken out.
 bool take_reply(Pool::Worker& w, FileReport& report, bool& broken) {

@@ -318,4 +318,10 @@ std::string codec_family(int media_type) {
     }
 }
 
+std::string hdr_of(const std::string& transfer) {
+    if (transfer == "smpte2084") return "PQ";
+    if (transfer == "arib-std-b67") return "HLG";
+    return "";
+}
+
 }  // namespace probe

@@ -57,6 +57,9 @@ std::string level_name(int media_type, uint32_t level, bool level_1b = false);  
 std::string vp9_profile_meaning(long profile);                                  // "10/12-bit 4:2:0", ...
 std::string audio_format_name(int media_type, uint32_t format);
 std::string codec_family(int media_type);  // "H.264", "AAC", ...
+// HDR by libavformat's name of the transfer characteristics (H.273): "PQ",
+// "HLG", or "".
+std::string hdr_of(const std::string& transfer);
 
 }  // namespace probe
 

@@ -171,13 +171,6 @@ std::string container_json(const ContainerFacts& c) {
     return o + "}";
 }
 
-// HDR by its transfer characteristics (H.273): PQ and HLG.
-std::string hdr_of(const std::string& transfer) {
-    if (transfer == "smpte2084") return "PQ";
-    if (transfer == "arib-std-b67") return "HLG";
-    return "";
-}
-
 // The facts beside the profile that decide playback, each a field of its own.
 void append_picture_facts(std::string& o, const ContainerFacts& c) {
     append_field(o, "bit_depth", c.bit_depth ? std::to_string(c.bit_depth) : "null");

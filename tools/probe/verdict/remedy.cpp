@@ -76,7 +76,7 @@ std::string scale_filter(const StreamReport& s, uint32_t target_fourcc) {
 // rather than left 8-bit under an HDR transfer.
 bool hdr_to_sdr(const StreamReport& s, const RemedyTarget& target) {
     const std::string& transfer = s.track.container.transfer;
-    return target.bit_depth <= 8 && (transfer == "smpte2084" || transfer == "arib-std-b67");
+    return target.bit_depth <= 8 && !hdr_of(transfer).empty();
 }
 constexpr char kToneMap[] =
     "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"

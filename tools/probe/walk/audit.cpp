@@ -112,7 +112,7 @@ constexpr size_t kMaxWaitingBytes = size_t{128} << 20;
 // The summary's last words after SIGINT or SIGTERM: the rows above are
 // those done.
 std::string interruption_note(int sig, size_t done, size_t files, bool json) {
-    std::string name = std::string("SIG") + (sigabbrev_np(sig) ? sigabbrev_np(sig) : "?");
+    std::string name = signal_name(sig);
     if (json)
         return ",\"interrupted\":{\"signal\":\"" + name + "\",\"files_done\":" + std::to_string(done) +
                ",\"files\":" + std::to_string(files) + "}";
