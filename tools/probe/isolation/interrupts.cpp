@@ -64,11 +64,10 @@ bool wait_for_events(std::vector<pollfd>& fds, int timeout_ms) {
     return n >= 0;
 }
 
-void restore_default_signals() {
+void unblock_signals() {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
 }
 
 std::string signal_name(int sig) {

@@ -26,8 +26,8 @@ int interrupted();
 // than a signal (errno set).
 bool wait_for_events(std::vector<pollfd>& fds, int timeout_ms);
 
-// In a new worker: the signal mask and actions of a fresh process.
-void restore_default_signals();
+// In a new worker, once it has set its own signal actions: nothing blocked.
+void unblock_signals();
 
 }  // namespace probe
 

@@ -33,8 +33,7 @@ bool lower(int resource, rlim_t most) {
     struct rlimit r {};
     if (getrlimit(resource, &r) != 0) return false;
     if (r.rlim_cur != RLIM_INFINITY && r.rlim_cur <= most) return true;
-    r.rlim_cur = most;
-    if (r.rlim_max != RLIM_INFINITY && r.rlim_max < most) r.rlim_cur = r.rlim_max;
+    r.rlim_cur = most;  // below the hard limit, which is at least the soft one
     return setrlimit(resource, &r) == 0;
 }
 

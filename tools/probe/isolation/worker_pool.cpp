@@ -149,6 +149,7 @@ void out_of_memory() { _exit(kExitOutOfMemory); }
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
+    unblock_signals();  // only now: a signal held for the audit must not reach its handler here
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null >= 0) {
@@ -232,7 +233,6 @@ bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
     }
     if (pid == 0) {
         close(pair[0]);
-        restore_default_signals();
         worker_main(pair[1], pool.settings);
     }
     close(pair[1]);
@@ -246,7 +246,7 @@ bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
         reap(w);
         return false;
     }
-    if (pool.workers.empty() || &w == &pool.workers.front()) pool.limits = limits;
+    if (&w == &pool.workers.front()) pool.limits = limits;
     return true;
 }
 
