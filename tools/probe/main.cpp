@@ -23,16 +23,15 @@ extern "C" {
 #include "isolation/interrupts.h"
 #include "isolation/worker_pool.h"
 #include "media/libav_messages.h"
+#include "media/names.h"
 #include "probe_file.h"
+#include "report/caps.h"
 #include "report/dump_config.h"
 #include "report/progress.h"
 #include "report/report.h"
 #include "report/text_safety.h"
-#include "report/caps.h"
 #include "verdict/library_version.h"
-#include "media/names.h"
 #include "walk/audit.h"
-#include "walk/cpu_budget.h"
 
 namespace {
 
@@ -122,9 +121,7 @@ struct Options {
     bool caps = false;
     bool recursive = false;
     bool progress = false;
-    unsigned jobs = 0;
-    probe::PoolSettings isolation;
-    uint32_t fourcc = 0;
+    probe::PoolSettings isolation;  // -j, --max-memory, --timeout, and --fourcc / --type
     std::string dump_dir;
     std::string html_path;
     std::vector<std::string> paths;
@@ -209,17 +206,18 @@ bool parse(int argc, char** argv, Options& o) {
             unsigned long n = std::strtoul(v.c_str(), &end, 10);
             if (v.empty() || *end != '\0' || v[0] == '-' || n == 0 || n > 1024)
                 return usage_error("--jobs takes 1 to 1024, not '" + v + "'");
-            o.jobs = static_cast<unsigned>(n);
+            o.isolation.jobs = static_cast<unsigned>(n);
             break;
         }
         case kFourcc:
-            o.fourcc = probe::fourcc_from_text(v);
-            if (o.fourcc == 0 || chk_fcc2mt(o.fourcc) == 0)
+            o.isolation.forced_fourcc = probe::fourcc_from_text(v);
+            if (o.isolation.forced_fourcc == 0 || chk_fcc2mt(o.isolation.forced_fourcc) == 0)
                 return usage_error("'" + v + "' is not a FourCC of the library's table");
             break;
         case kType:
-            o.fourcc = probe::fourcc_for_type(v);
-            if (o.fourcc == 0) return usage_error("unknown type '" + v + "' (one of: " + probe::type_names() + ")");
+            o.isolation.forced_fourcc = probe::fourcc_for_type(v);
+            if (o.isolation.forced_fourcc == 0)
+                return usage_error("unknown type '" + v + "' (one of: " + probe::type_names() + ")");
             break;
         case ':': return usage_error(std::string(argv[optind - 1]) + " needs a value");
         default: {
@@ -269,8 +267,6 @@ int main(int argc, char** argv) {
         if (caps_and_files_json) std::cout << "{\"caps\":" << caps_json() << "}\n";
         probe::AuditOptions a;
         a.json = o.json;
-        a.jobs = o.jobs;
-        a.forced_fourcc = o.fourcc;
         a.progress = o.progress || probe::progress_by_default();
         a.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
         a.dump_dir = o.dump_dir;
@@ -281,11 +277,8 @@ int main(int argc, char** argv) {
 
     std::vector<probe::FileReport> files;
     std::vector<mode_t> modes;
-    probe::PoolSettings isolation = o.isolation;
-    isolation.jobs = o.jobs ? o.jobs : probe::usable_cpus();
-    isolation.forced_fourcc = o.fourcc;
     std::string pool_problem;
-    bool pool_ok = probe::probe_named_files(o.paths, isolation, files, modes, pool_problem);
+    bool pool_ok = probe::probe_named_files(o.paths, o.isolation, files, modes, pool_problem);
     if (!pool_ok) std::fprintf(stderr, "svcp-probe: %s\n", probe::terminal_text(pool_problem).c_str());
     bool dump_failed = false;
     for (size_t i = 0; i < files.size(); ++i) {

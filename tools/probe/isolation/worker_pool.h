@@ -25,7 +25,7 @@ constexpr uint64_t kDefaultMaxMemory = uint64_t{1} << 30;
 constexpr double kDefaultTimeoutSeconds = 30;
 
 struct PoolSettings {
-    unsigned jobs = 1;
+    unsigned jobs = 0;                        // workers; 0: one per usable CPU (worker_count)
     uint64_t max_memory = kDefaultMaxMemory;  // address space of each worker
     double timeout = kDefaultTimeoutSeconds;  // wall clock of each file
     uint32_t forced_fourcc = 0;
@@ -40,10 +40,10 @@ struct Ticket {
 
 struct PoolWork {
     size_t count = 0;
-    std::function<bool(size_t)> may_start;        // false holds file i back (the output's window)
-    std::function<Ticket(size_t)> open;           // the pool closes the descriptor
+    std::function<bool(size_t)> may_start;         // false holds file i back (the output's window)
+    std::function<Ticket(size_t)> open;            // the pool closes the descriptor
     std::function<void(size_t, FileReport)> done;  // in any order
-    std::function<bool()> go_on;                  // at least every 250 ms; false stops the audit
+    std::function<bool()> go_on;                   // at least every 250 ms; false stops the audit
 };
 
 struct Pool {
@@ -55,7 +55,7 @@ struct Pool {
     struct Worker {
         pid_t pid = -1;
         int socket = -1;
-        std::deque<Job> queue;  // handed to it, in order; the first is the one it works on
+        std::deque<Job> queue;   // handed to it, in order; the first is the one it works on
         int64_t kill_at_ms = 0;  // of the first
         std::string inbox;
     };

@@ -131,12 +131,10 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     WalkNotes notes;
     std::vector<WalkEntry> entries = walk_paths(paths, notes);
 
-    unsigned jobs = options.jobs ? options.jobs : usable_cpus();
-    jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(entries.size(), 1)));
+    unsigned jobs = worker_count(options.isolation.jobs, entries.size());
     Pool pool;
     PoolSettings settings = options.isolation;
     settings.jobs = jobs;
-    settings.forced_fourcc = options.forced_fourcc;
     std::string pool_problem;
     if (!interrupted() && !start_pool(pool, settings, pool_problem)) {
         stop_pool(pool);
@@ -273,7 +271,7 @@ bool probe_named_files(const std::vector<std::string>& paths, const PoolSettings
     std::vector<char> done(paths.size(), 0);
     Pool pool;
     PoolSettings s = settings;
-    s.jobs = static_cast<unsigned>(std::min<size_t>(std::max(1u, s.jobs), std::max<size_t>(paths.size(), 1)));
+    s.jobs = worker_count(s.jobs, paths.size());
     bool ok = interrupted() || start_pool(pool, s, problem);
     FolderCache none;
     PoolWork work;

@@ -18,13 +18,11 @@ namespace probe {
 
 struct AuditOptions {
     bool json = false;
-    unsigned jobs = 0;  // 0: one per CPU this process may use
-    uint32_t forced_fourcc = 0;
     bool progress = false;            // progress bar on stderr
     bool stdout_is_terminal = false;  // the table at the end, fitted, and not mixed with the progress bar
     std::string dump_dir;
-    std::string html_path;  // the HTML report, when asked for
-    PoolSettings isolation;  // each worker's memory and time
+    std::string html_path;   // the HTML report, when asked for
+    PoolSettings isolation;  // the workers, each one's memory and time, a FourCC forced on every file
 };
 
 // Returns the exit status of all files; 128 + the signal after SIGINT or

@@ -81,4 +81,9 @@ unsigned usable_cpus() {
     return std::max(1u, n);
 }
 
+unsigned worker_count(unsigned requested, size_t files) {
+    unsigned jobs = requested ? requested : usable_cpus();
+    return static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(files, 1)));
+}
+
 }  // namespace probe

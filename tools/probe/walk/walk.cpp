@@ -40,7 +40,7 @@ struct Walk {
     std::vector<WalkEntry> entries;
     std::vector<Folder> links;  // symbolic links to folders, followed after the real tree
     std::set<FolderId> visited;
-    std::set<FolderId> roots;   // the folders the user named
+    std::set<FolderId> roots;  // the folders the user named
     WalkNotes& notes;
 };
 
@@ -163,7 +163,8 @@ void read_names(Walk& w, const Folder& f, int fd) {
                 file.problem = kOutside;
                 file.folder = S_ISDIR(target.st_mode);
             } else if (S_ISDIR(target.st_mode)) {
-                child.route = std::make_shared<FolderRoute>(FolderRoute{f.route, name, true, target.st_dev, target.st_ino});
+                child.route =
+                    std::make_shared<FolderRoute>(FolderRoute{f.route, name, true, target.st_dev, target.st_ino});
                 w.links.push_back(std::move(child));
                 continue;
             } else {
