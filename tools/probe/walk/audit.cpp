@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "walk/audit.h"
 
+#include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -273,14 +274,12 @@ bool probe_named_files(const std::vector<std::string>& paths, const PoolSettings
     PoolSettings s = settings;
     s.jobs = worker_count(s.jobs, paths.size());
     bool ok = interrupted() || start_pool(pool, s, problem);
-    FolderCache none;
     PoolWork work;
     work.count = paths.size();
     work.may_start = [](size_t) { return true; };
     work.open = [&](size_t i) {
-        WalkEntry named;
-        named.path = paths[i];
-        OpenedFile f = open_walk_entry(named, none);
+        // Named by the user: a link leads where it leads.
+        OpenedFile f = open_audited_file(AT_FDCWD, paths[i].c_str(), true);
         modes[i] = f.mode;
         return Ticket{f.fd, paths[i], f.problem};
     };
