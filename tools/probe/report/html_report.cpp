@@ -55,7 +55,7 @@ size_t verdict_rank(const std::string& key) {
 // header check left the record empty.
 void picture_of(const StreamReport& s, PageRow& row) {
     const ContainerFacts& c = s.track.container;
-    if (s.called && !s.audio && s.verdict != Verdict::Error && s.refused_by != Refuser::HeaderCheck) {
+    if (record_filled(s) && !s.audio) {
         row.video = true;
         row.width = static_cast<int>(s.video.width);
         row.height = static_cast<int>(s.video.height);

@@ -121,7 +121,7 @@ std::vector<std::string> table_row(const FileReport& f, const StreamReport& s) {
         return {where, s.track.codec, fourcc, size, profile, "-", "-", c.interlaced ? "yes" : "-", verdict_text(s)};
     }
     // An error or a rejected header leaves the output record cleared: nothing in it to show.
-    if (!s.called || s.verdict == Verdict::Error || s.refused_by == Refuser::HeaderCheck)
+    if (!record_filled(s))
         return {where, s.track.codec, fourcc, "-", "-", "-", "-", "-", verdict_text(s)};
     if (s.audio)
         return {where,
@@ -244,6 +244,10 @@ std::string stream_json(const StreamReport& s) {
 }
 
 }  // namespace
+
+bool record_filled(const StreamReport& s) {
+    return s.called && s.verdict != Verdict::Error && s.refused_by != Refuser::HeaderCheck;
+}
 
 std::string verdict_text(const StreamReport& s) {
     switch (s.verdict) {

@@ -17,6 +17,9 @@ namespace probe {
 std::string verdict_text(const StreamReport& s);  // "playable", "not playable: ...", "not checked (mp3)", "error: ..."
 std::string refuser_text(Refuser r);              // "capability check", ...; "" for none
 std::string sar_text(uint32_t sar);               // "12:11", "-" when not given
+// The library filled its output record: it was called, and neither an error
+// nor a rejected header left the record cleared.
+bool record_filled(const StreamReport& s);
 
 TableRow table_header();
 std::vector<TableRow> table_rows(const FileReport& file);  // one per stream, or one for an unreadable file
