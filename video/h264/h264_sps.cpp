@@ -4,6 +4,7 @@
 // the range test looks at the stored value.  Parsing stops after the VUI.
 #include <stddef.h>
 
+#include "common/listed.h"
 #include "video/h264/h264_parse.h"
 
 namespace h264 {
@@ -17,23 +18,8 @@ constexpr uint8_t kChromaFormatProfiles[] = {100, 110, 122, 144};
 
 // The two lists above as sets of the 256 profile_idc values, each tested
 // with one load.
-struct ProfileSet {
-    uint32_t words[8];
-};
-
-template <size_t N>
-constexpr ProfileSet profile_set(const uint8_t (&profiles)[N]) {
-    ProfileSet set{};
-    for (uint8_t p : profiles) set.words[p / 32] |= uint32_t{1} << (p % 32);
-    return set;
-}
-
-constexpr ProfileSet kAcceptedProfileSet = profile_set(kAcceptedProfiles);
-constexpr ProfileSet kChromaFormatProfileSet = profile_set(kChromaFormatProfiles);
-
-__attribute__((always_inline)) inline bool in_set(const ProfileSet& set, uint8_t profile_idc) {
-    return (set.words[profile_idc / 32] >> (profile_idc % 32)) & 1;
-}
+constexpr ByteSet kAcceptedProfileSet = byte_set(kAcceptedProfiles);
+constexpr ByteSet kChromaFormatProfileSet = byte_set(kChromaFormatProfiles);
 
 constexpr uint32_t kExtendedSar = 255;
 constexpr int kSeqScalingLists = 8;
@@ -139,7 +125,7 @@ __attribute__((always_inline)) inline int parse_seq_parameter_set_data(NalReader
     const uint32_t head = read_u(r, 24);
     sps->profile_idc = static_cast<uint8_t>(head >> 16);
     // Refused here, not by the capability check: callers see 244 and the rest as SVCP_H264_ERROR, unlogged.
-    if (!in_set(kAcceptedProfileSet, sps->profile_idc)) return SVCP_H264_ERROR;
+    if (!listed(kAcceptedProfileSet, sps->profile_idc)) return SVCP_H264_ERROR;
     sps->constraint_set0_flag = static_cast<uint8_t>((head >> 15) & 1);
     sps->constraint_set1_flag = static_cast<uint8_t>((head >> 14) & 1);
     sps->constraint_set2_flag = static_cast<uint8_t>((head >> 13) & 1);
@@ -148,7 +134,7 @@ __attribute__((always_inline)) inline int parse_seq_parameter_set_data(NalReader
     sps->chroma_format_idc = 1;
 
     ue(r, sps->seq_parameter_set_id);
-    if (in_set(kChromaFormatProfileSet, sps->profile_idc) && parse_chroma_format_and_scaling(r, sps) != SVCP_OK)
+    if (listed(kChromaFormatProfileSet, sps->profile_idc) && parse_chroma_format_and_scaling(r, sps) != SVCP_OK)
         return SVCP_H264_ERROR;
 
     if (!ue(r, sps->log2_max_frame_num_minus4, 0, 12)) return SVCP_H264_ERROR;
