@@ -7,6 +7,11 @@
 #include "bitstream/cached_read.h"
 #include "scmn.h"
 
+// se(v) from its codeNum, Table 9-3: odd k gives (k + 1) / 2, even gives -(k / 2).
+constexpr int32_t se_of_code_num(uint32_t k) {
+    return (k & 1) ? static_cast<int32_t>((k >> 1) + 1) : -static_cast<int32_t>(k >> 1);
+}
+
 inline uint32_t read_ue(_SCMN_BSR* bsr) {
     if (bsr->cache & 0x80000000u) {
         bsr->cache <<= 1;
@@ -34,9 +39,7 @@ inline uint32_t read_ue(_SCMN_BSR* bsr) {
 
 // Forced inline, as read_u1 is.
 __attribute__((always_inline)) inline int32_t read_se(_SCMN_BSR* bsr) {
-    uint32_t k = read_ue(bsr);
-    // Table 9-3: odd codeNum k gives (k + 1) / 2, even gives -(k / 2).
-    return (k & 1) ? static_cast<int32_t>((k >> 1) + 1) : -static_cast<int32_t>(k >> 1);
+    return se_of_code_num(read_ue(bsr));
 }
 
 #endif

@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "bitstream/exp_golomb.h"
 #include "scmn.h"
 
 #define SVCP_NAL_READ __attribute__((always_inline)) inline
@@ -104,11 +105,7 @@ SVCP_NAL_READ uint32_t read_ue(NalReader& r) {
     return read_u(r, lz + leading_zero_bits + 1) - 1;
 }
 
-// se(v), Table 9-3: odd codeNum k gives (k + 1) / 2, even gives -(k / 2).
-SVCP_NAL_READ int32_t read_se(NalReader& r) {
-    uint32_t k = read_ue(r);
-    return (k & 1) ? static_cast<int32_t>((k >> 1) + 1) : -static_cast<int32_t>(k >> 1);
-}
+SVCP_NAL_READ int32_t read_se(NalReader& r) { return se_of_code_num(read_ue(r)); }
 
 #undef SVCP_NAL_READ
 
