@@ -13,6 +13,7 @@ import glob
 import json
 import os
 import re
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -231,13 +232,20 @@ def config_table(timings, counts, unavailable, breakdown, nolog, platform):
             ratio = best / ours
             target = TARGETS.get(codec)
             met = ratio >= target if target else None
-            tgt = (f"≥ {target:g} ×" if target >= 1 else f"svcp ≤ {1 / target:g} × peer") if target else "–"
+            tgt = target_text(target)
             row += [name, f"{ratio:.2f} ×", tgt, "–" if met is None else "yes" if met else "**no**"]
             verdicts.append((g, name, ratio, target, met))
         else:
             row += ["–", "–", "–", "–"]
         lines.append("| " + " | ".join(row) + " |")
     return lines, verdicts
+
+
+def target_text(target):
+    """A per-call target as the tables write it; a target below 1 bounds svcp's cost."""
+    if not target:
+        return "–"
+    return f"≥ {target:g} ×" if target >= 1 else f"svcp ≤ {1 / target:g} × peer"
 
 
 def codec_summary(verdicts):
@@ -248,14 +256,11 @@ def codec_summary(verdicts):
         rows = sorted((ratio, g, name) for g, name, ratio, _, _ in verdicts if g.split("/")[0] == codec)
         if not rows:
             continue
-        ratios = [r for r, _, _ in rows]
-        n = len(ratios)
-        median = ratios[n // 2] if n % 2 else (ratios[n // 2 - 1] + ratios[n // 2]) / 2
+        median = statistics.median(r for r, _, _ in rows)
         worst, g, name = rows[0]
         target = TARGETS.get(codec)
-        tgt = (f"≥ {target:g} ×" if target >= 1 else f"svcp ≤ {1 / target:g} × peer") if target else "–"
         met = "–" if not target else "yes" if worst >= target else "**no**"
-        lines.append(f"| {codec} | {n} | {median:.2f} × | {worst:.2f} × ({name}) | `{g}` | {tgt} | {met} |")
+        lines.append(f"| {codec} | {len(rows)} | {median:.2f} × | {worst:.2f} × ({name}) | `{g}` | {target_text(target)} | {met} |")
     return lines
 
 
