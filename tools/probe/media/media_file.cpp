@@ -87,6 +87,16 @@ constexpr const char kPipeSuffix[] = "_pipe";  // png_pipe, jpeg_pipe, webp_pipe
 // Demuxers of pictures that may be animated: one frame is a lone image.
 constexpr const char* kAnimationFormats[] = {"gif", "apng"};
 
+// Demuxers whose header gives every track's codec parameters (sample
+// entries, CodecPrivate, strf, the ASF stream properties): their stream
+// information needs only the first packets, not libavformat's default
+// 5 MB and 5 s, nor its frame-rate estimate over 20 frames.  Any other
+// demuxer (MPEG-TS and PS, FLV, raw streams) finds its tracks in the
+// packets and keeps the default search.
+constexpr const char* kHeaderDemuxers[] = {"mov,mp4,m4a,3gp,3g2,mj2", "matroska,webm", "avi", "asf"};
+constexpr int64_t kHeaderProbeBytes = 64 * 1024;
+constexpr int64_t kHeaderAnalyzeMicroseconds = 100 * 1000;
+
 // libavformat's own account first ("moov atom not found"), then its code.
 std::string failure_text(int err) {
     std::string said = take_media_library_message();
@@ -250,6 +260,19 @@ AacFacts implicit_sbr(const AVCodecParameters* par) {
     return a;
 }
 
+// What the default search finds of a track and a budgeted one may miss:
+// the size and pixel format of a picture, the rate and channels of sound.
+bool parameters_complete(const AVFormatContext* fmt) {
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVCodecParameters* par = fmt->streams[i]->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO && (par->width <= 0 || par->height <= 0 || par->format < 0))
+            return false;
+        if (par->codec_type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0))
+            return false;
+    }
+    return true;
+}
+
 // The configuration bytes come from the container's header or the first
 // packets, never from decoded pictures (one 8K frame is 50 MB, and a frame-
 // threaded decoder holds one per thread).  The decoders that
@@ -258,7 +281,7 @@ AacFacts implicit_sbr(const AVCodecParameters* par) {
 // format, so a stream whose container gives its size is handed a stand-in
 // pixel format, taken back afterwards.  A stream whose size the container
 // lacks (MPEG-TS, Annex B) has it from the codec's parser (size_from_parser).
-int find_stream_parameters(AVFormatContext* fmt) {
+int find_stream_parameters(AVFormatContext* fmt, bool budgeted, bool& complete) {
     std::vector<AVDictionary*> options(fmt->nb_streams, nullptr);
     std::vector<bool> stand_in(fmt->nb_streams, false);
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
@@ -268,7 +291,13 @@ int find_stream_parameters(AVFormatContext* fmt) {
         stand_in[i] = par->width > 0 && par->height > 0 && par->format == AV_PIX_FMT_NONE;
         if (stand_in[i]) par->format = AV_PIX_FMT_YUV420P;
     }
+    if (budgeted) {
+        fmt->probesize = kHeaderProbeBytes;
+        fmt->max_analyze_duration = kHeaderAnalyzeMicroseconds;
+        fmt->fps_probe_size = 0;
+    }
     int err = avformat_find_stream_info(fmt, options.data());
+    complete = err >= 0 && parameters_complete(fmt);
     for (AVDictionary*& d : options) av_dict_free(&d);
     for (unsigned i = 0; i < stand_in.size(); ++i)
         if (stand_in[i]) fmt->streams[i]->codecpar->format = AV_PIX_FMT_NONE;
@@ -308,7 +337,18 @@ bool open_media(const MediaInput& in, AVFormatContext*& fmt, std::string& proble
         problem = "not a media file libavformat can open (" + failure_text(err) + ")";
         return false;
     }
-    err = find_stream_parameters(fmt);
+    bool budgeted = named_in(fmt->iformat->name, kHeaderDemuxers);
+    bool complete = false;
+    err = find_stream_parameters(fmt, budgeted, complete);
+    if (budgeted && !complete) {  // the default search, on a fresh open
+        close_input(fmt);
+        err = open_input(in, fmt);
+        if (err < 0) {
+            problem = "not a media file libavformat can open (" + failure_text(err) + ")";
+            return false;
+        }
+        err = find_stream_parameters(fmt, false, complete);
+    }
     if (err < 0) {
         problem = "cannot read stream information (" + failure_text(err) + ")";
         close_input(fmt);
