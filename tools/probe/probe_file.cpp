@@ -166,10 +166,14 @@ FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fou
         tracks.push_back(std::move(t));
     } else {
         int err = 0;
-        const AVInputFormat* format = probe_demuxer(fd, path, err);
+        AVIOContext* pb = nullptr;  // the probe's reader, the demuxer's too
+        const AVInputFormat* format = probe_demuxer(fd, path, err, &pb);
         std::string reason = format ? not_demuxed_reason(format->name) : "";
-        if (!reason.empty()) return whole_file_verdict(path, Verdict::NotChecked, reason);
-        if (!read_media_tracks({fd, path, format, err}, tracks, report.problem)) return report;
+        if (!reason.empty()) {
+            free_io(pb);
+            return whole_file_verdict(path, Verdict::NotChecked, reason);
+        }
+        if (!read_media_tracks({fd, path, format, err, pb}, tracks, report.problem)) return report;
     }
     report.readable = true;
     for (TrackConfig& t : tracks) report.streams.push_back(check_track(std::move(t)));

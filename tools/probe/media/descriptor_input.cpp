@@ -26,6 +26,7 @@ thread_local Clock::time_point deadline_at;
 struct Source {
     int fd;
     int64_t pos;
+    int64_t size;  // one fstat a file; the probe reads what was there when it opened it
 };
 
 int read_source(void* opaque, uint8_t* buf, int size) {
@@ -43,14 +44,9 @@ int read_source(void* opaque, uint8_t* buf, int size) {
 
 int64_t seek_source(void* opaque, int64_t offset, int whence) {
     Source* s = static_cast<Source*>(opaque);
-    struct stat st {};
-    if (whence & AVSEEK_SIZE) return fstat(s->fd, &st) == 0 ? st.st_size : AVERROR(errno);
+    if (whence & AVSEEK_SIZE) return s->size;
     whence &= ~AVSEEK_FORCE;
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->pos : -1;
-    if (whence == SEEK_END) {
-        if (fstat(s->fd, &st) != 0) return AVERROR(errno);
-        base = st.st_size;
-    }
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->size : -1;
     if (base < 0 || offset < -base) return AVERROR(EINVAL);
     s->pos = base + offset;
     return s->pos;
@@ -63,6 +59,8 @@ int interrupted(void*) { return read_deadline_passed() ? 1 : 0; }
 int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
 AVIOContext* descriptor_io(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return nullptr;
     Source* source = static_cast<Source*>(av_malloc(sizeof(Source)));
     uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
     AVIOContext* pb = source && buffer ? avio_alloc_context(buffer, kBufferSize, 0, source, read_source, nullptr,
@@ -73,10 +71,12 @@ AVIOContext* descriptor_io(int fd) {
         av_free(buffer);
         return nullptr;
     }
-    *source = {fd, 0};
+    *source = {fd, 0, static_cast<int64_t>(st.st_size)};
     pb->seekable = AVIO_SEEKABLE_NORMAL;
     return pb;
 }
+
+}  // namespace
 
 void free_io(AVIOContext*& pb) {
     if (!pb) return;
@@ -84,8 +84,6 @@ void free_io(AVIOContext*& pb) {
     av_freep(&pb->buffer);
     avio_context_free(&pb);
 }
-
-}  // namespace
 
 void set_read_deadline(Clock::time_point deadline) {
     has_deadline = true;
@@ -96,7 +94,7 @@ void clear_read_deadline() { has_deadline = false; }
 
 bool read_deadline_passed() { return has_deadline && Clock::now() >= deadline_at; }
 
-const AVInputFormat* probe_demuxer(int fd, const std::string& name, int& err) {
+const AVInputFormat* probe_demuxer(int fd, const std::string& name, int& err, AVIOContext** keep) {
     AVIOContext* pb = descriptor_io(fd);
     if (!pb) {
         err = AVERROR(ENOMEM);
@@ -104,7 +102,10 @@ const AVInputFormat* probe_demuxer(int fd, const std::string& name, int& err) {
     }
     const AVInputFormat* format = nullptr;
     err = av_probe_input_buffer2(pb, &format, name.c_str(), nullptr, 0, 0);
-    free_io(pb);
+    if (keep && err >= 0)
+        *keep = pb;
+    else
+        free_io(pb);
     return err < 0 ? nullptr : format;
 }
 
@@ -114,8 +115,12 @@ int open_input(const MediaInput& in, AVFormatContext*& fmt) {
     const AVInputFormat* format = in.format ? in.format : probe_demuxer(in.fd, in.name, err);
     if (!format) return err;
     int score = in.format ? in.probe_score : err;
-    if (!not_demuxed_reason(format->name).empty()) return AVERROR(EPERM);
-    AVIOContext* pb = descriptor_io(in.fd);
+    AVIOContext* pb = in.pb;
+    if (!not_demuxed_reason(format->name).empty()) {
+        free_io(pb);
+        return AVERROR(EPERM);
+    }
+    if (!pb) pb = descriptor_io(in.fd);
     AVFormatContext* s = pb ? avformat_alloc_context() : nullptr;
     if (!s) {
         free_io(pb);

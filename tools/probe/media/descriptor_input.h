@@ -20,16 +20,24 @@ namespace probe {
 // chosen for it with the score its probe gave, or null to let libavformat's
 // probe choose.  An open on a given demuxer skips the probe, so the score is
 // carried into the context's probe_score, where weak guesses are told apart.
+// `pb`, when set, is the reader the probe read through, rewound with the
+// bytes it read: the open takes it over (and frees it on failure), so the
+// head of the file is read once.
 struct MediaInput {
     int fd = -1;
     std::string name;
     const AVInputFormat* format = nullptr;
     int probe_score = AVPROBE_SCORE_MAX;
+    AVIOContext* pb = nullptr;
 };
 
 // The demuxer libavformat's probe picks for the content (and the name's
 // extension), `err` its score; null with `err` the error when it picks none.
-const AVInputFormat* probe_demuxer(int fd, const std::string& name, int& err);
+// With `keep`, the reader is handed back in it for the open (see MediaInput).
+const AVInputFormat* probe_demuxer(int fd, const std::string& name, int& err, AVIOContext** keep = nullptr);
+
+// The reader probe_demuxer kept, when no open takes it over.
+void free_io(AVIOContext*& pb);
 
 // avformat_open_input on the descriptor; on success `fmt` is to be closed
 // with close_input.  A demuxer off the allowlist is refused (EPERM).

@@ -342,7 +342,9 @@ bool open_media(const MediaInput& in, AVFormatContext*& fmt, std::string& proble
     err = find_stream_parameters(fmt, budgeted, complete);
     if (budgeted && !complete) {  // the default search, on a fresh open
         close_input(fmt);
-        err = open_input(in, fmt);
+        MediaInput again = in;
+        again.pb = nullptr;  // the first open took it over
+        err = open_input(again, fmt);
         if (err < 0) {
             problem = "not a media file libavformat can open (" + failure_text(err) + ")";
             return false;
