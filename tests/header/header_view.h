@@ -16,11 +16,12 @@ using namespace android;
 extern "C" {
 #endif
 
-#define SVCP_RECORD(rec) {#rec " size", (long long)sizeof(rec)},
-#define SVCP_MEMBER(rec, member)                                   \
-    {#rec "." #member " offset", (long long)offsetof(rec, member)}, \
-        {#rec "." #member " size", (long long)sizeof(((rec*)0)->member)},
-#define SVCP_CONSTANT(name) {#name, (long long)(name)},
+#define SVCP_RECORD(rec) {#rec " size", (long long)sizeof(rec), 0},
+#define SVCP_MEMBER(rec, member, type)                                \
+    {#rec "." #member " offset", (long long)offsetof(rec, member), 0}, \
+        {#rec "." #member " size", (long long)sizeof(((rec*)0)->member), 0}, {#rec "." #member " type", 0, type},
+#define SVCP_CONSTANT(name) {#name, (long long)(name), 0},
+#define SVCP_TEXT(name) {#name, 0, name},
 
 extern const struct svcp_view_row SVCP_VIEW_TABLE[];
 extern const size_t SVCP_VIEW_ROWS;
@@ -32,6 +33,7 @@ const size_t SVCP_VIEW_ROWS = sizeof SVCP_VIEW_TABLE / sizeof SVCP_VIEW_TABLE[0]
 #undef SVCP_RECORD
 #undef SVCP_MEMBER
 #undef SVCP_CONSTANT
+#undef SVCP_TEXT
 
 #ifdef __cplusplus
 }

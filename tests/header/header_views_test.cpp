@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // svcp.h seen from C99, C++11, C++17 and C++20 (each compiled with -pedantic
 // and warnings as errors): every record has the same size, every member the
-// same offset and size, every enumerator the same value, on the ABI this
+// same offset, size and type, every constant the same value, on the ABI this
 // test is built for.
 #define SVCP_VIEW_TABLE svcp_view_cxx17
 #define SVCP_VIEW_ROWS svcp_view_cxx17_rows
@@ -29,8 +29,8 @@ struct View {
 };
 
 TEST(HeaderViews, LayEveryRecordAndConstantOutAlike) {
-    // 11 records, their 304 members (offset and size) and the enumerators.
-    ASSERT_GT(svcp_view_cxx17_rows, 11u + 2u * 304u);
+    // 11 records, their 304 members (offset, size and type) and the constants.
+    ASSERT_GT(svcp_view_cxx17_rows, 11u + 3u * 304u);
     const View others[] = {
         {"C99", svcp_view_c99, svcp_view_c99_rows},
         {"C++11", svcp_view_cxx11, svcp_view_cxx11_rows},
@@ -42,6 +42,9 @@ TEST(HeaderViews, LayEveryRecordAndConstantOutAlike) {
         for (size_t i = 0; i < view.count; ++i) {
             ASSERT_EQ(std::string(view.rows[i].what), svcp_view_cxx17[i].what);
             EXPECT_EQ(view.rows[i].value, svcp_view_cxx17[i].value) << view.rows[i].what;
+            EXPECT_EQ(std::string(view.rows[i].text ? view.rows[i].text : ""),
+                      svcp_view_cxx17[i].text ? svcp_view_cxx17[i].text : "")
+                << view.rows[i].what;
         }
     }
 }

@@ -1,39 +1,53 @@
 # SPDX-License-Identifier: Apache-2.0
 # Every source, script and build file of the tree names its license in its
 # first lines.  Media samples, test data, fuzz corpora and documents are not
-# sources; build folders inside the tree (build*/, any other with a
-# CMakeCache.txt) are not the tree.
-#   -DROOT=<source tree>
+# sources.  In a git checkout the tree is what git holds (a build folder,
+# a package build's staging or a scratch file inside it is not); elsewhere
+# (an unpacked release) every file but those of build folders (build*/, any
+# other with a CMakeCache.txt).
+#   -DROOT=<source tree> [-DGIT=<git>]
+cmake_minimum_required(VERSION 3.25)
 set(license "SPDX-License-Identifier: Apache-2.0")
 set(source_names "\\.(c|cc|cpp|h|hpp|cmake|in|py|sh|js|css)$|^CMakeLists\\.txt$|^Makefile$")
 set(not_sources "^(samples|tests/data|fuzz/corpus|docs)/")
 
-file(GLOB top RELATIVE "${ROOT}" "${ROOT}/*")
 set(files "")
-foreach(entry IN LISTS top)
-  # Build folders: build/ and its kind, and any other that holds a cache (-B b).
-  if(entry MATCHES "^(\\.git|build.*)$" OR EXISTS "${ROOT}/${entry}/CMakeCache.txt" OR entry MATCHES "${not_sources}")
-    continue()
+set(listed OFF)
+if(GIT AND EXISTS "${ROOT}/.git")
+  execute_process(COMMAND "${GIT}" -c core.quotepath=off ls-files WORKING_DIRECTORY "${ROOT}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_QUIET)
+  if(rc EQUAL 0)
+    string(REPLACE "\n" ";" files "${out}")
+    list(FILTER files EXCLUDE REGEX "^$")
+    set(listed ON)
   endif()
-  if(IS_DIRECTORY "${ROOT}/${entry}")
-    file(GLOB_RECURSE found RELATIVE "${ROOT}" LIST_DIRECTORIES false "${ROOT}/${entry}/*")
-    list(APPEND files ${found})
-  else()
-    list(APPEND files "${entry}")
-  endif()
-endforeach()
+endif()
+if(NOT listed)
+  file(GLOB top RELATIVE "${ROOT}" "${ROOT}/*")
+  foreach(entry IN LISTS top)
+    if(entry MATCHES "^(\\.git|build.*)$" OR EXISTS "${ROOT}/${entry}/CMakeCache.txt" OR entry MATCHES "${not_sources}")
+      continue()
+    endif()
+    if(IS_DIRECTORY "${ROOT}/${entry}")
+      file(GLOB_RECURSE found RELATIVE "${ROOT}" LIST_DIRECTORIES false "${ROOT}/${entry}/*")
+      list(APPEND files ${found})
+    else()
+      list(APPEND files "${entry}")
+    endif()
+  endforeach()
+endif()
 
 set(checked 0)
 set(missing "")
 foreach(f IN LISTS files)
-  if(f MATCHES "${not_sources}" OR IS_SYMLINK "${ROOT}/${f}")
+  if(f MATCHES "${not_sources}" OR IS_SYMLINK "${ROOT}/${f}" OR NOT EXISTS "${ROOT}/${f}")
     continue()
   endif()
   get_filename_component(name "${f}" NAME)
   if(NOT name MATCHES "${source_names}")
     # A script without an extension: it starts with #!.
-    file(READ "${ROOT}/${f}" head LIMIT 2)
-    if(NOT head STREQUAL "#!")
+    file(READ "${ROOT}/${f}" head LIMIT 64)
+    if(NOT head MATCHES "^#!")
       continue()
     endif()
   endif()
