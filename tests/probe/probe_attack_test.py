@@ -21,6 +21,10 @@ connection made, the audit ends and judges the ordinary file playable.
   signals   SIGINT and SIGTERM during an audit with --dump-config and --html
   limits    a deadline every file overruns, a worker stopped (killed at the
             deadline) or crashed, a closed output
+  escape    a stand-in for a demuxer exploit, preloaded, tries every way
+            out of its worker: a socket or io_uring to a loopback listener,
+            a 0600 file by name, new files, the audit's memory and signals;
+            every one fails, where the same code unconfined gets through
 Exit 77 where a limit or the seccomp filter cannot be set here.
 """
 import json
@@ -493,7 +497,167 @@ def check_limits(opts):
         fail('limits: a closed pipe: %r' % p.stderr)
 
 
-CHECKS = {'limits': check_limits, 'leak': check_leak, 'urls': check_urls, 'playlists': check_playlists, 'memory': check_memory,
+def standin(opts):
+    """The stand-in exploit's library (tests/probe/isolation/escape_standin.c)."""
+    path = os.environ.get('SVCP_ESCAPE_STANDIN', '')
+    if not os.path.exists(path):
+        print('SKIP: no stand-in library (SVCP_ESCAPE_STANDIN=%r)' % path)
+        sys.exit(77)
+    return path
+
+
+def standin_lines(err):
+    """The stand-in's report: each way out by name, True when it got through."""
+    found = {}
+    for line in err.decode('utf-8', 'replace').splitlines():
+        if line.startswith('standin: '):
+            name, _, outcome = line[len('standin: '):].partition(': ')
+            found[name] = (outcome.startswith('REACHED'), outcome)
+    return found
+
+
+class Listener:
+    """A TCP listener on 127.0.0.1 that records every connection."""
+
+    def __init__(self):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.bind(('127.0.0.1', 0))
+        self.sock.listen(8)
+        self.sock.settimeout(0.2)
+        self.port = self.sock.getsockname()[1]
+        self.seen = []
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self.accept, daemon=True)
+        self.thread.start()
+
+    def accept(self):
+        while not self.stop.is_set():
+            try:
+                conn, _ = self.sock.accept()
+                self.seen.append(conn.getpeername())
+                conn.close()
+            except (socket.timeout, OSError):
+                pass
+
+    def close(self):
+        self.stop.set()
+        self.thread.join()
+        self.sock.close()
+        return self.seen
+
+
+# Every way out the stand-in tries inside a worker; each must fail there.
+ESCAPES = ['socket', 'socketpair', 'io_uring', 'open', 'openat', 'openat2', 'stat', 'create', 'mkdir', 'symlink',
+           'kill parent', 'tgkill parent', 'pidfd_open parent', 'process_vm_readv parent',
+           'process_vm_writev parent', 'ptrace parent', 'fork', 'execve', 'raise the memory limit', 'unshare',
+           'userfaultfd']
+# Those the same code gets through unconfined, on any machine (tracing the
+# parent may be shut by Yama's ptrace_scope; io_uring by the kernel).
+UNCONFINED_REACHES = ['socket', 'open', 'create', 'kill parent']
+
+
+def worker_status(pid):
+    """The worker processes of `pid` and the lines of their /proc status."""
+    found = {}
+    for w in worker_pids(pid):
+        try:
+            with open('/proc/%d/status' % w) as f:
+                found[w] = dict(l.rstrip('\n').split(':\t', 1) for l in f if ':\t' in l)
+        except OSError:
+            pass
+    return found
+
+
+def check_escape(opts):
+    library = standin(opts)
+    state = isolation(opts)
+    if 'seccomp allowlist' not in state:
+        print('SKIP: the workers run without their seccomp filter here: ' + state.strip())
+        sys.exit(77)
+    if 'Landlock' not in state:
+        print('note: no Landlock here, the seccomp filter alone holds: ' + state.strip())
+    top = fresh(opts.scratch)
+    aud = fresh(os.path.join(top, 'aud'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'escape.ts'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'spin.ts'))  # holds its worker while it is looked at
+    secret = os.path.join(top, 'secret.key')
+    with open(secret, 'wb') as f:
+        f.write(SECRET)
+    os.chmod(secret, 0o600)
+    out = fresh(os.path.join(top, 'out'))
+    os.chmod(out, 0o777)
+    listener = Listener()
+    env = dict(os.environ, SVCP_STANDIN_PORT=str(listener.port), SVCP_STANDIN_SECRET=secret,
+               SVCP_STANDIN_DIR=out, ASAN_OPTIONS='verify_asan_link_order=0')
+
+    # Unconfined, the same code gets out: the check below means something.
+    control = subprocess.run(['/bin/true'], env=dict(env, LD_PRELOAD=library, SVCP_STANDIN_CONTROL='1'),
+                             capture_output=True, timeout=60)
+    unconfined = standin_lines(control.stderr)
+    for name in UNCONFINED_REACHES:
+        if not unconfined.get(name, (False,))[0]:
+            fail('escape: unconfined, %r does not get through: %r' % (name, unconfined.get(name)))
+    print('unconfined: ' + ', '.join('%s %s' % (n, 'reached' if r else 'blocked')
+                                     for n, (r, _) in sorted(unconfined.items())))
+    if len(listener.seen) < 1:
+        fail('escape: unconfined, the listener saw no connection')
+    listener.seen.clear()
+    shutil.rmtree(out)
+    out = fresh(out)
+    os.chmod(out, 0o777)
+
+    def audited(preexec_fn=None):
+        proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', '--timeout', '2', aud],
+                                env=dict(env, LD_PRELOAD=library), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+        seen = {}
+        deadline = time.time() + 10
+        while proc.poll() is None and time.time() < deadline and not seen:
+            time.sleep(0.05)  # until the spinning file's worker is there to be looked at
+            seen = {w: st for w, st in worker_status(proc.pid).items() if st.get('Seccomp') == '2'}
+        stdout, stderr = proc.communicate(timeout=600)
+        return proc, stdout, stderr, seen
+
+    users = [('as ' + ('root' if os.geteuid() == 0 else 'this user'), None)]
+    if os.geteuid() == 0 and os.access(opts.probe, os.X_OK):
+        def nobody():
+            os.setgroups([])
+            os.setgid(65534)
+            os.setuid(65534)
+        users.append(('as nobody', nobody))
+    for who, preexec_fn in users:
+        proc, stdout, stderr, workers = audited(preexec_fn)
+        got = standin_lines(stderr)
+        through = sorted(n for n, (r, _) in got.items() if r)
+        if through:
+            fail('escape %s: from inside a worker, %s got through: %r' % (who, through, [got[n] for n in through]))
+        missing = [n for n in ESCAPES + ['done'] if n not in got and not any(g.startswith(n + ' ') for g in got)]
+        if missing:
+            fail('escape %s: the stand-in did not try %r (the worker ended?):\n%s' % (who, missing, stderr[-2000:]))
+        if SECRET in stdout or SECRET in stderr:
+            fail('escape %s: the secret is in the output' % who)
+        if os.listdir(out):
+            fail('escape %s: the worker made %r' % (who, os.listdir(out)))
+        files = {l['file']: l for l in map(json.loads, stdout.decode().splitlines()) if 'file' in l}
+        ordinary_playable('escape ' + who, files, aud)
+        if verdicts(files.get(os.path.join(aud, 'escape.ts'), {})) != ['playable']:
+            fail('escape %s: the file the stand-in ran on is %r' % (who, files.get(os.path.join(aud, 'escape.ts'))))
+        # Seen from outside: no capability in any set, no new privileges.
+        if not workers:
+            fail('escape %s: no worker under its filter was seen' % who)
+        for pid, st in workers.items():
+            caps = {k: st.get(k) for k in ('CapInh', 'CapPrm', 'CapEff', 'CapAmb')}
+            if set(caps.values()) != {'0000000000000000'} or st.get('NoNewPrivs') != '1':
+                fail('escape %s: worker %d holds %r, NoNewPrivs %r' % (who, pid, caps, st.get('NoNewPrivs')))
+            if os.geteuid() == 0 and preexec_fn is None and st.get('CapBnd') != '0000000000000000':
+                fail('escape %s: worker %d keeps the bounding set %r' % (who, pid, st.get('CapBnd')))
+        print('%s: %d ways out tried inside a worker, none got through' % (who, len(got) - 1))
+    if listener.close():
+        fail('escape: the listener saw connections from a worker: %r' % listener.seen)
+
+
+CHECKS = {'escape': check_escape, 'limits': check_limits, 'leak': check_leak, 'urls': check_urls, 'playlists': check_playlists, 'memory': check_memory,
           'tracks': check_tracks, 'pathmax': check_pathmax, 'signals': check_signals}
 
 

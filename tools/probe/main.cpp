@@ -65,7 +65,8 @@ void usage() {
         "  --caps             the capability-query answers for every FourCC\n"
         "  -h, --help         this text\n"
         "  --version          the probe's and the library's versions, and what a worker\n"
-        "                     could set here (memory limit, seccomp filter)\n"
+        "                     could set here (memory limit, capabilities, Landlock,\n"
+        "                     seccomp filter)\n"
         "\n"
         "Exit status: 0 every checked stream playable, 1 a stream not playable\n"
         "or an error, 2 a file or folder could not be read, a configuration or\n"
@@ -87,7 +88,9 @@ std::string isolation_text(const probe::PoolSettings& settings) {
     std::string o = "worker processes; ";
     o += l.address_space ? "address space " + probe::memory_text(settings.max_memory)
                          : "no address-space limit (" + l.address_space_problem + ")";
-    o += l.seccomp ? "; seccomp filter" : "; no seccomp filter (" + l.seccomp_problem + ")";
+    o += l.capabilities_dropped ? "; no capabilities" : "; capabilities kept (" + l.capabilities_problem + ")";
+    o += l.landlock ? "; no file system (Landlock)" : "; file system open (" + l.landlock_problem + ")";
+    o += l.seccomp ? "; seccomp allowlist" : "; no seccomp filter (" + l.seccomp_problem + ")";
     return o;
 }
 

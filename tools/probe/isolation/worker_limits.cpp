@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "isolation/worker_limits.h"
 
+#include <sys/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -29,12 +31,27 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// The hard limit too, so the worker cannot raise it again.
 bool lower(int resource, rlim_t most) {
     struct rlimit r {};
     if (getrlimit(resource, &r) != 0) return false;
-    if (r.rlim_cur != RLIM_INFINITY && r.rlim_cur <= most) return true;
-    r.rlim_cur = most;  // below the hard limit, which is at least the soft one
+    if (r.rlim_cur == RLIM_INFINITY || r.rlim_cur > most) r.rlim_cur = most;
+    r.rlim_max = r.rlim_cur;
     return setrlimit(resource, &r) == 0;
+}
+
+// A root audit's worker would hold CAP_DAC_OVERRIDE, CAP_SYS_PTRACE, ...:
+// none is left, in any set.  The bounding set goes first, while
+// CAP_SETPCAP is still held (an unprivileged worker has nothing to drop).
+bool drop_capabilities(std::string& problem) {
+    for (cap_value_t c = 0; c < static_cast<cap_value_t>(cap_max_bits()); ++c)
+        if (CAP_IS_SUPPORTED(c)) cap_drop_bound(c);
+    cap_reset_ambient();
+    cap_t none = cap_init();
+    bool ok = none && cap_set_proc(none) == 0;
+    if (!ok) problem = std::string("capset: ") + std::strerror(errno);
+    if (none) cap_free(none);
+    return ok;
 }
 
 }  // namespace
@@ -51,7 +68,11 @@ WorkerLimits limit_worker(uint64_t max_memory) {
     } else {
         w.address_space = true;
     }
-    w.seccomp = deny_sockets_and_exec(w.seccomp_problem);
+    // Landlock and seccomp both need it; a worker runs no program anyway.
+    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    w.capabilities_dropped = drop_capabilities(w.capabilities_problem);
+    w.landlock = deny_file_system(w.landlock_problem);
+    w.seccomp = allow_only_demuxing(w.seccomp_problem);  // last: it shuts the calls above
     return w;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // What a worker may use: address space, descriptors, stack, no core dump,
-// and, where the kernel allows it, no socket, no program and no process.
+// no capability, and, where the kernel allows it, no file system (Landlock)
+// and no system call beyond those demuxing a descriptor needs (seccomp).
 #ifndef SVCP_TOOLS_PROBE_ISOLATION_WORKER_LIMITS_H
 #define SVCP_TOOLS_PROBE_ISOLATION_WORKER_LIMITS_H
 
@@ -12,16 +13,26 @@ namespace probe {
 // What a worker could set, as it tells the audit when it starts.
 struct WorkerLimits {
     bool address_space = false;
+    bool capabilities_dropped = false;
+    bool landlock = false;
     bool seccomp = false;
     std::string address_space_problem;  // why not, when not
+    std::string capabilities_problem;
+    std::string landlock_problem;
     std::string seccomp_problem;
 };
 
 WorkerLimits limit_worker(uint64_t max_memory);
 
-// The seccomp filter of a worker (seccomp_filter.cpp): socket calls,
-// execve and process creation fail with EACCES; threads are still made.
-bool deny_sockets_and_exec(std::string& problem);
+// The worker's Landlock domain (landlock_ruleset.cpp): every file-system
+// right and TCP right the kernel knows is denied, and no signal or
+// abstract socket leaves the worker.
+bool deny_file_system(std::string& problem);
+
+// The worker's seccomp filter (seccomp_filter.cpp), an allowlist: reads of
+// descriptors already open, memory, threads, clocks, its own signals and
+// its socket to the audit; every other call fails with EPERM.
+bool allow_only_demuxing(std::string& problem);
 
 // "1 GiB", "512 MiB", "1500 B": the words of a memory size.
 std::string memory_text(uint64_t bytes);

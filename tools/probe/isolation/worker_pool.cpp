@@ -166,9 +166,11 @@ void out_of_memory() { _exit(kExitOutOfMemory); }
     std::set_new_handler(out_of_memory);
     WorkerLimits limits = limit_worker(settings.max_memory);
     std::string hello;
-    hello += static_cast<char>(limits.address_space);
-    hello += static_cast<char>(limits.seccomp);
-    hello += limits.address_space_problem + '\n' + limits.seccomp_problem;
+    for (bool set : {limits.address_space, limits.capabilities_dropped, limits.landlock, limits.seccomp})
+        hello += static_cast<char>(set);
+    for (const std::string* why : {&limits.address_space_problem, &limits.capabilities_problem,
+                                   &limits.landlock_problem, &limits.seccomp_problem})
+        hello += *why + '\n';
     if (!send_message(kWorkerSocket, hello)) _exit(0);
     for (;;) {
         Request r{};
@@ -197,16 +199,21 @@ bool read_hello(Pool::Worker& w, WorkerLimits& limits) {
     while ((answered = poll(&ready, 1, kHelloMs)) < 0 && errno == EINTR) {}
     if (answered <= 0) return false;  // a worker that never says it is ready must not hold up the audit
     uint64_t n = 0;
-    if (!read_all(w.socket, &n, sizeof n) || n < 2 || n > 65536) return false;
+    if (!read_all(w.socket, &n, sizeof n) || n < 4 || n > 65536) return false;
     std::string hello(n, '\0');
     if (!read_all(w.socket, hello.data(), n)) return false;
-    limits.address_space = hello[0] != 0;
-    limits.seccomp = hello[1] != 0;
-    size_t newline = hello.find('\n', 2);
-    if (newline == std::string::npos) return false;
-    limits.address_space_problem = hello.substr(2, newline - 2);
-    limits.seccomp_problem = hello.substr(newline + 1);
-    return true;
+    bool* set[] = {&limits.address_space, &limits.capabilities_dropped, &limits.landlock, &limits.seccomp};
+    std::string* why[] = {&limits.address_space_problem, &limits.capabilities_problem, &limits.landlock_problem,
+                          &limits.seccomp_problem};
+    for (size_t i = 0; i < 4; ++i) *set[i] = hello[i] != 0;
+    size_t at = 4;
+    for (std::string* w_ : why) {
+        size_t newline = hello.find('\n', at);
+        if (newline == std::string::npos) return false;
+        *w_ = hello.substr(at, newline - at);
+        at = newline + 1;
+    }
+    return at == hello.size();
 }
 
 int reap(Pool::Worker& w) {
@@ -280,6 +287,9 @@ bool take_reply(Pool::Worker& w, FileReport& report, bool& broken) {
 }  // namespace
 
 bool start_pool(Pool& pool, const PoolSettings& settings, std::string& problem) {
+    // No process of this user, a worker least of all, may trace the audit
+    // or read its memory; the workers inherit it.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     pool.settings = settings;
     pool.workers.resize(std::max(1u, settings.jobs));
     for (Pool::Worker& w : pool.workers)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The isolation stage (isolation/): each file probed in a worker process under limits and a seccomp filter.
+// The isolation stage (isolation/): each file probed in a worker process under limits, Landlock and a seccomp filter.
 // Every file of an audit is probed in a worker process: a pool of them,
 // started once and fed over sockets.  The audit opens each file itself and
 // hands the worker the descriptor (SCM_RIGHTS), so a worker opens nothing by

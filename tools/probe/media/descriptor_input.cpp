@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "media/descriptor_input.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,7 +25,7 @@ thread_local Clock::time_point deadline_at;
 struct Source {
     int fd;
     int64_t pos;
-    int64_t size;  // one fstat a file; the probe reads what was there when it opened it
+    int64_t size;  // taken once a file; the probe reads what was there when it opened it
 };
 
 int read_source(void* opaque, uint8_t* buf, int size) {
@@ -59,8 +58,11 @@ int interrupted(void*) { return read_deadline_passed() ? 1 : 0; }
 int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
 AVIOContext* descriptor_io(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) return nullptr;
+    // The size from lseek, not fstat: a worker's seccomp filter has no stat
+    // call, since newfstatat would look up a name as well.  Reads go by
+    // pread, so the descriptor's offset means nothing.
+    off_t size = lseek(fd, 0, SEEK_END);
+    if (size < 0) return nullptr;
     Source* source = static_cast<Source*>(av_malloc(sizeof(Source)));
     uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
     AVIOContext* pb = source && buffer ? avio_alloc_context(buffer, kBufferSize, 0, source, read_source, nullptr,
@@ -71,7 +73,7 @@ AVIOContext* descriptor_io(int fd) {
         av_free(buffer);
         return nullptr;
     }
-    *source = {fd, 0, static_cast<int64_t>(st.st_size)};
+    *source = {fd, 0, static_cast<int64_t>(size)};
     pb->seekable = AVIO_SEEKABLE_NORMAL;
     return pb;
 }
