@@ -293,6 +293,9 @@ std::vector<size_t> streamed_table_widths(size_t first_column) {
             profile = std::max(profile, std::strlen(p->name) + std::strlen(kFromLibavformat));
     }
     for (const std::string& f : fourccs) fourcc = std::max(fourcc, f.size());
+    // The names depend on the media type alone, which FourCCs share.
+    std::sort(media_types.begin(), media_types.end());
+    media_types.erase(std::unique(media_types.begin(), media_types.end()), media_types.end());
     for (int mt : media_types)
         for (uint32_t v = 0; v < 0x200; ++v) {
             std::string p = profile_name(mt, v), l = level_name(mt, v);
