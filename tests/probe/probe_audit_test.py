@@ -478,8 +478,8 @@ def check_table_fits(opts):
         if wide:
             fail('table at %d columns: rows wider than the terminal: %r' % (columns, wide))
         remedies = [l[len('    remedy: '):] for l in lines if l.startswith('    remedy: ')]
-        if len(remedies) != 3 or any(not r.startswith('ffmpeg ') or not r.endswith(".mp4'") and
-                                     not r.endswith(".mkv'") for r in remedies):
+        if len(remedies) != 3 or any(' && ffmpeg -n ' not in r or not r.endswith(('.mp4', '.mkv', ".mp4'", ".mkv'"))
+                                     for r in remedies):
             fail('table at %d columns: remedies not whole: %r' % (columns, remedies))
         text = ''.join(''.join(lines).split())
         for path, s in streams:

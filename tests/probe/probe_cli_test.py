@@ -466,16 +466,18 @@ def check_remedies(opts):
             if bad:
                 fail('%s: no remedy for %r' % (f['file'], [s['reason'] for s in bad]))
             continue
-        listed = set(os.listdir(scratch))
+        remedies = os.path.join(scratch, 'svcp-remedies')
+        listed = set(os.listdir(remedies)) if os.path.isdir(remedies) else set()
         r = subprocess.run(f['remedy'], shell=True, cwd=scratch, capture_output=True, text=True,
                            stdin=subprocess.DEVNULL)
         if r.returncode != 0:
             fail('%s: %s\n%s' % (f['file'], f['remedy'], r.stderr[-1500:]))
             continue
-        out = sorted(set(os.listdir(scratch)) - listed)
+        out = sorted(set(os.listdir(remedies)) - listed)
         if len(out) != 1 or '.playable.' not in out[0]:
-            fail('%s: wrote %r' % (f['file'], out))
+            fail('%s: wrote %r into %s' % (f['file'], out, remedies))
             continue
+        out = [os.path.join('svcp-remedies', out[0])]
         base = f['file'].split(') ', 1)[1]
         if base in wanted_extension and not out[0].endswith('.playable' + wanted_extension[base]):
             fail('%s: mended into %s' % (base, out[0]))

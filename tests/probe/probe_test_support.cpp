@@ -3,6 +3,7 @@
 
 #include "heap_buffer.h"
 #include "verdict/library_call.h"
+#include "verdict/remedy.h"
 #include "media/names.h"
 
 namespace probe_test {
@@ -40,6 +41,15 @@ probe::StreamReport checked(uint32_t fcc, const Bytes& bytes, bool raw) {
     t.codec = probe::codec_for_fourcc(fcc);
     t.bytes = bytes;
     return probe::check_track(t);
+}
+
+std::string remedy_text(const std::string& path, const std::vector<probe::StreamReport>& streams) {
+    probe::RemedyPlan plan;
+    if (!probe::plan_remedy(path, streams, plan)) return "";
+    std::string text;
+    for (const std::string& w : probe::ffmpeg_words(plan, path, "OUT" + plan.extension))
+        text += (text.empty() ? "" : " ") + w;
+    return text;
 }
 
 }  // namespace probe_test

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "media/config_builders.h"
 #include "probe.h"
@@ -26,6 +28,10 @@ Bytes cat(std::initializer_list<Bytes> parts);
 
 // A track of these bytes checked as the probe checks it.
 probe::StreamReport checked(uint32_t fcc, const Bytes& bytes, bool raw = true);
+
+// The file's remedy as ffmpeg's words joined by spaces, its output named
+// OUT and the extension chosen ("... file:OUT.mkv"); "" for none.
+std::string remedy_text(const std::string& path, const std::vector<probe::StreamReport>& streams);
 
 }  // namespace probe_test
 

@@ -28,6 +28,7 @@ extern "C" {
 #include "report/caps.h"
 #include "report/dump_config.h"
 #include "report/progress.h"
+#include "report/remedy_folder.h"
 #include "report/report.h"
 #include "report/text_safety.h"
 #include "verdict/library_version.h"
@@ -55,6 +56,8 @@ void usage() {
         "  -r, --recursive    walk folders (and links that lead inside the folders named)\n"
         "                     and probe every file\n"
         "  --html FILE        with --recursive: also write the audit as a web page to FILE\n"
+        "  --remedy-dir DIR   the folder the remedies shown write into (default\n"
+        "                     svcp-remedies); refused inside an audited folder\n"
         "  -j, --jobs N       worker processes (default: the CPUs this process may use)\n"
         "  --max-memory SIZE  address space of each worker process (default 1G; K, M, G)\n"
         "  --timeout SECONDS  time each file may take before it is listed unreadable\n"
@@ -127,6 +130,8 @@ struct Options {
     probe::PoolSettings isolation;  // -j, --max-memory, --timeout, and --fourcc / --type
     std::string dump_dir;
     std::string html_path;
+    std::string remedy_dir = probe::kDefaultRemedyFolder;
+    bool remedy_dir_given = false;
     std::vector<std::string> paths;
 };
 
@@ -151,7 +156,8 @@ bool usage_error(const std::string& what) {
     return false;
 }
 
-enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion, kHtml, kProgress, kMaxMemory, kTimeout };
+enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion, kHtml, kProgress, kMaxMemory, kTimeout,
+                kRemedyDir };
 
 // Below this a worker cannot even load libavformat.
 constexpr uint64_t kLeastMemory = uint64_t{64} << 20;
@@ -171,6 +177,7 @@ bool parse(int argc, char** argv, Options& o) {
         {"progress", no_argument, nullptr, kProgress},
         {"max-memory", required_argument, nullptr, kMaxMemory},
         {"timeout", required_argument, nullptr, kTimeout},
+        {"remedy-dir", required_argument, nullptr, kRemedyDir},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
@@ -199,6 +206,11 @@ bool parse(int argc, char** argv, Options& o) {
         case kDumpConfig:
             if (v.empty()) return usage_error("--dump-config needs a folder");
             o.dump_dir = v;
+            break;
+        case kRemedyDir:
+            if (v.empty()) return usage_error("--remedy-dir needs a folder");
+            o.remedy_dir = v;
+            o.remedy_dir_given = true;
             break;
         case kHtml:
             if (v.empty()) return usage_error("--html needs a file name");
@@ -240,6 +252,14 @@ bool parse(int argc, char** argv, Options& o) {
     if (!o.caps && o.paths.empty()) return usage_error("no file given");
     if (!o.html_path.empty() && !o.recursive)
         return usage_error("--html writes the report of an audit: add --recursive");
+    // An audited folder's author could plant a name where a remedy writes.
+    std::string problem = probe::remedy_folder_problem(o.remedy_dir, o.recursive ? o.paths : std::vector<std::string>{});
+    if (!problem.empty() && o.remedy_dir_given) return usage_error(problem + ": name another with --remedy-dir");
+    if (!problem.empty()) {
+        std::fprintf(stderr, "svcp-probe: no remedy shown: %s; name a folder outside it with --remedy-dir\n",
+                     probe::terminal_text(problem).c_str());
+        o.remedy_dir.clear();
+    }
     return true;
 }
 
@@ -274,6 +294,7 @@ int main(int argc, char** argv) {
         a.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
         a.dump_dir = o.dump_dir;
         a.html_path = o.html_path;
+        a.remedy_dir = o.remedy_dir;
         a.isolation = o.isolation;
         return finish(probe::run_audit(o.paths, a, std::cout));
     }
@@ -284,17 +305,19 @@ int main(int argc, char** argv) {
     bool pool_ok = probe::probe_named_files(o.paths, o.isolation, files, modes, pool_problem);
     if (!pool_ok) std::fprintf(stderr, "svcp-probe: %s\n", probe::terminal_text(pool_problem).c_str());
     bool dump_failed = false;
+    probe::RemedyFolder remedies{o.remedy_dir, {}};
     for (size_t i = 0; i < files.size(); ++i) {
         probe::FileReport& f = files[i];
         const std::string& p = f.path;
+        size_t slash = p.find_last_of('/');
+        const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+        probe::place_remedy(f, name, remedies);
         if (!f.readable)
             std::fprintf(stderr, "svcp-probe: %s: %s\n", probe::terminal_text(f.path).c_str(),
                          probe::terminal_text(f.problem).c_str());
         std::string problem;
-        size_t slash = p.find_last_of('/');
         if (!o.dump_dir.empty() && !dump_failed && f.readable &&
-            !probe::dump_configs(f, slash == std::string::npos ? p : p.substr(slash + 1), o.dump_dir, problem,
-                                 modes[i])) {
+            !probe::dump_configs(f, name, o.dump_dir, problem, modes[i])) {
             std::fprintf(stderr, "svcp-probe: %s (no more configurations written)\n",
                          probe::terminal_text(problem).c_str());
             dump_failed = true;

@@ -21,7 +21,6 @@ extern "C" {
 #include "media/names.h"
 #include "media/weak_guess.h"
 #include "verdict/library_call.h"
-#include "verdict/remedy.h"
 
 namespace probe {
 namespace {
@@ -177,12 +176,7 @@ FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fou
     }
     report.readable = true;
     for (TrackConfig& t : tracks) report.streams.push_back(check_track(std::move(t)));
-    // One command mends the file: each stream it re-encodes names it.
-    std::vector<size_t> mended;
-    report.remedy = file_remedy(path, report.streams, &mended);
-    if (!report.remedy.empty())
-        for (size_t i : mended) report.streams[i].remedy = report.remedy;
-    return report;
+    return report;  // its remedy is written by the audit, which knows where it goes
 }
 
 int exit_status(const std::vector<FileReport>& files) {

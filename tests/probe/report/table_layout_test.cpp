@@ -18,7 +18,7 @@ TEST(TerminalTable, ShortensLongPathsInTheMiddleToFitTheTerminal) {
     std::vector<probe::TableRow> rows = {
         {{"STREAM", "CODEC", "FOURCC", "SIZE", "PROFILE", "LEVEL", "SAR", "INTERLACED", "VERDICT"}, {}},
         {{deep, "h264", "avc1", "4096x2304", "High (100)", "5.1 (51)", "1:1", "no", "not playable: too large"},
-         {"remedy: ffmpeg -i file:'" + deep + "'"}},
+         {"log: " + deep}},
         {{"short.mkv#0", "hevc", "hvc1", "320x240", "Main (1)", "2 (60)", "-", "no", "playable"}, {}},
     };
     std::ostringstream os;
@@ -52,10 +52,11 @@ TEST(TerminalTable, ShortensLongPathsInTheMiddleToFitTheTerminal) {
 // wrap in their column, and the path gives way, alone on its line at last.
 TEST(TerminalTable, FitsEveryRowToANarrowTerminal) {
     const std::string reason = "HEVC Format Range Extensions (profile 4: 4:4:4 8-bit) is not supported by this chipset";
-    const std::string remedy = "remedy: ffmpeg -n -i file:'a/b.mkv' -map 0 -c copy -c:0 libx265 file:'a/b.playable.mkv'";
+    // Quoted for the shell already: shown as it is, whole.
+    const std::string remedy = "ffmpeg -n -i file:'a\\b'$'\\x1b''.mkv' -map 0 -c copy -c:0 libx265 file:out/b.playable.mkv";
     probe::TableRow bad{{"media/\xe6\x97\xa5\xe6\x9c\xac/multi_bad_streams_320x240.mkv#1", "hevc", "hvc1", "320x240",
                          "Format Range Extensions (4)", "2 (60)", "-", "no", "not playable: " + reason},
-                        {remedy}, "not playable", reason};
+                        {}, "not playable", reason, remedy};
     std::vector<probe::TableRow> rows = {
         {{"STREAM", "CODEC", "FOURCC", "SIZE", "PROFILE", "LEVEL", "SAR", "INTERLACED", "VERDICT"}, {}},
         bad,
@@ -70,7 +71,7 @@ TEST(TerminalTable, FitsEveryRowToANarrowTerminal) {
         std::string line, joined;
         while (std::getline(lines, line)) {
             if (line.find("remedy: ") == 4) {
-                EXPECT_EQ(line, "    " + remedy) << "a remedy stays whole";
+                EXPECT_EQ(line, "    remedy: " + remedy) << "a remedy stays whole";
                 continue;
             }
             EXPECT_LE(probe::display_width(line), columns) << line;
@@ -97,15 +98,14 @@ TEST(StreamedTable, KeepsEveryColumnWhereTheHeaderPutsIt) {
     probe::write_table_row(t, {{"a.mp4#0", "h264", "64x64", "playable"}, {"log: x"}}, os);
     // A codec name wider than its column: the next columns take the excess back.
     probe::write_table_row(t, {{"b.ts#0", "hdmv_pgs", "-", "not checked"}, {}}, os);
-    // A path wider than its column stands alone; the row below keeps the columns.
+    // A path wider than its column gives up its middle: no row is wider than the columns.
     probe::write_table_row(t, {{"a/very/long/name.mkv#1", "vp9", "5120x2880", "not playable"}, {}}, os);
     EXPECT_EQ(os.str(),
               "STREAM    CODEC  SIZE       VERDICT\n"
               "a.mp4#0   h264   64x64      playable\n"
               "    log: x\n"
               "b.ts#0    hdmv_pgs  -       not checked\n"
-              "a/very/long/name.mkv#1\n"
-              "          vp9    5120x2880  not playable\n");
+              "a\u2026.mkv#1  vp9    5120x2880  not playable\n");
 }
 
 }  // namespace

@@ -96,6 +96,43 @@ TEST(SafeSegment, KeepsNamesInsideTheirFolderAndDistinctWhenShortened) {
     EXPECT_EQ(sa[47], '~');
 }
 
+TEST(ShellWord, QuotesOnceAndShowsEveryUnsafeByteAsAnEscape) {
+    struct Case {
+        std::string in;
+        const char* word;
+    } cases[] = {
+        {"a.mp4", "a.mp4"},
+        {"-c:0", "-c:0"},
+        {"scale=w=4096:h=2160,yadif", "scale=w=4096:h=2160,yadif"},
+        {"", "''"},
+        {"a b.mp4", "'a b.mp4'"},
+        {"it's", "'it'\\''s'"},
+        {"'", "\\'"},
+        {"$(touch PWNED)`id`;|&<>*?[~", "'$(touch PWNED)`id`;|&<>*?[~'"},
+        {"~user", "'~user'"},
+        {"back\\slash", "'back\\slash'"},  // literal between single quotes: not escaped again
+        {"x\ny\tz\r", "'x'$'\\n''y'$'\\t''z'$'\\r'"},
+        {"\x1b[31m", "$'\\x1b''[31m'"},
+        {"del\x7f", "'del'$'\\x7f'"},
+        {"caf\xe9.mp4", "'caf'$'\\xe9''.mp4'"},                     // Latin-1: its byte
+        {"caf\xc3\xa9.mp4", "'caf\xc3\xa9.mp4'"},                  // UTF-8 as it is
+        {"c1\xc2\x9b", "'c1'$'\\xc2\\x9b'"},                      // U+009B
+        {"clip\xe2\x80\xaegpj.mp4", "'clip'$'\\xe2\\x80\\xae''gpj.mp4'"},  // U+202E
+        {"\xe2\x81\xa6'", "$'\\xe2\\x81\\xa6'\\'"},
+        {"!!", "'!!'"},  // history expansion stops at single quotes
+    };
+    for (const Case& c : cases) EXPECT_EQ(probe::shell_word(c.in), c.word) << c.in;
+    // Whatever the bytes, the word is printable UTF-8.
+    std::string every;
+    for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+    std::string word = probe::shell_word(every);
+    EXPECT_TRUE(probe::is_utf8(word));
+    std::string backslashes_doubled;
+    for (char ch : word) backslashes_doubled += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    EXPECT_EQ(probe::terminal_text(word), backslashes_doubled) << "a byte the terminal must escape: " << word;
+    EXPECT_EQ(probe::shell_command({"mkdir", "-p", "--", "out dir"}), "mkdir -p -- 'out dir'");
+}
+
 TEST(JsonString, EscapesQuotesBackslashesAndControlBytes) {
     EXPECT_EQ(probe::json_string("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
 }

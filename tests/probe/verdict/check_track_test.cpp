@@ -18,7 +18,6 @@
 #include "verdict/library_call.h"
 #include "media/names.h"
 #include "verdict/refusal_reason.h"
-#include "verdict/remedy.h"
 #include "verdict/verdict.h"
 
 using probe::Bytes;
@@ -145,12 +144,12 @@ TEST(CheckTrack, BlamesNoProfileTheDecoderPlaysForADamagedHeader) {
     EXPECT_EQ(probe::verdict_text(r),
               "not playable: the header check rejects the H.264 configuration: "
               "H.264 header check failed (SVCP_H264_ERROR)");
-    EXPECT_EQ(probe::remedy_command("clip.mp4", r), "");  // damaged data: no profile to change
+    EXPECT_EQ(probe_test::remedy_text("clip.mp4", {r}), "");  // damaged data: no profile to change
     t.bytes[5] = 244;                                     // High 4:4:4 Predictive
     r = probe::check_track(t);
     EXPECT_EQ(probe::verdict_text(r),
               "not playable: H.264 profile 244 (High 4:4:4 Predictive) is rejected by the header check");
-    EXPECT_NE(probe::remedy_command("clip.mp4", r).find("libx264 -profile:0 high -pix_fmt:0 yuv420p"),
+    EXPECT_NE(probe_test::remedy_text("clip.mp4", {r}).find("libx264 -profile:0 high -pix_fmt:0 yuv420p"),
               std::string::npos);
 }
 
@@ -272,7 +271,7 @@ TEST(CheckTrack, CallsNothingUsableAnErrorThatSaysWhatWasMissing) {
         EXPECT_EQ(r.verdict, probe::Verdict::Error) << c.what;
         EXPECT_EQ(r.refused_by, probe::Refuser::None) << c.what;
         EXPECT_EQ(r.why, c.reason) << c.what;
-        EXPECT_EQ(probe::remedy_command("clip.mp4", r), "") << c.what;
+        EXPECT_EQ(probe_test::remedy_text("clip.mp4", {r}), "") << c.what;
     }
     // A picture header the check does not read stays the decoder's refusal:
     // H.263+ (source format 7, PLUSPTYPE).
@@ -308,7 +307,7 @@ TEST(CheckTrack, HandsEveryWmaFormatTagToTheLibraryWithItsFamilysFourcc) {
         probe::StreamReport r = probe::check_track(t);
         EXPECT_EQ(probe::verdict_text(r), c.verdict) << c.codec;
         EXPECT_EQ(r.sound.format, c.tag) << c.codec;
-        EXPECT_EQ(probe::remedy_command("song.asf", r), "") << c.codec;  // no AAC remedy for WMA
+        EXPECT_EQ(probe_test::remedy_text("song.asf", {r}), "") << c.codec;  // no AAC remedy for WMA
     }
     EXPECT_EQ(probe::wma_format_tag("mp3"), 0u);
 }

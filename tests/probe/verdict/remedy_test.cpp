@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // One remedy per file: the target each not-playable video stream is
 // re-encoded to (the most the library plays), the container that takes what
-// is written, the display matrix kept, every name quoted for the shell.
+// is written, the display matrix kept.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +11,9 @@
 #include "verdict/remedy.h"
 #include "verdict/remedy_container.h"
 #include "verdict/remedy_target.h"
+#include "tests/probe/probe_test_support.h"
 
+using probe_test::remedy_text;
 using svcp_test::fourcc;
 
 namespace {
@@ -83,15 +85,15 @@ TEST(FileRemedy, ReencodesEveryBadStreamAndCopiesTheRest) {
     std::vector<probe::StreamReport> streams = {refused_h264(0), hevc, aac_main,
                                                 stream(3, "aac", probe::Verdict::Playable),
                                                 stream(4, "subrip", probe::Verdict::NotChecked)};
-    EXPECT_EQ(probe::file_remedy("a b.mkv", streams),
-              "ffmpeg -n -i file:'a b.mkv' -map 0 -c copy -c:0 libx264 -profile:0 high -pix_fmt:0 yuv420p "
+    EXPECT_EQ(remedy_text("a b.mkv", streams),
+              "ffmpeg -n -i file:a b.mkv -map 0 -c copy -c:0 libx264 -profile:0 high -pix_fmt:0 yuv420p "
               "-c:1 libx265 -profile:1 main10 -pix_fmt:1 yuv420p10le -c:2 aac -profile:2 aac_low "
-              "file:'a b.playable.mkv'");
+              "file:OUT.mkv");
     streams.erase(streams.begin(), streams.begin() + 3);
-    EXPECT_EQ(probe::file_remedy("a b.mkv", streams), "");  // nothing to mend
+    EXPECT_EQ(remedy_text("a b.mkv", streams), "");  // nothing to mend
     streams.push_back(refused_h264(5));
     streams.back().track.raw = true;
-    EXPECT_EQ(probe::file_remedy("a b.mkv", streams), "");  // a raw configuration: no media
+    EXPECT_EQ(remedy_text("a b.mkv", streams), "");  // a raw configuration: no media
 }
 
 TEST(FileRemedy, ScalesTheCodedPictureOfARotatedStreamAndKeepsItsMatrix) {
@@ -101,24 +103,24 @@ TEST(FileRemedy, ScalesTheCodedPictureOfARotatedStreamAndKeepsItsMatrix) {
     s.video.height = 2304;
     s.track.container.rotation = 90;
     s.track.container.format = "mov,mp4,m4a,3gp,3g2,mj2";
-    EXPECT_EQ(probe::remedy_command("phone.mp4", s),
-              "ffmpeg -n -autorotate 0 -i file:'phone.mp4' -map 0 -c copy -c:0 libx264 -profile:0 high "
+    EXPECT_EQ(remedy_text("phone.mp4", {s}),
+              "ffmpeg -n -autorotate 0 -i file:phone.mp4 -map 0 -c copy -c:0 libx264 -profile:0 high "
               "-pix_fmt:0 yuv420p -filter:0 "
-              "'scale=w=4096:h=2160:force_original_aspect_ratio=decrease:force_divisible_by=2' "
-              "file:'phone.playable.mp4'");
+              "scale=w=4096:h=2160:force_original_aspect_ratio=decrease:force_divisible_by=2 "
+              "file:OUT.mp4");
 }
 
 TEST(FileRemedy, KeepsHdrWhereTheDepthStaysAndToneMapsWhereItDoesNot) {
     probe::StreamReport hevc = refused_hevc_10_bit(0);
     hevc.track.container.transfer = "smpte2084";
-    std::string kept = probe::remedy_command("a.mkv", hevc);
+    std::string kept = remedy_text("a.mkv", {hevc});
     EXPECT_NE(kept.find("-profile:0 main10 -pix_fmt:0 yuv420p10le file:"), std::string::npos) << kept;
     probe::StreamReport h264 = refused_h264(0);
     h264.track.container.bit_depth = 10;
     h264.track.container.transfer = "arib-std-b67";
-    std::string mapped = probe::remedy_command("a.mkv", h264);
-    EXPECT_NE(mapped.find("-pix_fmt:0 yuv420p -filter:0 'zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
-                          "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p' "
+    std::string mapped = remedy_text("a.mkv", {h264});
+    EXPECT_NE(mapped.find("-pix_fmt:0 yuv420p -filter:0 zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
+                          "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p "
                           "-color_primaries:0 bt709 -color_trc:0 bt709 -colorspace:0 bt709 file:"),
               std::string::npos)
         << mapped;
@@ -145,12 +147,6 @@ TEST(RemedyContainer, TakesEveryCodecItWrites) {
     for (const Case& c : cases) EXPECT_EQ(probe::output_extension(c.path, c.demuxer, c.streams), c.extension) << c.path;
 }
 
-TEST(ShellQuote, KeepsEveryByteOfANameAsOneWord) {
-    EXPECT_EQ(probe::shell_quote("a b.mp4"), "'a b.mp4'");
-    EXPECT_EQ(probe::shell_quote("it's"), "'it'\\''s'");
-    EXPECT_EQ(probe::shell_quote("$(rm -rf ~)`x`"), "'$(rm -rf ~)`x`'");
-}
-
 TEST(Remedy, IsGivenOnlyForMediaWithAMendableReason) {
     probe::StreamReport s;
     s.track.index = 1;
@@ -159,28 +155,28 @@ TEST(Remedy, IsGivenOnlyForMediaWithAMendableReason) {
     s.verdict = probe::Verdict::NotPlayable;
     s.refused_by = probe::Refuser::CapabilityCheck;
     s.video.interlaced = 1;
-    EXPECT_EQ(probe::remedy_command("dir/-a'b.mkv", s),
-              "ffmpeg -n -i file:'dir/-a'\\''b.mkv' -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
-              "-filter:1 'yadif' file:'dir/-a'\\''b.playable.mkv'");
+    EXPECT_EQ(remedy_text("dir/-a'b.mkv", {s}),
+              "ffmpeg -n -i file:dir/-a'b.mkv -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
+              "-filter:1 yadif file:OUT.mkv");
     // Interlaced and too large: one command mends both.
     s.video.width = 7680;
     s.video.height = 4320;
-    EXPECT_NE(probe::remedy_command("a.ts", s).find(
-                  "-filter:1 'yadif,scale=w=4096:h=2160:force_original_aspect_ratio=decrease:force_divisible_by=2'"),
+    EXPECT_NE(remedy_text("a.ts", {s}).find(
+                  "-filter:1 yadif,scale=w=4096:h=2160:force_original_aspect_ratio=decrease:force_divisible_by=2 "),
               std::string::npos);
     // VC-1 has no encoder at hand: H.264, which ASF takes.
     s.track.fourcc = fourcc("WVC1");
     s.media_type = SVCP_MT_VC1;
     s.video.width = 1920;
     s.video.height = 1080;
-    EXPECT_EQ(probe::remedy_command("a.wmv", s),
-              "ffmpeg -n -i file:'a.wmv' -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
-              "-filter:1 'yadif' file:'a.playable.wmv'");
+    EXPECT_EQ(remedy_text("a.wmv", {s}),
+              "ffmpeg -n -i file:a.wmv -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
+              "-filter:1 yadif file:OUT.wmv");
     s.track.raw = true;
-    EXPECT_EQ(probe::remedy_command("x.avc1", s), "");
+    EXPECT_EQ(remedy_text("x.avc1", {s}), "");
     s.track.raw = false;
     s.verdict = probe::Verdict::Playable;
-    EXPECT_EQ(probe::remedy_command("x.mp4", s), "");
+    EXPECT_EQ(remedy_text("x.mp4", {s}), "");
 }
 
 }  // namespace

@@ -211,13 +211,13 @@ std::string remedies_section(const HtmlReport& report) {
         items.push_back(element("li", "id=\"" + remedy_anchor(static_cast<int>(i)) + "\"",
                                 element("code", "class=\"path\"", html_text(f.path)) +
                                     element("ul", "class=\"mends\"", mends) +
-                                    element("pre", "class=\"remedy\"", element("code", "", html_text(f.command)))));
+                                    element("pre", "class=\"remedy\"", element("code", "", markup_text(f.command)))));
     }
     return element("section", "id=\"remedies\"",
                    element("h2", "", "Remedies, one per file") +
                        element("p", "class=\"hint\"",
                                "Each command re-encodes every stream of its file that a re-encode mends, copies "
-                               "the rest, and writes a new file beside it (never over one).") +
+                               "the rest, and writes a new file into the remedies' folder (never over one).") +
                        folded_list(items, 10));
 }
 
@@ -317,7 +317,7 @@ std::string table(const HtmlReport& report) {
                          r.remedy.empty()
                              ? "-"
                              : element("details", "",
-                                       element("summary", "", "re-encode") + element("code", "", html_text(r.remedy))));
+                                       element("summary", "", "re-encode") + element("code", "", markup_text(r.remedy))));
         std::string codec = r.verdict == kUnreadable.key ? "" : page_text(r.cells[kCodecColumn]);
         body += element("tr", "class=\"v-" + r.verdict + "\" data-codec=\"" + markup_text(codec) + "\"", cells);
     }

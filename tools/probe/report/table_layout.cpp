@@ -84,6 +84,7 @@ namespace {
 
 void write_notes(const TableRow& row, std::ostream& os) {
     for (const std::string& n : row.notes) os << std::string(kNoteIndent, ' ') << terminal_text(n) << "\n";
+    if (!row.remedy.empty()) os << std::string(kNoteIndent, ' ') << "remedy: " << row.remedy << "\n";
 }
 
 std::vector<std::string> split(const std::string& s, const std::string& after) {
@@ -312,13 +313,12 @@ TableStream start_table_stream(const TableRow& header, const std::vector<size_t>
 
 // Each column starts where its fixed width puts it; a cell wider than its
 // column pushes the next one right only until a later column's room takes
-// the excess back.  An overlong first cell (a path) stands alone on its line.
+// the excess back.  An overlong first cell (a path) gives up its middle, so
+// no path makes a row wider than the columns.
 void write_table_row(const TableStream& stream, const TableRow& row, std::ostream& os) {
     std::vector<std::string> cells = shown(row.cells);
-    if (!cells.empty() && !stream.width.empty() && display_width(cells[0]) > stream.width[0]) {
-        os << cells[0] << "\n";
-        cells[0].clear();
-    }
+    if (!cells.empty() && !stream.width.empty() && display_width(cells[0]) > stream.width[0])
+        cells[0] = shorten_middle(cells[0], stream.width[0]);
     std::string line;
     size_t at = 0, start = 0;
     for (size_t i = 0; i < cells.size(); ++i) {

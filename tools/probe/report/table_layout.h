@@ -14,11 +14,15 @@ namespace probe {
 
 struct TableRow {
     std::vector<std::string> cells;
-    std::vector<std::string> notes;  // lines shown under the row ("log: ...", "remedy: ...")
+    std::vector<std::string> notes;  // lines shown under the row ("log: ..."), escaped for the terminal
     // Where the last cell is too long for the room a narrow terminal leaves
     // it, `brief` (its class) stands in its place and `reason` goes under the
     // row, word-wrapped.  Empty: the cell wraps within its column.
     std::string brief{}, reason{};
+    // The file's remedy, under the notes as "remedy: ...": a command each of
+    // whose words is quoted for the shell already (shell_word), shown as it
+    // is, so what is pasted is what was shown.
+    std::string remedy{};
 };
 
 // rows[0] is the header.  When the table is wider than `columns` (0: no

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace probe {
 namespace {
@@ -103,6 +104,16 @@ std::string escaped(const std::string& s, Form form) {
     return o;
 }
 
+// A letter, a digit or one of `also`.
+bool plain_ascii(char c, const char* also) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           (c != '\0' && std::strchr(also, c) != nullptr);
+}
+
+// Bytes a shell word may hold outside quotes without the shell reading
+// them: no expansion, globbing, redirection, separator or tilde.
+bool bare_in_shell(char c) { return plain_ascii(c, "_@%+=:,./-"); }
+
 uint64_t fnv1a(const std::string& s) {
     uint64_t h = 0xCBF29CE484222325ull;
     for (unsigned char c : s) h = (h ^ c) * 0x100000001B3ull;
@@ -169,21 +180,96 @@ std::string script_data(const std::string& json) {
     return o;
 }
 
-std::string safe_segment(const std::string& segment, size_t max_bytes) {
-    std::string o = segment;
-    for (char& c : o) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-                  c == '.';
-        if (!ok) c = '_';
+std::string shell_word(const std::string& word) {
+    if (word.empty()) return "''";
+    bool bare = true;
+    for (char c : word) bare = bare && bare_in_shell(c);
+    if (bare) return word;
+    // Runs of shown text between single quotes, runs of escaped bytes in
+    // $'...'; adjacent quoted strings make one word.
+    std::string o, quoted, escapes;
+    auto flush_quoted = [&] {
+        if (!quoted.empty()) o += "'" + quoted + "'";
+        quoted.clear();
+    };
+    auto flush_escapes = [&] {
+        if (!escapes.empty()) o += "$'" + escapes + "'";
+        escapes.clear();
+    };
+    uint32_t cp;
+    for (size_t i = 0, n; i < word.size(); i += n) {
+        n = utf8_sequence(word, i, cp);
+        bool escaped = n == 0 || is_control(cp) || in(kBidiControls, cp);
+        if (n == 0) n = 1;
+        if (!escaped) {
+            flush_escapes();
+            if (cp == '\'') {
+                flush_quoted();
+                o += "\\'";
+            } else {
+                quoted.append(word, i, n);
+            }
+            continue;
+        }
+        flush_quoted();
+        for (size_t k = 0; k < n; ++k) {
+            unsigned char b = static_cast<unsigned char>(word[i + k]);
+            escapes += b == '\n' ? "\\n" : b == '\t' ? "\\t" : b == '\r' ? "\\r" : hex_escape("\\x%02x", b);
+        }
     }
+    flush_quoted();
+    flush_escapes();
+    return o;
+}
+
+std::string shell_command(const std::vector<std::string>& words) {
+    std::string o;
+    for (const std::string& w : words) o += (o.empty() ? "" : " ") + shell_word(w);
+    return o;
+}
+
+namespace {
+
+// Never "." or "..", and at most max_bytes long: a longer name keeps its
+// head (`cut` bytes of it, on a code point's boundary for readable names)
+// and ends in '~' and a hash of the whole, so distinct long names stay distinct.
+std::string bounded_segment(std::string o, const std::string& segment, size_t max_bytes, bool whole_points) {
     if (o.empty() || o == "." || o == "..") o = std::string(o.size() + 1, '_');
     constexpr size_t kHashTail = 17;  // '~' and 16 hex digits
     if (o.size() > max_bytes && max_bytes > kHashTail) {
         char tail[kHashTail + 1];
         std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(fnv1a(segment)));
-        o = o.substr(0, max_bytes - kHashTail) + tail;
+        size_t cut = max_bytes - kHashTail;
+        while (whole_points && cut > 0 && (static_cast<uint8_t>(o[cut]) & 0xC0) == 0x80) --cut;
+        o = o.substr(0, cut) + tail;
     }
     return o;
+}
+
+}  // namespace
+
+std::string safe_segment(const std::string& segment, size_t max_bytes) {
+    std::string o = segment;
+    for (char& c : o)
+        if (!plain_ascii(c, "-_.")) c = '_';
+    return bounded_segment(o, segment, max_bytes, false);
+}
+
+std::string readable_segment(const std::string& segment, size_t max_bytes) {
+    std::string o;
+    uint32_t cp;
+    for (size_t i = 0, n; i < segment.size(); i += n) {
+        n = utf8_sequence(segment, i, cp);
+        if (n == 0) {
+            n = 1;
+            o += '_';
+        } else if (cp < 0x80) {
+            o += plain_ascii(static_cast<char>(cp), "-_. ,+=@") ? static_cast<char>(cp) : '_';
+        } else {
+            o += is_control(cp) || in(kBidiControls, cp) ? std::string("_") : segment.substr(i, n);
+        }
+    }
+    return bounded_segment(o, segment, max_bytes, true);
 }
 
 }  // namespace probe

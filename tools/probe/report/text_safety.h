@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace probe {
 
@@ -43,11 +44,30 @@ std::string html_text(const std::string& s);
 // inside strings.
 std::string script_data(const std::string& json);
 
+// One word for a POSIX shell (bash, dash, zsh, ksh), shown as it is and
+// pasted as it is shown: bare where it holds only letters, digits and
+// "_@%+=:,./-"; else single-quoted, a quote as '\'', and every byte a
+// terminal or a page must not show raw (C0 and C1 controls, DEL, the
+// bidirectional controls terminal_text escapes, bytes that are not UTF-8)
+// in the shell's $'...' form, \xNN (\n, \t, \r): the word the shell reads
+// back holds the exact bytes, and the text is printable UTF-8.  A backslash
+// between single quotes is literal, so the word needs no escaping again.
+std::string shell_word(const std::string& word);
+
+// The words joined by spaces, each a shell_word.
+std::string shell_command(const std::vector<std::string>& words);
+
 // One path segment fit for a file name: letters, digits, '-', '_' and '.'
 // kept, anything else '_', never "." or "..", and at most max_bytes long
 // (a longer one keeps its head and ends in '~' and a hash of the whole,
 // so distinct long names stay distinct).
 std::string safe_segment(const std::string& segment, size_t max_bytes);
+
+// The same for a name a person reads back (a remedy's output): printable
+// UTF-8 beyond ASCII kept as well, and the space, ',', '+', '=' and '@';
+// controls, bidirectional controls and bytes that are not UTF-8 as '_'.
+// A longer one is cut between code points.
+std::string readable_segment(const std::string& segment, size_t max_bytes);
 
 }  // namespace probe
 

@@ -40,6 +40,16 @@ Mend planned(const StreamReport& s, RemedyTarget& target) {
     return mend;
 }
 
+// The words of options written with spaces ("-c:0 libx264 -profile:0 high").
+void add_words(std::vector<std::string>& words, const std::string& options) {
+    size_t from = 0;
+    for (size_t at; from < options.size(); from = at + 1) {
+        at = options.find(' ', from);
+        if (at == std::string::npos) at = options.size();
+        if (at > from) words.push_back(options.substr(from, at - from));
+    }
+}
+
 std::string with_stream(const std::string& options, int index) {
     std::string out, n = std::to_string(index);
     for (char c : options) out += c == '@' ? n : std::string(1, c);
@@ -96,29 +106,17 @@ std::string video_filters(const StreamReport& s, const RemedyTarget& target) {
     return joined;
 }
 
-// "dir/name.mp4" -> "dir/name.playable.mp4" (another extension where the
-// container does not take what is written).
-std::string output_path(const std::string& path, const std::string& extension) {
-    return path.substr(0, path.size() - extension_of(path).size()) + ".playable" + extension;
-}
-
 }  // namespace
 
-std::string shell_quote(const std::string& word) {
-    std::string q = "'";
-    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string file_remedy(const std::string& path, const std::vector<StreamReport>& streams,
-                        std::vector<size_t>* mended) {
-    std::string encodes;
+bool plan_remedy(const std::string& path, const std::vector<StreamReport>& streams, RemedyPlan& plan) {
+    plan = RemedyPlan{};
+    plan.output_options = {"-map", "0", "-c", "copy"};
     std::vector<OutputStream> written;
-    bool rotated = false, any = false;
+    bool rotated = false;
     std::string demuxer;
     for (const StreamReport& s : streams) {
         if (demuxer.empty()) demuxer = s.track.container.format;
-        if (s.track.raw) return "";
+        if (s.track.raw) return false;
         const ContainerFacts& c = s.track.container;
         OutputStream out{s.track.codec, true, c.attached_picture};
         RemedyTarget target{};
@@ -126,28 +124,33 @@ std::string file_remedy(const std::string& path, const std::vector<StreamReport>
         if (mend != Mend::None) {
             const int i = s.track.index;
             const std::string n = std::to_string(i);
-            encodes += " -c:" + n + " " + with_stream(target.options, i);
+            add_words(plan.output_options, "-c:" + n + " " + with_stream(target.options, i));
             std::string filters = mend == Mend::Video ? video_filters(s, target) : "";
-            if (!filters.empty()) encodes += " -filter:" + n + " " + shell_quote(filters);
-            if (mend == Mend::Video && hdr_to_sdr(s, target)) encodes += with_stream(kBt709Tags, i);
+            if (!filters.empty()) plan.output_options.insert(plan.output_options.end(), {"-filter:" + n, filters});
+            if (mend == Mend::Video && hdr_to_sdr(s, target)) add_words(plan.output_options, with_stream(kBt709Tags, i));
             out = {target.codec, s.track.codec == target.codec, false};
             rotated = rotated || (mend == Mend::Video && c.rotation != 0);
-            any = true;
-            if (mended) mended->push_back(static_cast<size_t>(&s - streams.data()));
+            plan.mended.push_back(static_cast<size_t>(&s - streams.data()));
         }
         written.push_back(out);
     }
-    if (!any) return "";
-    // -n: never overwrite a file already there.  file: keeps names that start
-    // with '-' or hold ':' from reading as an option or a protocol; the quotes
-    // keep the shell from reading them at all.  -autorotate 0 scales the
-    // coded picture, whose size the decoder's limit is about, and keeps the
-    // display matrix for the player.
-    return std::string("ffmpeg -n") + (rotated ? " -autorotate 0" : "") + " -i file:" + shell_quote(path) +
-           " -map 0 -c copy" + encodes +
-           " file:" + shell_quote(output_path(path, output_extension(path, demuxer, written)));
+    if (plan.mended.empty()) return false;
+    // -autorotate 0 scales the coded picture, whose size the decoder's limit
+    // is about, and keeps the display matrix for the player.
+    if (rotated) plan.input_options = {"-autorotate", "0"};
+    plan.extension = output_extension(path, demuxer, written);
+    return true;
 }
 
-std::string remedy_command(const std::string& path, const StreamReport& s) { return file_remedy(path, {s}); }
+std::vector<std::string> ffmpeg_words(const RemedyPlan& plan, const std::string& input, const std::string& output) {
+    // -n: never overwrite a file already there (the caller picks a free name;
+    // this is for the name taken between then and the run).
+    std::vector<std::string> words = {"ffmpeg", "-n"};
+    words.insert(words.end(), plan.input_options.begin(), plan.input_options.end());
+    words.insert(words.end(), {"-i", "file:" + input});
+    words.insert(words.end(), plan.output_options.begin(), plan.output_options.end());
+    words.push_back("file:" + output);
+    return words;
+}
 
 }  // namespace probe

@@ -12,17 +12,26 @@
 
 namespace probe {
 
-// The word safe to paste into a POSIX shell: single-quoted.
-std::string shell_quote(const std::string& word);
+// What a file's remedy does, as ffmpeg's words: every stream whose reason a
+// re-encode mends re-encoded, the rest copied.  Where it is written is the
+// caller's choice (report/remedy_folder.h, apply/).
+struct RemedyPlan {
+    std::vector<std::string> input_options;   // before "-i" ("-autorotate", "0")
+    std::vector<std::string> output_options;  // after the input: "-map", "0", "-c", "copy", the re-encodes
+    std::string extension;                    // the output's (".mp4"): a container that takes what is written
+    std::vector<size_t> mended;               // positions in the streams of those re-encoded
+};
 
-// "" when no stream's reason is one a re-encode mends, or the file is a raw
-// configuration (there is no media to re-encode).  `mended`, when given,
-// gets the positions in `streams` of those the command re-encodes.
-std::string file_remedy(const std::string& path, const std::vector<StreamReport>& streams,
-                        std::vector<size_t>* mended = nullptr);
+// False when no stream's reason is one a re-encode mends, or the file is a
+// raw configuration (there is no media to re-encode).  `path` names the
+// input, for its extension.
+bool plan_remedy(const std::string& path, const std::vector<StreamReport>& streams, RemedyPlan& plan);
 
-// The remedy of a file of this one stream.
-std::string remedy_command(const std::string& path, const StreamReport& s);
+// The command's words: "ffmpeg", "-n", the input options, "-i",
+// "file:INPUT", the output options, "file:OUTPUT".  The file: protocol keeps
+// a name that starts with '-' or holds ':' from reading as an option or
+// another protocol.
+std::vector<std::string> ffmpeg_words(const RemedyPlan& plan, const std::string& input, const std::string& output);
 
 }  // namespace probe
 

@@ -17,6 +17,7 @@
 #include "report/dump_config.h"
 #include "report/html_report.h"
 #include "report/progress.h"
+#include "report/remedy_folder.h"
 #include "report/replace_file.h"
 #include "report/report.h"
 #include "report/summary.h"
@@ -178,7 +179,9 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     HtmlReport page;
     page.folders = paths;
     page.walk = notes;
+    RemedyFolder remedies{options.remedy_dir, {}};
     auto output = [&](size_t i, FileReport& r) {
+        place_remedy(r, entries[i].below, remedies);  // in the walk's order: the same names every run
         if (dumping && r.readable) {
             std::string problem;
             if (!dump_configs(r, entries[i].below, options.dump_dir, problem, entries[i].mode)) {

@@ -22,6 +22,7 @@ struct AuditOptions {
     bool stdout_is_terminal = false;  // the table at the end, fitted, and not mixed with the progress bar
     std::string dump_dir;
     std::string html_path;   // the HTML report, when asked for
+    std::string remedy_dir;  // where the remedies shown write; "" for none shown
     PoolSettings isolation;  // the workers, each one's memory and time, a FourCC forced on every file
 };
 

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: Apache-2.0
+// Where a pasted remedy writes: a folder the user names, outside every
+// audited folder, so the folder's author can plant no name there; each
+// output under a name free on the disk when the remedy is shown, and one
+// command line that reads the input's exact bytes whatever its name holds.
+#ifndef SVCP_TOOLS_PROBE_REPORT_REMEDY_FOLDER_H
+#define SVCP_TOOLS_PROBE_REPORT_REMEDY_FOLDER_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "probe.h"
+
+namespace probe {
+
+constexpr char kDefaultRemedyFolder[] = "svcp-remedies";
+
+struct RemedyFolder {
+    std::string dir;  // as the user named it; "" when remedies are not shown
+    // Paths below `dir` named by this run's remedies (true: a folder), so two
+    // files never get the same output.
+    std::map<std::string, bool> handed_out;
+};
+
+// "" when `dir` may take remedies.  Else why not: it lies inside one of
+// the `audited` folders (by device and inode, so through any link or bind
+// mount), or the way to it looks a name up inside one, where the folder's
+// author could put a link that leads it anywhere.  `dir` need not exist.
+std::string remedy_folder_problem(const std::string& dir, const std::vector<std::string>& audited);
+
+// The segments of the output's path below the remedies' folder: `below`
+// (the file's path below its audited folder) mirrored segment by segment,
+// each made safe for a file name, ".playable" and `extension` in place of
+// the last one's extension, and "~N" before them for the N-th try of a
+// name (n > 1).
+std::string mirrored_folder(const std::string& segment, int n);
+std::string mirrored_file(const std::string& name, const std::string& extension, int n);
+std::vector<std::string> below_segments(const std::string& below);
+
+// The file's remedy (FileReport::remedy, and each mended stream's):
+// "mkdir -p -- DIR/... && ffmpeg -n ... file:DIR/.../name.playable.ext",
+// its output at the first name that nothing holds on the disk (a file, a
+// folder, a link, dangling or not) and that no earlier remedy took, each
+// word quoted once (shell_word).  None when the folder is "" or no
+// re-encode mends the file.
+void place_remedy(FileReport& file, const std::string& below, RemedyFolder& folder);
+
+}  // namespace probe
+
+#endif
