@@ -98,14 +98,19 @@ TEST(StreamedTable, KeepsEveryColumnWhereTheHeaderPutsIt) {
     probe::write_table_row(t, {{"a.mp4#0", "h264", "64x64", "playable"}, {"log: x"}}, os);
     // A codec name wider than its column: the next columns take the excess back.
     probe::write_table_row(t, {{"b.ts#0", "hdmv_pgs", "-", "not checked"}, {}}, os);
-    // A path wider than its column gives up its middle: no row is wider than the columns.
-    probe::write_table_row(t, {{"a/very/long/name.mkv#1", "vp9", "5120x2880", "not playable"}, {}}, os);
+    // A path wider than its column pushes the row right; a very long one
+    // gives up its middle to fit the column.
+    probe::write_table_row(t, {{"a/long/name.mkv#1", "vp9", "5120x2880", "not playable"}, {}}, os);
+    probe::write_table_row(t, {{"a/" + std::string(200, 'x') + ".mkv#1", "vp9", "5120x2880", "not playable"}, {}}, os);
     EXPECT_EQ(os.str(),
               "STREAM    CODEC  SIZE       VERDICT\n"
               "a.mp4#0   h264   64x64      playable\n"
               "    log: x\n"
               "b.ts#0    hdmv_pgs  -       not checked\n"
+              "a/long/name.mkv#1  vp9  5120x2880  not playable\n"
               "a\u2026.mkv#1  vp9    5120x2880  not playable\n");
+    EXPECT_EQ(probe::streamed_first_column({10, 40, 30000, 12}), 40u);
+    EXPECT_EQ(probe::streamed_first_column({30000}), probe::kLongestStreamedPath);
 }
 
 }  // namespace

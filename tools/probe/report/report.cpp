@@ -312,8 +312,7 @@ std::vector<size_t> streamed_table_widths(size_t first_column) {
     he.channels = 2;
     size_t size = std::max(std::strlen("16384x16384") + std::strlen(kFromLibavformat), audio_size_text(he).size());
     size_t sar = sar_text(255u << 16 | 255u).size();
-    std::vector<size_t> widths = {std::min(first_column, kStreamedPathColumns), codec, fourcc, size, profile, level,
-                                  sar, 0, 0};
+    std::vector<size_t> widths = {first_column, codec, fourcc, size, profile, level, sar, 0, 0};
     const std::vector<std::string>& header = table_header().cells;
     for (size_t i = 0; i < widths.size() && i < header.size(); ++i) widths[i] = std::max(widths[i], header[i].size());
     return widths;

@@ -30,9 +30,8 @@ void print_table_rows(const std::vector<TableRow>& rows, std::ostream& os, size_
 // The columns of a table streamed row by row, fixed before any row: the
 // widest of what the probe prints in each (the codec names and FourCCs of
 // the library's table, profile and level names with their numbers,
-// libavformat's profile names), first_column for STREAM, up to
-// kStreamedPathColumns: a longer path gives up its middle.
-constexpr size_t kStreamedPathColumns = 120;
+// libavformat's profile names), first_column for STREAM
+// (streamed_first_column).
 std::vector<size_t> streamed_table_widths(size_t first_column);
 // One JSON object for the file, on one line.
 std::string file_json(const FileReport& file);

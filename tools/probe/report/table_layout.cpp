@@ -305,6 +305,13 @@ void write_table(const std::vector<TableRow>& rows, std::ostream& os, size_t col
     }
 }
 
+size_t streamed_first_column(const std::vector<size_t>& widths) {
+    size_t widest = 0;
+    for (size_t w : widths)
+        if (w <= kLongestStreamedPath) widest = std::max(widest, w);
+    return widest ? widest : kLongestStreamedPath;
+}
+
 TableStream start_table_stream(const TableRow& header, const std::vector<size_t>& widths, std::ostream& os) {
     TableStream t{widths};
     write_table_row(t, header, os);
@@ -313,12 +320,12 @@ TableStream start_table_stream(const TableRow& header, const std::vector<size_t>
 
 // Each column starts where its fixed width puts it; a cell wider than its
 // column pushes the next one right only until a later column's room takes
-// the excess back.  An overlong first cell (a path) gives up its middle, so
-// no path makes a row wider than the columns.
+// the excess back.  A first cell (a path) longer than kLongestStreamedPath
+// gives up its middle to fit its column, so no path makes a row wide.
 void write_table_row(const TableStream& stream, const TableRow& row, std::ostream& os) {
     std::vector<std::string> cells = shown(row.cells);
-    if (!cells.empty() && !stream.width.empty() && display_width(cells[0]) > stream.width[0])
-        cells[0] = shorten_middle(cells[0], stream.width[0]);
+    if (!cells.empty() && !stream.width.empty() && display_width(cells[0]) > kLongestStreamedPath)
+        cells[0] = shorten_middle(cells[0], std::min(stream.width[0], kLongestStreamedPath));
     std::string line;
     size_t at = 0, start = 0;
     for (size_t i = 0; i < cells.size(); ++i) {

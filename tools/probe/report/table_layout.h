@@ -38,6 +38,16 @@ void write_table(const std::vector<TableRow>& rows, std::ostream& os, size_t col
 // middle (a third kept before U+2026, the rest after it).
 std::string shorten_middle(const std::string& shown, size_t width);
 
+// A path in a streamed table up to this wide is shown whole; a longer one
+// gives up its middle to fit the column.
+constexpr size_t kLongestStreamedPath = 120;
+
+// The first column of a streamed table whose first cells will be about these
+// widths: the widest of those up to kLongestStreamedPath (that width when
+// none is), so a very long path is cut to the others' width and no row grows
+// for it.
+size_t streamed_first_column(const std::vector<size_t>& widths);
+
 struct TableStream {
     std::vector<size_t> width;  // of each column, fixed at the start
 };

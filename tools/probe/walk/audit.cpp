@@ -167,10 +167,10 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     bool stream_table = !options.json && !options.stdout_is_terminal;
     TableStream table;
     if (stream_table) {
-        size_t widest = 0;
-        for (const WalkEntry& e : entries) widest = std::max(widest, display_width(terminal_text(e.path)) + 3);
+        std::vector<size_t> widths;  // of each path, with room for "#10"
+        for (const WalkEntry& e : entries) widths.push_back(display_width(terminal_text(e.path)) + 3);
         std::ostringstream header;
-        table = start_table_stream(table_header(), streamed_table_widths(widest), header);
+        table = start_table_stream(table_header(), streamed_table_widths(streamed_first_column(widths)), header);
         emit(header.str());
     }
     Summary summary;
