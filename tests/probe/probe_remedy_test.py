@@ -155,6 +155,9 @@ def check_paste(opts):
         if what == 'audit':
             page_path = os.path.join(top, 'page.html')
             run(opts, ['--html', page_path] + args, cwd=cwd)
+            if not os.path.exists(page_path):
+                fail('no web page written')
+                return
             with open(page_path, 'rb') as f:
                 forms[what]['page'], forms[what]['page cells'] = remedies_of_page(f.read())
         for form, remedies in forms[what].items():
