@@ -22,6 +22,28 @@ enum class Refuser {
     CapabilityCheck,  // the library refused it (SVCP_REFUSED and its log line)
     LargestPicture,   // larger than query 101 answers for its FourCC
     HeaderCheck,      // the library's header check rejected the bytes
+    DolbyVision,      // Dolby Vision whose base layer alone is no picture a decoder without it shows
+};
+
+// Dolby Vision's decoder configuration record (dvcC, dvvC, a Matroska
+// BlockAdditionMapping), as libavformat reads it.
+struct DolbyVisionFacts {
+    bool present = false;
+    int profile = 0, level = 0;  // dv_profile, dv_level
+    int compatibility = 0;       // dv_bl_signal_compatibility_id: what the base layer alone is
+    bool rpu = false, el = false, bl = false;
+};
+
+// HDR10 static metadata: the mastering display (SMPTE ST 2086: mdcv,
+// SmDm, MasteringMetadata) and the content light level (CTA-861.3: clli,
+// CoLL, MaxCLL/MaxFALL), where the container carries them.
+struct Hdr10Facts {
+    bool mastering = false;
+    double primaries[6] = {};  // red x, y; green x, y; blue x, y (CIE 1931)
+    double white_point[2] = {};
+    double min_luminance = 0, max_luminance = 0;  // cd/m2
+    bool light_level = false;
+    unsigned max_cll = 0, max_fall = 0;  // cd/m2
 };
 
 // What libavformat says of a stream.  Shown, marked as libavformat's, where
@@ -47,6 +69,17 @@ struct ContainerFacts {
     std::string matrix;         // matrix_coefficients ("bt2020nc"); "" when unspecified
     std::string format;         // the demuxer's name ("mov,mp4,m4a,3gp,3g2,mj2")
     std::string format_name;    // its long name ("QuickTime / MOV")
+    // What the container stores beside the configuration that decides
+    // playback: the sample entry or codec tag as stored ("encv", "dvh1",
+    // "ai12", "DAVC"), "" when it stores none; the protection scheme of an
+    // encrypted track ("cenc", "cbcs"), "" when it is not encrypted; the
+    // picture size the container states before any codec read the stream
+    // (0 when it states none).
+    std::string container_tag;
+    std::string encryption;
+    int stored_width = 0, stored_height = 0;
+    DolbyVisionFacts dolby_vision;
+    Hdr10Facts hdr10;
 };
 
 // The probe's own reading of an AAC AudioSpecificConfig: the channel count the
@@ -100,6 +133,10 @@ struct FileReport {
     std::string problem;  // why the file could not be read
     std::vector<StreamReport> streams;
     std::string remedy;  // the one ffmpeg command line that mends every stream a re-encode mends, or ""
+    // What a reader should know though no verdict rests on it: a picture
+    // size the container and the parameter sets disagree on, a file that
+    // ends before the media its index names.
+    std::vector<std::string> warnings;
 };
 
 // What the walk met of symbolic links to folders and repeated folders,

@@ -51,7 +51,26 @@ bool read_raw(int fd, std::vector<uint8_t>& bytes, std::string& problem) {
     }
 }
 
+// The coded size the parameter sets give may round the container's up to
+// whole macroblocks or coding tree blocks; anything else is a disagreement
+// a player settles one way or the other.
+bool same_picture(int stored, uint32_t coded) {
+    if (stored <= 0 || static_cast<uint32_t>(stored) == coded) return true;
+    for (uint32_t unit : {16u, 32u, 64u})
+        if ((static_cast<uint32_t>(stored) + unit - 1) / unit * unit == coded) return true;
+    return false;
+}
+
 }  // namespace
+
+std::string size_disagreement(const StreamReport& s) {
+    const ContainerFacts& c = s.track.container;
+    if (s.audio || !s.called || s.result != SVCP_OK || c.stored_width <= 0 || c.stored_height <= 0) return "";
+    if (same_picture(c.stored_width, s.video.width) && same_picture(c.stored_height, s.video.height)) return "";
+    return "#" + std::to_string(s.track.index) + ": the container says " + std::to_string(c.stored_width) + "x" +
+           std::to_string(c.stored_height) + ", the configuration's parameters " + std::to_string(s.video.width) +
+           "x" + std::to_string(s.video.height) + "; a player may show either";
+}
 
 uint32_t raw_fourcc_from_extension(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -172,10 +191,14 @@ FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fou
             free_io(pb);
             return whole_file_verdict(path, Verdict::NotChecked, reason);
         }
-        if (!read_media_tracks({fd, path, format, err, pb}, tracks, report.problem)) return report;
+        if (!read_media_tracks({fd, path, format, err, pb}, tracks, report.problem, &report.warnings)) return report;
     }
     report.readable = true;
     for (TrackConfig& t : tracks) report.streams.push_back(check_track(std::move(t)));
+    for (const StreamReport& s : report.streams) {
+        std::string w = size_disagreement(s);
+        if (!w.empty()) report.warnings.push_back(w);
+    }
     return report;  // its remedy is written by the audit, which knows where it goes
 }
 

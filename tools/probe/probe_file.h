@@ -28,6 +28,11 @@ bool recognised_as_media(int fd, const std::string& path, uint32_t fourcc);
 // manifest or a script is listed "not checked (playlist: hls)", unread.
 FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fourcc);
 
+// A warning when the picture size the container states and the one the
+// library read from the configuration disagree (beyond the coded size's
+// rounding); "" when they agree or either is unknown.
+std::string size_disagreement(const StreamReport& s);
+
 // One row for the whole file, no stream read: a playlist not followed
 // (NotChecked, "playlist: hls"), a crash of libavformat (Error).
 FileReport whole_file_verdict(const std::string& path, Verdict verdict, const std::string& why);

@@ -21,7 +21,9 @@ probe::FileReport filled_report() {
     v.track.bytes = {0, 0, 0, 1, 0x67, 0x64, 0, 0x1f};
     v.track.container = {
         true, "video", false, 1920,    1080, 100,         "High",   40,         "yuv420p", true,
-        0,    0,       10,    "4:2:0", 90,   "smpte2084", "bt2020", "bt2020nc", "mov,mp4", "QuickTime / MOV"};
+        0,    0,       10,    "4:2:0", 90,   "smpte2084", "bt2020", "bt2020nc", "mov,mp4", "QuickTime / MOV",
+        "encv", "cenc",  1920, 1088, {true, 8, 6, 1, true, false, true},
+        {true, {0.68, 0.32, 0.265, 0.69, 0.15, 0.06}, {0.3127, 0.329}, 0.005, 1000, true, 1000, 400}};
     v.track.from_packets = true;
     v.media_type = 104;
     v.called = true;
@@ -38,6 +40,7 @@ probe::FileReport filled_report() {
     v.max_height = 2160;
     v.remedy = "ffmpeg -i file:'a.mp4' ...";
     f.remedy = v.remedy;
+    f.warnings = {"#3: the container says 1920x1088, the configuration's parameters 1920x1080"};
     probe::StreamReport a;
     a.track.index = 1;
     a.track.codec = "aac";
@@ -63,6 +66,10 @@ TEST(ReportWire, CarriesEveryFieldTheReportsShow) {
     EXPECT_EQ(back.streams[0].track.container.profile_name, "High");
     EXPECT_EQ(back.streams[1].track.aac.output_rate, 48000u);
     EXPECT_EQ(back.streams[0].video.ctx, nullptr);
+    EXPECT_EQ(back.warnings, f.warnings);
+    EXPECT_EQ(back.streams[0].track.container.encryption, "cenc");
+    EXPECT_EQ(back.streams[0].track.container.dolby_vision.level, 6);
+    EXPECT_EQ(back.streams[0].track.container.hdr10.max_fall, 400u);
 }
 
 TEST(ReportWire, RefusesEveryCutAndAForgedValue) {

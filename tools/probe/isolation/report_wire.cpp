@@ -10,10 +10,10 @@ namespace {
 // A field added to a record must be added here too: these sizes fail to
 // compile until it is (x86_64, libstdc++; the tools build on the host only).
 #if defined(__x86_64__) && defined(__GLIBCXX__)
-static_assert(sizeof(FileReport) == 128, "a FileReport field is not in the wire form");
-static_assert(sizeof(StreamReport) == 776, "a StreamReport field is not in the wire form");
-static_assert(sizeof(TrackConfig) == 480, "a TrackConfig field is not in the wire form");
-static_assert(sizeof(ContainerFacts) == 344, "a ContainerFacts field is not in the wire form");
+static_assert(sizeof(FileReport) == 152, "a FileReport field is not in the wire form");
+static_assert(sizeof(StreamReport) == 976, "a StreamReport field is not in the wire form");
+static_assert(sizeof(TrackConfig) == 680, "a TrackConfig field is not in the wire form");
+static_assert(sizeof(ContainerFacts) == 544, "a ContainerFacts field is not in the wire form");
 static_assert(sizeof(AacFacts) == 24, "an AacFacts field is not in the wire form");
 #endif
 
@@ -64,7 +64,7 @@ struct Reader {
         v = ok ? static_cast<E>(raw) : E{};
     }
     void get(Verdict& v) { get_enum(v, Verdict::Error); }
-    void get(Refuser& v) { get_enum(v, Refuser::HeaderCheck); }
+    void get(Refuser& v) { get_enum(v, Refuser::DolbyVision); }
     uint64_t length() {
         uint64_t n = 0;
         get(n);
@@ -86,7 +86,13 @@ template <typename IO, typename C>
 void fields(IO& io, C& c, ContainerFacts*) {
     io.get_or_put(c.present, c.kind, c.attached_picture, c.width, c.height, c.profile, c.profile_name, c.level,
                   c.pix_fmt, c.interlaced, c.sample_rate, c.channels, c.bit_depth, c.chroma_format, c.rotation,
-                  c.transfer, c.primaries, c.matrix, c.format, c.format_name);
+                  c.transfer, c.primaries, c.matrix, c.format, c.format_name, c.container_tag, c.encryption,
+                  c.stored_width, c.stored_height);
+    auto& dv = c.dolby_vision;
+    io.get_or_put(dv.present, dv.profile, dv.level, dv.compatibility, dv.rpu, dv.el, dv.bl);
+    auto& h = c.hdr10;
+    io.get_or_put(h.mastering, h.primaries, h.white_point, h.min_luminance, h.max_luminance, h.light_level, h.max_cll,
+                  h.max_fall);
 }
 template <typename IO, typename A>
 void fields(IO& io, A& a, AacFacts*) {
@@ -124,7 +130,9 @@ struct Decode : Reader {
 std::string encode_report(const FileReport& report) {
     Encode e;
     e.get_or_put(report.path, report.readable, report.problem, report.remedy,
-                 static_cast<uint64_t>(report.streams.size()));
+                 static_cast<uint64_t>(report.warnings.size()));
+    for (const std::string& w : report.warnings) e.put(w);
+    e.put(static_cast<uint64_t>(report.streams.size()));
     for (const StreamReport& s : report.streams) {
         StreamReport copy_free = s;
         copy_free.video.ctx = nullptr;  // a pointer of the worker means nothing here
@@ -137,8 +145,12 @@ std::string encode_report(const FileReport& report) {
 
 bool decode_report(const std::string& bytes, FileReport& report) {
     Decode d{{bytes}};
-    uint64_t streams = 0;
-    d.get_or_put(report.path, report.readable, report.problem, report.remedy, streams);
+    uint64_t streams = 0, warnings = 0;
+    d.get_or_put(report.path, report.readable, report.problem, report.remedy, warnings);
+    if (!d.ok || warnings > bytes.size()) return false;
+    report.warnings.resize(static_cast<size_t>(warnings));
+    for (std::string& w : report.warnings) d.get(w);
+    d.get(streams);
     // Each stream takes far more than one byte: a count beyond the message is a lie.
     if (!d.ok || streams > bytes.size()) return false;
     report.streams.resize(static_cast<size_t>(streams));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "media/media_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -12,10 +13,17 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/display.h>
+#include <libavutil/dovi_meta.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/pixdesc.h>
 }
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "media/aac_config_reader.h"
 #include "media/annexb_converter.h"
@@ -23,6 +31,7 @@ extern "C" {
 #include "media/descriptor_input.h"
 #include "media/in_band_parameter_sets.h"
 #include "media/libav_messages.h"
+#include "media/sample_entries.h"
 #include "media/vc1_sequence_header.h"
 #include "media/weak_guess.h"
 #include "media/names.h"
@@ -213,6 +222,33 @@ void picture_facts(const AVStream* st, ContainerFacts& c) {
         c.primaries = named(av_color_primaries_name(par->color_primaries));
     if (par->color_space != AVCOL_SPC_UNSPECIFIED) c.matrix = named(av_color_space_name(par->color_space));
     size_t size = 0;
+    if (const auto* dv = reinterpret_cast<const AVDOVIDecoderConfigurationRecord*>(
+            av_stream_get_side_data(st, AV_PKT_DATA_DOVI_CONF, &size));
+        dv && size >= sizeof *dv) {
+        c.dolby_vision = {true, dv->dv_profile, dv->dv_level, dv->dv_bl_signal_compatibility_id,
+                          dv->rpu_present_flag != 0, dv->el_present_flag != 0, dv->bl_present_flag != 0};
+    }
+    if (const auto* m = reinterpret_cast<const AVMasteringDisplayMetadata*>(
+            av_stream_get_side_data(st, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, &size));
+        m && size >= sizeof *m && (m->has_primaries || m->has_luminance)) {
+        Hdr10Facts& h = c.hdr10;
+        h.mastering = true;
+        for (int i = 0; i < 3; ++i) {
+            h.primaries[2 * i] = av_q2d(m->display_primaries[i][0]);
+            h.primaries[2 * i + 1] = av_q2d(m->display_primaries[i][1]);
+        }
+        h.white_point[0] = av_q2d(m->white_point[0]);
+        h.white_point[1] = av_q2d(m->white_point[1]);
+        h.min_luminance = av_q2d(m->min_luminance);
+        h.max_luminance = av_q2d(m->max_luminance);
+    }
+    if (const auto* l = reinterpret_cast<const AVContentLightMetadata*>(
+            av_stream_get_side_data(st, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, &size));
+        l && size >= sizeof *l) {
+        c.hdr10.light_level = true;
+        c.hdr10.max_cll = l->MaxCLL;
+        c.hdr10.max_fall = l->MaxFALL;
+    }
     const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size);
     if (matrix && size >= 9 * sizeof(int32_t)) {
         // av_display_rotation_get turns counter-clockwise; phones say clockwise.
@@ -329,14 +365,18 @@ bool is_catch_all(AVFormatContext* fmt) {
 }
 
 // avformat_open_input and the stream information, with libavformat's own
-// words for a failure.
-bool open_media(const MediaInput& in, AVFormatContext*& fmt, std::string& problem) {
+// words for a failure.  `stored` gets each stream's picture size as the
+// header states it, before a codec reads the stream and sets its own.
+bool open_media(const MediaInput& in, AVFormatContext*& fmt, std::vector<std::pair<int, int>>& stored,
+                std::string& problem) {
     take_media_library_message();
     int err = open_input(in, fmt);
     if (err < 0) {
         problem = "not a media file libavformat can open (" + failure_text(err) + ")";
         return false;
     }
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        stored.emplace_back(fmt->streams[i]->codecpar->width, fmt->streams[i]->codecpar->height);
     bool budgeted = named_in(fmt->iformat->name, kHeaderDemuxers);
     bool complete = false;
     err = find_stream_parameters(fmt, budgeted, complete);
@@ -515,6 +555,80 @@ void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need
     }
 }
 
+uint32_t byte_swapped(uint32_t t) {
+    return (t & 0xFF) << 24 | (t >> 8 & 0xFF) << 16 | (t >> 16 & 0xFF) << 8 | t >> 24;
+}
+
+bool is_mp4_family(const AVFormatContext* fmt) { return std::strcmp(fmt->iformat->name, "mov,mp4,m4a,3gp,3g2,mj2") == 0; }
+
+// The sample entries as stored, which libavformat replaces by the original
+// format of a protected one (encv -> avc1).
+std::vector<StoredSampleEntry> stored_sample_entries(int fd, const AVFormatContext* fmt) {
+    struct stat st {};
+    if (!is_mp4_family(fmt) || fstat(fd, &st) != 0 || st.st_size <= 0) return {};
+    ReadAt read = [fd](uint64_t offset, size_t size, uint8_t* out) {
+        size_t got = 0;
+        while (got < size) {
+            ssize_t n = pread(fd, out + got, size - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            got += static_cast<size_t>(n);
+        }
+        return true;
+    };
+    return read_sample_entries(read, static_cast<uint64_t>(st.st_size));
+}
+
+// A FourCC of printable characters, as text; "" for none.
+std::string tag_text(uint32_t tag) {
+    if (tag == 0) return "";
+    std::string t;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        char c = static_cast<char>(tag >> shift & 0xFF);
+        if (c < 0x20 || c > 0x7E) return "";
+        t += c;
+    }
+    return t;
+}
+
+std::string scheme_text(uint32_t scheme) {
+    std::string t = tag_text(scheme);
+    return t.empty() ? "unknown scheme" : t;
+}
+
+void stored_facts(const AVStream* st, const std::vector<StoredSampleEntry>& entries, std::pair<int, int> size,
+                  ContainerFacts& c) {
+    c.stored_width = size.first > 0 ? size.first : 0;
+    c.stored_height = size.second > 0 ? size.second : 0;
+    c.container_tag = tag_text(byte_swapped(st->codecpar->codec_tag));
+    for (const StoredSampleEntry& e : entries) {
+        if (e.track_id != static_cast<uint32_t>(st->id) || e.type == 0) continue;
+        c.container_tag = tag_text(e.type);
+        // encv / enca with a scheme (ISO/IEC 23001-7), or a scheme alone
+        if (e.scheme || e.type == 0x656E6376 || e.type == 0x656E6361) c.encryption = scheme_text(e.scheme);
+        break;
+    }
+}
+
+// The bytes the index names past the end of the file: a copy cut short,
+// whose last samples a player never gets.
+std::string ends_before_its_media(int fd, AVFormatContext* fmt) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size <= 0) return "";
+    int64_t last = 0;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        AVStream* s = fmt->streams[i];
+        int n = avformat_index_get_entries_count(s);
+        for (int k = 0; k < n; ++k)
+            if (const AVIndexEntry* e = avformat_index_get_entry(s, k)) last = std::max(last, e->pos + e->size);
+    }
+    if (last <= st.st_size) return "";
+    long long size = static_cast<long long>(st.st_size), named = static_cast<long long>(last);
+    return "the file ends at byte " + std::to_string(size) + " but its index names media up to byte " +
+           std::to_string(named) + " (" + std::to_string((named - size) * 100 / named) +
+           "% of it missing): the copy is cut short";
+}
+
 }  // namespace
 
 bool is_catch_all_demuxer(const char* name) {
@@ -523,14 +637,25 @@ bool is_catch_all_demuxer(const char* name) {
     return n > k && std::strcmp(name + n - k, kPipeSuffix) == 0;
 }
 
-bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem) {
+bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem,
+                       std::vector<std::string>* warnings) {
     AVFormatContext* fmt = nullptr;
-    if (!open_media(in, fmt, problem)) return false;
+    std::vector<std::pair<int, int>> stored;
+    if (!open_media(in, fmt, stored, problem)) return false;
     std::map<int, Source> need_packet;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) tracks.push_back(track_for_stream(fmt->streams[i], i, need_packet));
+    std::vector<StoredSampleEntry> entries = stored_sample_entries(in.fd, fmt);
     for (TrackConfig& t : tracks) {
         t.container.format = fmt->iformat->name;
         t.container.format_name = fmt->iformat->long_name ? fmt->iformat->long_name : "";
+        const AVStream* st = fmt->streams[t.index];
+        // A stream found only in the packets (MPEG-TS) had no size in the header.
+        size_t i = static_cast<size_t>(t.index);
+        stored_facts(st, entries, i < stored.size() ? stored[i] : std::pair<int, int>(0, 0), t.container);
+    }
+    if (warnings) {
+        std::string cut = ends_before_its_media(in.fd, fmt);
+        if (!cut.empty()) warnings->push_back(cut);
     }
     take_configs_from_packets(fmt, need_packet, tracks);
     bool any_checked = false;

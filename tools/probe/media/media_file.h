@@ -18,7 +18,10 @@ namespace probe {
 
 // False, with `problem` set, when the file cannot be opened as media or only a
 // catch-all demuxer opened it and no stream is one the library checks.
-bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem);
+// `warnings`, when given, gets what the file says of itself that a reader
+// should know (a file that ends before the media its index names).
+bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem,
+                       std::vector<std::string>* warnings = nullptr);
 
 // What libavformat says of one of the streams it opened.
 ContainerFacts stream_facts(const AVStream* st);

@@ -10,6 +10,7 @@ extern "C" {
 
 #include "media/picture_headers.h"
 #include "media/names.h"
+#include "verdict/dolby_vision.h"
 
 namespace probe {
 namespace {
@@ -171,6 +172,41 @@ std::string container_json(const ContainerFacts& c) {
     return o + "}";
 }
 
+}  // namespace
+
+std::string hdr_kind(const ContainerFacts& c) {
+    if (c.dolby_vision.present) return "Dolby Vision";
+    std::string transfer = hdr_of(c.transfer);
+    if (transfer == "PQ" && (c.hdr10.mastering || c.hdr10.light_level)) return "HDR10";
+    return transfer;
+}
+
+namespace {
+
+std::string number_json(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+std::string dolby_vision_json(const DolbyVisionFacts& dv) {
+    if (!dv.present) return "null";
+    return "{\"profile\":" + std::to_string(dv.profile) + ",\"level\":" + std::to_string(dv.level) +
+           ",\"compatibility_id\":" + std::to_string(dv.compatibility) + ",\"rpu\":" + json_bool(dv.rpu) +
+           ",\"el\":" + json_bool(dv.el) + ",\"bl\":" + json_bool(dv.bl) +
+           ",\"name\":" + json_string(dolby_vision_name(dv)) + ",\"plays\":" + json_string(dolby_vision_plays(dv)) +
+           "}";
+}
+
+std::string mastering_json(const Hdr10Facts& h) {
+    if (!h.mastering) return "null";
+    std::string p = "[";
+    for (int i = 0; i < 6; ++i) p += (i ? "," : "") + number_json(h.primaries[i]);
+    return "{\"primaries\":" + p + "],\"white_point\":[" + number_json(h.white_point[0]) + "," +
+           number_json(h.white_point[1]) + "],\"min_luminance\":" + number_json(h.min_luminance) +
+           ",\"max_luminance\":" + number_json(h.max_luminance) + "}";
+}
+
 // The facts beside the profile that decide playback, each a field of its own.
 void append_picture_facts(std::string& o, const ContainerFacts& c) {
     append_field(o, "bit_depth", c.bit_depth ? std::to_string(c.bit_depth) : "null");
@@ -179,7 +215,13 @@ void append_picture_facts(std::string& o, const ContainerFacts& c) {
     append_field(o, "transfer", json_or_null(c.transfer));
     append_field(o, "primaries", json_or_null(c.primaries));
     append_field(o, "matrix", json_or_null(c.matrix));
-    append_field(o, "hdr", json_or_null(hdr_of(c.transfer)));
+    append_field(o, "hdr", json_or_null(hdr_kind(c)));
+    append_field(o, "dolby_vision", dolby_vision_json(c.dolby_vision));
+    append_field(o, "mastering_display", mastering_json(c.hdr10));
+    append_field(o, "content_light_level",
+                 c.hdr10.light_level ? "{\"max_cll\":" + std::to_string(c.hdr10.max_cll) +
+                                           ",\"max_fall\":" + std::to_string(c.hdr10.max_fall) + "}"
+                                     : "null");
 }
 
 std::string stream_type(const StreamReport& s) {
@@ -194,6 +236,10 @@ std::string stream_json(const StreamReport& s) {
     append_field(o, "type", json_string(stream_type(s)));
     append_field(o, "codec", json_string(s.track.codec));
     append_field(o, "fourcc", s.track.fourcc ? json_string(fourcc_text(s.track.fourcc)) : "null");
+    append_field(o, "container_tag", json_or_null(s.track.container.container_tag));
+    append_field(o, "encrypted", s.track.container.encryption.empty()
+                                     ? "null"
+                                     : "{\"scheme\":" + json_string(s.track.container.encryption) + "}");
     append_field(o, "media_type", std::to_string(s.media_type));
     append_field(o, "config_bytes", std::to_string(s.track.bytes.size()));
     append_field(o, "result", s.called ? std::to_string(s.result) : "null");
@@ -263,6 +309,7 @@ std::string refuser_text(Refuser r) {
     case Refuser::CapabilityCheck: return "capability check";
     case Refuser::LargestPicture: return "largest picture";
     case Refuser::HeaderCheck: return "header check";
+    case Refuser::DolbyVision: return "Dolby Vision";
     default: return "";
     }
 }
@@ -336,6 +383,8 @@ std::vector<TableRow> table_rows(const FileReport& f) {
     }
     // Once, under the file's last stream: it mends the whole file.
     if (!rows.empty()) rows.back().remedy = f.remedy;
+    for (const std::string& w : f.warnings)
+        if (!rows.empty()) rows.back().notes.push_back("warning: " + w);
     return rows;
 }
 
@@ -362,6 +411,9 @@ std::string file_json(const FileReport& file) {
     append_field(o, "container", c && c->present ? json_or_null(c->format) : "null");
     append_field(o, "container_name", c && c->present ? json_or_null(c->format_name) : "null");
     append_field(o, "remedy", json_or_null(file.remedy));
+    std::string warnings = "[";
+    for (const std::string& w : file.warnings) warnings += (warnings.size() > 1 ? "," : "") + json_string(w);
+    append_field(o, "warnings", warnings + "]");
     std::string streams = "[";
     for (const StreamReport& s : file.streams) streams += (streams.size() > 1 ? "," : "") + stream_json(s);
     append_field(o, "streams", streams + "]");

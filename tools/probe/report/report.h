@@ -17,6 +17,8 @@ namespace probe {
 std::string verdict_text(const StreamReport& s);  // "playable", "not playable: ...", "not checked (mp3)", "error: ..."
 std::string refuser_text(Refuser r);              // "capability check", ...; "" for none
 std::string sar_text(uint32_t sar);               // "12:11", "-" when not given
+// "PQ", "HLG", "HDR10" (PQ with static metadata), "Dolby Vision", or "".
+std::string hdr_kind(const ContainerFacts& c);
 // The library filled its output record: it was called, and neither an error
 // nor a rejected header left the record cleared.
 bool record_filled(const StreamReport& s);

@@ -118,6 +118,7 @@ bool plan_remedy(const std::string& path, const std::vector<StreamReport>& strea
         if (demuxer.empty()) demuxer = s.track.container.format;
         if (s.track.raw) return false;
         const ContainerFacts& c = s.track.container;
+        if (!c.encryption.empty()) return false;  // an encrypted stream is neither decoded nor copied to play
         OutputStream out{s.track.codec, true, c.attached_picture};
         RemedyTarget target{};
         Mend mend = planned(s, target);

@@ -5,6 +5,7 @@
 
 #include "media/picture_headers.h"
 #include "media/names.h"
+#include "verdict/dolby_vision.h"
 #include "verdict/nothing_usable.h"
 #include "verdict/refusal_reason.h"
 
@@ -138,6 +139,10 @@ void decide_verdict(StreamReport& s) {
         s.verdict = Verdict::NotPlayable;
         s.refused_by = Refuser::LargestPicture;
         s.why = larger_than_reason(limit, s.video.width, s.video.height);
+    } else if (!base_layer_stands_alone(s.track.container.dolby_vision)) {
+        s.verdict = Verdict::NotPlayable;
+        s.refused_by = Refuser::DolbyVision;
+        s.why = dolby_vision_plays(s.track.container.dolby_vision);
     } else {
         s.verdict = Verdict::Playable;
     }
