@@ -57,7 +57,7 @@ Bytes track(uint32_t id, const char* handler, const char* entry, const Bytes& ch
 std::vector<probe::StoredSampleEntry> entries_of(const Bytes& file) {
     // A heap copy of exactly the file's size: a read past it is caught.
     std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
-    std::memcpy(copy.get(), file.data(), file.size());
+    if (!file.empty()) std::memcpy(copy.get(), file.data(), file.size());
     size_t size = file.size();
     probe::ReadAt read = [&](uint64_t offset, size_t n, uint8_t* out) {
         if (offset > size || n > size - offset) return false;
