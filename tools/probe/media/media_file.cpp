@@ -20,7 +20,6 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -564,19 +563,19 @@ bool is_mp4_family(const AVFormatContext* fmt) { return std::strcmp(fmt->iformat
 // The sample entries as stored, which libavformat replaces by the original
 // format of a protected one (encv -> avc1).
 std::vector<StoredSampleEntry> stored_sample_entries(int fd, const AVFormatContext* fmt) {
-    struct stat st {};
-    if (!is_mp4_family(fmt) || fstat(fd, &st) != 0 || st.st_size <= 0) return {};
-    ReadAt read = [fd](uint64_t offset, size_t size, uint8_t* out) {
+    int64_t size = fmt->pb ? avio_size(fmt->pb) : -1;  // the reader's size: a worker has no stat call
+    if (!is_mp4_family(fmt) || size <= 0) return {};
+    ReadAt read = [fd](uint64_t offset, size_t n_bytes, uint8_t* out) {
         size_t got = 0;
-        while (got < size) {
-            ssize_t n = pread(fd, out + got, size - got, static_cast<off_t>(offset + got));
+        while (got < n_bytes) {
+            ssize_t n = pread(fd, out + got, n_bytes - got, static_cast<off_t>(offset + got));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             got += static_cast<size_t>(n);
         }
         return true;
     };
-    return read_sample_entries(read, static_cast<uint64_t>(st.st_size));
+    return read_sample_entries(read, static_cast<uint64_t>(size));
 }
 
 // A FourCC of printable characters, as text; "" for none.
@@ -612,9 +611,9 @@ void stored_facts(const AVStream* st, const std::vector<StoredSampleEntry>& entr
 
 // The bytes the index names past the end of the file: a copy cut short,
 // whose last samples a player never gets.
-std::string ends_before_its_media(int fd, AVFormatContext* fmt) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_size <= 0) return "";
+std::string ends_before_its_media(AVFormatContext* fmt) {
+    int64_t file_size = fmt->pb ? avio_size(fmt->pb) : -1;
+    if (file_size <= 0) return "";
     int64_t last = 0;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
         AVStream* s = fmt->streams[i];
@@ -622,8 +621,8 @@ std::string ends_before_its_media(int fd, AVFormatContext* fmt) {
         for (int k = 0; k < n; ++k)
             if (const AVIndexEntry* e = avformat_index_get_entry(s, k)) last = std::max(last, e->pos + e->size);
     }
-    if (last <= st.st_size) return "";
-    long long size = static_cast<long long>(st.st_size), named = static_cast<long long>(last);
+    if (last <= file_size) return "";
+    long long size = static_cast<long long>(file_size), named = static_cast<long long>(last);
     return "the file ends at byte " + std::to_string(size) + " but its index names media up to byte " +
            std::to_string(named) + " (" + std::to_string((named - size) * 100 / named) +
            "% of it missing): the copy is cut short";
@@ -654,7 +653,7 @@ bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, s
         stored_facts(st, entries, i < stored.size() ? stored[i] : std::pair<int, int>(0, 0), t.container);
     }
     if (warnings) {
-        std::string cut = ends_before_its_media(in.fd, fmt);
+        std::string cut = ends_before_its_media(fmt);
         if (!cut.empty()) warnings->push_back(cut);
     }
     take_configs_from_packets(fmt, need_packet, tracks);
