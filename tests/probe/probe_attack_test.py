@@ -193,7 +193,9 @@ def check_urls(opts):
     rec = files.get(os.path.join(aud, host, 'notes.txt'), {})
     if rec.get('readable') is not False:
         fail('urls: a text file below a folder named like a URL is %r' % rec)
-    if verdicts(files.get(os.path.join(aud, 'live.m3u8'), {})) != ['not checked (playlist: hls)']:
+    # The probe reads the playlist itself and opens no URL it names.
+    live = verdicts(files.get(os.path.join(aud, 'live.m3u8'), {}))
+    if len(live) != 1 or 'http://' not in live[0] or 'outside the audited folders' not in live[0]:
         fail('urls: the playlist is %r' % files.get(os.path.join(aud, 'live.m3u8')))
     if p2.stdout.count(b'playable') < 2:
         fail('urls: files named like URLs on the command line: %r' % p2.stdout)
@@ -230,16 +232,21 @@ def check_playlists(opts):
     p, files, summary = audit(opts, aud, ['--dump-config', dump, '--timeout', '20'], preexec_fn=small_stack)
     no_secret('playlists', p, dump)
     ordinary_playable('playlists', files, aud)
-    if verdicts(files.get(os.path.join(aud, 'seg.ts'), {})) != ['playable']:
-        fail('playlists: a segment in the folder is not probed as a file of its own')
-    for name, kind in [('outside.m3u8', 'hls'), ('fifo.m3u8', 'hls'), ('live.m3u8', 'hls'), ('master.m3u8', 'hls'),
-                       ('outside.ffconcat', 'concat'), ('self.ffconcat', 'concat'), ('outside.mpd', 'dash')]:
+    # HLS and DASH are read by the probe's own parsers: a rendition per
+    # playlist, judged from the segments inside the folder, nothing outside
+    # it opened, the segments they name no rows of their own.
+    if os.path.join(aud, 'seg.ts') in files or os.path.join(aud, 'pipe.ts') in files:
+        fail('playlists: a segment a playlist names has a row of its own')
+    if verdicts(files.get(os.path.join(aud, 'live.m3u8'), {})) != ['playable']:
+        fail('playlists: the live playlist is %r' % verdicts(files.get(os.path.join(aud, 'live.m3u8'), {})))
+    for name, words in [('outside.m3u8', 'outside the audited folders'), ('outside.mpd', 'outside its folder'),
+                        ('fifo.m3u8', 'not a regular file'), ('master.m3u8', 'master playlist')]:
         got = verdicts(files.get(os.path.join(aud, name), {}))
-        # A libavformat built without the DASH demuxer does not know the manifest at all.
-        if got != ['not checked (playlist: %s)' % kind] and not (kind == 'dash' and got[0].startswith('unreadable')):
+        if not got or not all(g.startswith('unreadable') and words in g for g in got):
+            fail('playlists: %s is %r' % (name, got))
+    for name in ('outside.ffconcat', 'self.ffconcat'):
+        if verdicts(files.get(os.path.join(aud, name), {})) != ['not checked (playlist: concat)']:
             fail('playlists: %s is %r' % (name, verdicts(files.get(os.path.join(aud, name), {}))))
-    if files.get(os.path.join(aud, 'pipe.ts'), {}).get('problem') != 'not a regular file':
-        fail('playlists: the FIFO is %r' % files.get(os.path.join(aud, 'pipe.ts')))
 
 
 def peak_tree_rss(pid, stop):

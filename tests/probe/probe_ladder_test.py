@@ -100,8 +100,126 @@ def check_playback(opts):
         fail('playback: the table does not say the warning: %r' % table.stdout)
 
 
+def ffmpeg(*args, cwd=None):
+    subprocess.run(['ffmpeg', '-hide_banner', '-loglevel', 'error', '-y'] + list(args), check=True, cwd=cwd,
+                   timeout=300)
+
+
+# Three renditions from one source: High 640x360 and 320x180, and High 4:2:2
+# 160x90, which the chipset refuses.
+SOURCE = ['-f', 'lavfi', '-i', 'testsrc2=size=640x360:rate=25', '-f', 'lavfi', '-i',
+          'sine=frequency=440:sample_rate=48000', '-t', '2']
+RENDITIONS = ['-filter_complex', '[0:v]split=3[a][b][c];[b]scale=320:180[b2];[c]scale=160:90[c2]',
+              '-map', '[a]', '-map', '[b2]', '-map', '[c2]', '-c:v', 'libx264', '-preset', 'veryfast', '-g', '25',
+              '-profile:v:0', 'high', '-profile:v:1', 'high', '-pix_fmt:v:0', 'yuv420p', '-pix_fmt:v:1', 'yuv420p',
+              '-profile:v:2', 'high422', '-pix_fmt:v:2', 'yuv422p']
+WITH_AUDIO = ['-map', '1:a', '-map', '1:a', '-map', '1:a', '-c:a', 'aac', '-b:a', '32k']
+HLS = ['-f', 'hls', '-hls_time', '1', '-hls_playlist_type', 'vod', '-master_pl_name', 'master.m3u8',
+       '-var_stream_map', 'v:0,a:0 v:1,a:1 v:2,a:2']
+
+
+def make_ladders(top):
+    made = {}
+    for name, extra in [('hls_ts', HLS + ['-hls_segment_filename', 'v%v_%03d.ts', 'v%v.m3u8']),
+                        ('hls_fmp4', HLS + ['-hls_segment_type', 'fmp4', '-hls_fmp4_init_filename', 'init_%v.mp4',
+                                            '-hls_segment_filename', 'v%v_%03d.m4s', 'v%v.m3u8'])]:
+        os.makedirs(os.path.join(top, name))
+        ffmpeg(*SOURCE, *RENDITIONS, *WITH_AUDIO, *extra, cwd=os.path.join(top, name))
+        made[name] = 'master.m3u8'
+    os.makedirs(os.path.join(top, 'dash'))
+    ffmpeg(*SOURCE, *RENDITIONS, '-f', 'dash', '-seg_duration', '1', 'manifest.mpd', cwd=os.path.join(top, 'dash'))
+    made['dash'] = 'manifest.mpd'
+    return made
+
+
+def check_ladders(opts):
+    if not shutil.which('ffmpeg'):
+        opts.skipped = 'no ffmpeg to build the ladders'
+        return
+    top = opts.scratch
+    shutil.rmtree(top, ignore_errors=True)
+    made = make_ladders(os.path.join(top, 'aud'))
+    aud = os.path.join(top, 'aud')
+    p, files = probe(opts, ['-r', aud])
+    if p.returncode != 1:
+        fail('ladders: exit %d, expected 1 (a rendition refused): %r' % (p.returncode, p.stderr))
+    for name, ladder in made.items():
+        path = os.path.join(aud, name, ladder)
+        mine = [f for f in files if f['file'] == path]
+        verdicts = sorted(f['streams'][0]['verdict'] for f in mine if f['streams'])
+        if len(mine) != 3 or verdicts != ['not playable', 'playable', 'playable']:
+            fail('ladders: %s has %d records, first streams %r' % (name, len(mine), verdicts))
+        for f in mine:
+            r = f.get('rendition') or {}
+            if r.get('ladder') != ('dash' if name == 'dash' else 'hls') or not r.get('read') or f.get('problem'):
+                fail('ladders: %s rendition %r' % (name, f))
+        refused = [f for f in mine if f['streams'] and f['streams'][0]['verdict'] == 'not playable']
+        if refused and 'High 4:2:2' not in (refused[0]['streams'][0]['reason'] or ''):
+            fail('ladders: %s refused for %r' % (name, refused[0]['streams'][0]['reason']))
+        if refused and name == 'hls_fmp4' and len(refused[0]['rendition']['read']) != 2:
+            fail('ladders: the fMP4 rendition was not read behind its init: %r' % refused[0]['rendition'])
+    others = [f['file'] for f in files if not f.get('rendition')]
+    if others:
+        fail('ladders: rows of their own for %r' % others)
+
+    # A master whose CODECS claims Constrained Baseline for its High renditions.
+    claims = os.path.join(top, 'claims')
+    shutil.copytree(os.path.join(aud, 'hls_ts'), claims)
+    master = os.path.join(claims, 'master.m3u8')
+    text = open(master).read()
+    import re
+    text = re.sub(r'CODECS="[^"]*"', 'CODECS="avc1.42e01e,mp4a.40.2"', text)
+    open(master, 'w').write(text)
+    p, files = probe(opts, ['-r', claims])
+    high = [f for f in files if f['streams'] and f['streams'][0].get('profile_name') == 'High']
+    if len(high) != 2:
+        fail('claims: %d High renditions, expected 2' % len(high))
+    for f in high:
+        if not any('"avc1.42e01e"' in w and 'Baseline' in w and 'High' in w for w in f.get('warnings') or []):
+            fail('claims: %s warns %r' % (f['rendition']['name'], f.get('warnings')))
+
+    # A playlist naming a segment outside the folder, by a relative path, an
+    # absolute one and a URL; and a live playlist.
+    outside = os.path.join(top, 'outside')
+    os.makedirs(outside)
+    secret = os.path.join(outside, 'secret.ts')
+    shutil.copyfile(os.path.join(aud, 'hls_ts', 'v0_000.ts'), secret)
+    hostile = os.path.join(top, 'hostile')
+    os.makedirs(hostile)
+    shutil.copyfile(os.path.join(aud, 'hls_ts', 'v0_000.ts'), os.path.join(hostile, 'seg.ts'))
+    for name, first in [('relative.m3u8', '../outside/secret.ts'), ('absolute.m3u8', secret),
+                        ('url.m3u8', 'file://' + secret)]:
+        open(os.path.join(hostile, name), 'w').write(
+            '#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n%s\n#EXTINF:2,\nseg.ts\n#EXT-X-ENDLIST\n' % first)
+    open(os.path.join(hostile, 'live.m3u8'), 'w').write('#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nseg.ts\n')
+    p, files = probe(opts, ['-r', hostile])
+    by_name = {f['rendition']['name']: f for f in files if f.get('rendition')}
+    for name in ('relative.m3u8', 'absolute.m3u8', 'url.m3u8'):
+        f = by_name.get(name, {})
+        if f.get('readable') is not False or 'outside the audited folders' not in (f.get('problem') or ''):
+            fail('hostile: %s is %r' % (name, f))
+        if any(secret in r for r in (f.get('rendition') or {}).get('read', [])):
+            fail('hostile: %s read the secret' % name)
+    live = by_name.get('live.m3u8', {})
+    if not live.get('rendition', {}).get('live') or [s['verdict'] for s in live.get('streams', [])] != \
+            ['playable', 'playable']:
+        fail('hostile: the live playlist is %r' % live)
+    if any(f['file'].endswith('seg.ts') for f in files):
+        fail('hostile: the segment the playlists name has a row of its own')
+
+    # fMP4 segments no ladder names, read behind the init beside them.
+    lone = os.path.join(top, 'lone')
+    os.makedirs(lone)
+    for f in ('init-stream0.m4s', 'chunk-stream0-00001.m4s', 'init-stream2.m4s', 'chunk-stream2-00001.m4s'):
+        shutil.copyfile(os.path.join(aud, 'dash', f), os.path.join(lone, f))
+    p, files = probe(opts, ['-r', lone])
+    got = {os.path.basename(f['file']): [s['verdict'] for s in f['streams']] for f in files}
+    if got != {'chunk-stream0-00001.m4s': ['playable'], 'chunk-stream2-00001.m4s': ['not playable']}:
+        fail('lone: the segments are %r' % got)
+
+
 def main():
-    checks = {'playback': check_playback}
+    checks = {'playback': check_playback, 'ladders': check_ladders}
     opts = parse_check_options(checks)
     opts.skipped = None
     checks[opts.check](opts)

@@ -127,6 +127,22 @@ struct StreamReport {
     std::string dumped_to;                   // where --dump-config wrote the configuration, or ""
 };
 
+// A rendition of a ladder (an HLS variant stream or alternative rendition,
+// a DASH Representation): what the ladder declares of it and which of the
+// files it names were read.  Set by the audit, not by the worker.
+struct RenditionFacts {
+    bool present = false;
+    std::string ladder;    // "hls" or "dash"
+    std::string playlist;  // the master playlist or manifest, as the walk shows it
+    std::string name;      // the variant's URI, "Representation <id>"
+    std::string codecs;    // the declared CODECS / @codecs, "" when none
+    int width = 0, height = 0;  // the declared RESOLUTION / @width, @height, 0 when none
+    long long bandwidth = -1;
+    bool live = false;  // a live playlist or dynamic manifest, judged on what it lists now
+    std::vector<std::string> read;  // the files read: the initialisation segment, the first media segment
+    int segments = 0;               // the segments the ladder names for it
+};
+
 struct FileReport {
     std::string path;
     bool readable = false;
@@ -137,6 +153,7 @@ struct FileReport {
     // size the container and the parameter sets disagree on, a file that
     // ends before the media its index names.
     std::vector<std::string> warnings;
+    RenditionFacts rendition;  // for a rendition of a ladder
 };
 
 // What the walk met of symbolic links to folders and repeated folders,

@@ -400,9 +400,31 @@ void print_table(const std::vector<FileReport>& files, std::ostream& os, size_t 
     print_table_rows(rows, os, columns);
 }
 
+namespace {
+
+// A ladder's rendition: what the ladder declares of it and what was read.
+std::string rendition_json(const RenditionFacts& r) {
+    std::string o = "{";
+    append_field(o, "ladder", json_string(r.ladder));
+    append_field(o, "name", json_string(r.name));
+    append_field(o, "codecs", json_or_null(r.codecs));
+    append_field(o, "resolution",
+                 r.width > 0 ? json_string(std::to_string(r.width) + "x" + std::to_string(r.height)) : "null");
+    append_field(o, "bandwidth", r.bandwidth >= 0 ? std::to_string(r.bandwidth) : "null");
+    append_field(o, "live", json_bool(r.live));
+    append_field(o, "segments", std::to_string(r.segments));
+    std::string read = "[";
+    for (const std::string& f : r.read) read += (read.size() > 1 ? "," : "") + json_string(f);
+    append_field(o, "read", read + "]");
+    return o + "}";
+}
+
+}  // namespace
+
 std::string file_json(const FileReport& file) {
     std::string o = "{";
-    append_field(o, "file", json_string(file.path));
+    append_field(o, "file", json_string(file.rendition.present ? file.rendition.playlist : file.path));
+    if (file.rendition.present) append_field(o, "rendition", rendition_json(file.rendition));
     // The name as bytes where it is not UTF-8, so a script can find the file.
     if (!is_utf8(file.path)) append_field(o, "file_bytes", json_string(terminal_text(file.path)));
     append_field(o, "readable", file.readable ? "true" : "false");

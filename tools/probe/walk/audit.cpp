@@ -22,6 +22,7 @@
 #include "report/report.h"
 #include "report/summary.h"
 #include "walk/cpu_budget.h"
+#include "walk/ladders.h"
 #include "walk/walk.h"
 
 namespace probe {
@@ -132,8 +133,30 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     }
     WalkNotes notes;
     std::vector<WalkEntry> entries = walk_paths(paths, notes);
+    // A ladder's renditions stand where the ladder stands in the walk; the
+    // files it names are no items of their own.
+    FolderCache folders;
+    LadderPlan ladders = plan_ladders(entries, folders);
+    struct Item {
+        size_t entry;
+        const RenditionJob* rendition;  // null for a file of its own
+    };
+    std::vector<Item> items;
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if (ladders.named[e]) continue;
+        auto ladder = ladders.jobs.find(e);
+        if (ladder == ladders.jobs.end()) {
+            items.push_back({e, nullptr});
+            continue;
+        }
+        for (const RenditionJob& job : ladder->second) items.push_back({e, &job});
+    }
+    auto shown_path = [&](const Item& it) {
+        if (!it.rendition || it.rendition->facts.ladder.empty()) return entries[it.entry].path;
+        return it.rendition->facts.playlist + "[" + it.rendition->facts.name + "]";
+    };
 
-    unsigned jobs = worker_count(options.isolation.jobs, entries.size());
+    unsigned jobs = worker_count(options.isolation.jobs, items.size());
     Pool pool;
     PoolSettings settings = options.isolation;
     settings.jobs = jobs;
@@ -146,7 +169,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
 
     Progress progress;
     progress.on = options.progress;
-    progress.total = entries.size();
+    progress.total = items.size();
     int write_errno = 0;  // of the output's first failed write, which the caller reports
     // The progress line leaves the terminal before a record or a message
     // goes to it, and comes back after.
@@ -168,7 +191,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     TableStream table;
     if (stream_table) {
         std::vector<size_t> widths;  // of each path, with room for "#10"
-        for (const WalkEntry& e : entries) widths.push_back(display_width(terminal_text(e.path)) + 3);
+        for (const Item& it : items) widths.push_back(display_width(terminal_text(shown_path(it))) + 3);
         std::ostringstream header;
         table = start_table_stream(table_header(), streamed_table_widths(streamed_first_column(widths)), header);
         emit(header.str());
@@ -180,18 +203,24 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     page.folders = paths;
     page.walk = notes;
     RemedyFolder remedies{options.remedy_dir, {}};
-    auto output = [&](size_t i, FileReport& r) {
-        place_remedy(r, entries[i].below, remedies);  // in the walk's order: the same names every run
+    auto output = [&](size_t item, FileReport& r) {
+        const WalkEntry& e = entries[items[item].entry];
+        const RenditionJob* rendition = items[item].rendition;
+        bool of_ladder = rendition && !rendition->facts.ladder.empty();
+        std::string below = of_ladder ? e.below + "[" + rendition->facts.name + "]" : e.below;
+        // in the walk's order: the same names every run; a rendition is the ladder's packager's to mend,
+        // and a segment read behind its init no file ffmpeg reads alone
+        if (!rendition) place_remedy(r, below, remedies);
         if (dumping && r.readable) {
             std::string problem;
-            if (!dump_configs(r, entries[i].below, options.dump_dir, problem, entries[i].mode)) {
+            if (!dump_configs(r, below, options.dump_dir, problem, e.mode)) {
                 // The reason once; the audit goes on without the dump.
                 complain(problem + " (no more configurations written)");
                 dumping = false;
                 dump_failed = true;
             }
         }
-        summary.add(r, entries[i].folder);
+        summary.add(r, e.folder);
         if (html) add_to_report(page, r);
         if (options.json) {
             emit(file_json(r) + "\n");
@@ -214,12 +243,21 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
         for (const StreamReport& st : r.streams) n += st.track.bytes.size();
         return n;
     };
-    FolderCache folders;
     PoolWork work;
-    work.count = entries.size();
+    work.count = items.size();
     work.may_start = [&](size_t i) { return i < next_out + window && waiting_bytes < kMaxWaitingBytes; };
-    work.open = [&](size_t i) {
+    work.open = [&](size_t item) {
         Ticket t;
+        size_t i = items[item].entry;
+        if (const RenditionJob* job = items[item].rendition) {
+            // The worker reads the rendition's segments joined, by the first
+            // segment's name (its extension weighs in libavformat's probe).
+            t.path = job->pieces.empty() ? shown_path(items[item]) : entries[job->pieces.back().entry].path;
+            t.problem = job->problem;
+            if (t.problem.empty()) t.fd = joined_descriptor(*job, entries, folders, t.problem);
+            entries[i].mode = job->pieces.empty() ? 0 : entries[job->pieces.back().entry].mode;
+            return t;
+        }
         t.path = entries[i].path;
         if (!entries[i].problem.empty()) {
             t.problem = entries[i].problem;
@@ -233,6 +271,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     };
     work.done = [&](size_t i, FileReport r) {
         ++finished;
+        if (items[i].rendition) finish_rendition(r, *items[i].rendition);
         waiting_bytes += bytes_of(r);
         waiting.emplace(i, std::move(r));
         for (auto it = waiting.begin(); it != waiting.end() && it->first == next_out; it = waiting.begin()) {
@@ -254,7 +293,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     if (!options.json && !stream_table)
         print_table_rows(table_batch, os, options.stdout_is_terminal ? terminal_columns(STDOUT_FILENO) : 0);
     std::string walk = walk_summary(notes, jobs, options.json);
-    if (stopped_by) walk += interruption_note(stopped_by, finished, entries.size(), options.json);
+    if (stopped_by) walk += interruption_note(stopped_by, finished, items.size(), options.json);
     print_summary(summary, walk, options.json, os);
     if (write_errno) errno = write_errno;
     if (stopped_by) return 128 + stopped_by;  // an earlier report stays: this audit is not complete

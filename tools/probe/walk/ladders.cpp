@@ -1,0 +1,522 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "walk/ladders.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+#include "media/dash_manifest.h"
+#include "media/hls_playlist.h"
+#include "verdict/declared_streams.h"
+
+namespace probe {
+namespace {
+
+// The segments a warning lists by name before it gives their count.
+constexpr size_t kNamedInWarning = 3;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool ends_with(const std::string& s, const char* suffix) {
+    size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+enum class Kind { None, Hls, Dash };
+
+Kind kind_of(const WalkEntry& e) {
+    if (e.folder || !e.problem.empty()) return Kind::None;
+    std::string name = lower(e.below);
+    if (ends_with(name, ".m3u8") || ends_with(name, ".m3u")) return Kind::Hls;
+    if (ends_with(name, ".mpd")) return Kind::Dash;
+    return Kind::None;
+}
+
+// The walked folder's part of an entry's path ("aud/"), to which its
+// `below` is relative.
+std::string root_of(const WalkEntry& e) { return e.path.substr(0, e.path.size() - e.below.size()); }
+
+std::string folder_of(const std::string& below) {
+    size_t slash = below.find_last_of('/');
+    return slash == std::string::npos ? "" : below.substr(0, slash + 1);
+}
+
+// "a/./b/../c" -> "a/c"; false when ".." climbs above the start.
+bool normalised(const std::string& path, std::string& out) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    out.clear();
+    for (const std::string& p : parts) out += (out.empty() ? "" : "/") + p;
+    return !out.empty();
+}
+
+// A URI's path with its query and fragment taken off and %XX decoded.
+std::string uri_path(const std::string& uri) {
+    std::string p = uri.substr(0, uri.find_first_of("?#"));
+    std::string out;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == '%' && i + 2 < p.size() && std::isxdigit(static_cast<unsigned char>(p[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(p[i + 2]))) {
+            out += static_cast<char>(std::stoi(p.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += p[i];
+        }
+    }
+    return out;
+}
+
+bool read_text(const WalkEntry& e, FolderCache& cache, std::string& text, std::string& problem) {
+    OpenedFile f = open_walk_entry(e, cache);
+    if (f.fd < 0) {
+        problem = f.problem;
+        return false;
+    }
+    text.clear();
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = pread(f.fd, chunk, sizeof chunk, static_cast<off_t>(text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = std::string("cannot read: ") + std::strerror(errno);
+            break;
+        }
+        if (n == 0) break;
+        if (text.size() + static_cast<size_t>(n) > kMaxLadderBytes) {
+            problem = "larger than " + std::to_string(kMaxLadderBytes >> 20) + " MiB: not read as a ladder";
+            break;
+        }
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    close(f.fd);
+    return problem.empty();
+}
+
+// The walk's files by their path, and each folder's files, for what a
+// ladder names.
+struct Index {
+    std::map<std::string, size_t> by_path;
+    std::map<std::string, std::vector<size_t>> by_folder;  // the folder's path, with its '/'
+    explicit Index(const std::vector<WalkEntry>& entries) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const WalkEntry& e = entries[i];
+            if (e.folder) continue;
+            by_path.emplace(e.path, i);
+            by_folder[root_of(e) + folder_of(e.below)].push_back(i);
+        }
+    }
+};
+
+struct Planner {
+    const std::vector<WalkEntry>& entries;
+    FolderCache& cache;
+    Index index;
+    LadderPlan plan;
+
+    // The walk entry `uri` names from the ladder at entries[ladder]; false
+    // with `problem` when it lies outside or is not among the walked files.
+    bool find(size_t ladder, const std::string& uri, size_t& at, std::string& problem) {
+        std::string path = resolve_in_walk(entries[ladder], uri, problem);
+        if (path.empty()) return false;
+        auto it = index.by_path.find(path);
+        if (it == index.by_path.end()) {
+            problem = uri + " is not among the audited files (missing, or a named file's folder was not walked)";
+            return false;
+        }
+        at = it->second;
+        if (!entries[at].problem.empty()) {
+            problem = uri + ": " + entries[at].problem;
+            return false;
+        }
+        return true;
+    }
+
+    void mark(size_t i) {
+        if (i < plan.named.size()) plan.named[i] = 1;
+    }
+
+    // The pieces of a rendition: its initialisation section, its first segment.
+    void add_piece(RenditionJob& job, size_t ladder, const SegmentRef& ref, const char* what) {
+        size_t at = 0;
+        std::string problem;
+        if (!find(ladder, ref.uri, at, problem)) {
+            if (job.problem.empty()) job.problem = std::string("its ") + what + " is not read: " + problem;
+            return;
+        }
+        mark(at);
+        job.pieces.push_back({at, ref.offset, ref.length});
+        job.facts.read.push_back(entries[at].path);
+    }
+
+    // Segments the ladder names that are not there, said once on the rendition.
+    void note_missing(RenditionJob& job, size_t ladder, const std::vector<std::string>& uris) {
+        std::vector<std::string> missing;
+        std::set<std::string> seen;
+        for (const std::string& u : uris) {
+            if (!seen.insert(u).second) continue;
+            size_t at = 0;
+            std::string problem;
+            if (find(ladder, u, at, problem))
+                mark(at);
+            else
+                missing.push_back(problem);
+        }
+        if (missing.empty()) return;
+        std::string list;
+        for (size_t i = 0; i < missing.size() && i < kNamedInWarning; ++i) list += (i ? "; " : "") + missing[i];
+        if (missing.size() > kNamedInWarning) list += "; and " + std::to_string(missing.size() - kNamedInWarning) + " more";
+        job.warnings.push_back(std::to_string(missing.size()) + " of the " + std::to_string(seen.size()) +
+                               " segments it names not read: " + list);
+    }
+
+    // A media playlist as one rendition.
+    RenditionJob media_rendition(size_t at, const HlsPlaylist& p) {
+        RenditionJob job;
+        job.facts.ladder = "hls";
+        job.facts.live = is_live(p);
+        job.facts.segments = static_cast<int>(p.segments.size());
+        if (p.encrypted) job.problem = "its segments are encrypted (EXT-X-KEY): not read";
+        if (!p.problem.empty()) job.warnings.push_back(entries[at].below + ": " + p.problem);
+        if (p.first_segment_map >= 0) add_piece(job, at, p.maps[static_cast<size_t>(p.first_segment_map)], "initialisation section");
+        if (p.segments.empty()) {
+            if (job.problem.empty()) job.problem = "its playlist names no segment";
+        } else {
+            add_piece(job, at, p.segments[0], "first segment");
+        }
+        std::vector<std::string> uris;
+        for (const SegmentRef& s : p.segments) uris.push_back(s.uri);
+        for (const SegmentRef& m : p.maps) uris.push_back(m.uri);
+        note_missing(job, at, uris);
+        if (job.facts.live)
+            job.warnings.push_back("a live playlist (no EXT-X-ENDLIST): judged on the " +
+                                   std::to_string(p.segments.size()) + " segments it lists now");
+        return job;
+    }
+
+    void hls(size_t at, const HlsPlaylist& master, std::map<size_t, HlsPlaylist>& media) {
+        std::vector<RenditionJob> jobs;
+        auto add = [&](const std::string& uri, const std::string& name, const HlsVariant* v) {
+            RenditionJob job;
+            size_t playlist = 0;
+            std::string problem;
+            auto parsed = media.end();
+            if (find(at, uri, playlist, problem)) {
+                parsed = media.find(playlist);
+                if (parsed == media.end() || !parsed->second.valid)
+                    problem = uri + " is no media playlist the probe reads";
+                else if (parsed->second.master)  // itself, or another: a master is a ladder of its own
+                    problem = uri + " is a master playlist, not followed from a master playlist";
+                else
+                    mark(playlist);
+            }
+            if (problem.empty()) {
+                job = media_rendition(playlist, parsed->second);
+            } else {
+                job.facts.ladder = "hls";
+                job.problem = problem;
+            }
+            job.facts.name = name;
+            if (v) {
+                job.facts.codecs = v->codecs;
+                job.facts.width = v->width;
+                job.facts.height = v->height;
+                job.facts.bandwidth = v->bandwidth;
+            }
+            jobs.push_back(std::move(job));
+        };
+        for (const HlsVariant& v : master.variants)
+            if (!v.iframe_only) add(v.uri, v.uri, &v);
+        for (const HlsMedia& m : master.media)
+            if (!m.uri.empty()) add(m.uri, m.uri, nullptr);
+        for (const HlsVariant& v : master.variants) {  // I-frame playlists name the variants' own segments
+            size_t playlist = 0;
+            std::string problem;
+            if (v.iframe_only && find(at, v.uri, playlist, problem)) mark(playlist);
+        }
+        if (jobs.empty()) {
+            RenditionJob none;
+            none.facts.ladder = "hls";
+            none.problem = master.problem.empty() ? "the master playlist names no variant stream" : master.problem;
+            jobs.push_back(std::move(none));
+        } else if (!master.problem.empty()) {
+            jobs.front().warnings.push_back(master.problem);
+        }
+        plan.jobs[at] = std::move(jobs);
+    }
+
+    void dash(size_t at, const DashManifest& m) {
+        std::vector<RenditionJob> jobs;
+        for (const DashRepresentation& r : m.representations) {
+            RenditionJob job;
+            job.facts.ladder = "dash";
+            job.facts.live = m.dynamic;
+            job.facts.name = "Representation " + r.id;
+            job.facts.codecs = r.codecs;
+            job.facts.width = r.width;
+            job.facts.height = r.height;
+            job.facts.bandwidth = r.bandwidth;
+            job.problem = r.problem;
+            if (job.problem.empty() && !r.init.uri.empty()) add_piece(job, at, r.init, "initialisation segment");
+            SegmentRef first = r.first;
+            if (job.problem.empty() && !first.uri.empty()) {
+                // A live window moves on: the first segment the template gives
+                // may be gone; the lowest numbered one there stands for it.
+                size_t found = 0;
+                std::string problem;
+                if (!find(at, first.uri, found, problem))
+                    for (size_t i : template_segments(at, r))
+                        if (entries[i].problem.empty()) {
+                            first.uri = uri_of(at, i);
+                            break;
+                        }
+                add_piece(job, at, first, "first segment");
+            }
+            std::vector<size_t> listed = template_segments(at, r);
+            for (size_t i : listed) mark(i);
+            job.facts.segments = static_cast<int>(listed.size() + r.named.size() - (r.init.uri.empty() ? 0 : 1));
+            note_missing(job, at, r.named);
+            if (m.dynamic)
+                job.warnings.push_back("a dynamic (live) manifest: judged on the segments it names now");
+            jobs.push_back(std::move(job));
+        }
+        if (jobs.empty()) {
+            RenditionJob none;
+            none.facts.ladder = "dash";
+            none.problem = m.problem.empty() ? "the manifest names no Representation" : m.problem;
+            jobs.push_back(std::move(none));
+        } else if (!m.problem.empty()) {
+            jobs.front().warnings.push_back(m.problem);
+        }
+        plan.jobs[at] = std::move(jobs);
+    }
+
+    // The walked files a Representation's template names, in name order
+    // (the walk's), which is their number order for a fixed-width number.
+    std::vector<size_t> template_segments(size_t at, const DashRepresentation& r) {
+        std::vector<size_t> found;
+        for (const SegmentPattern& p : r.patterns) {
+            std::string problem, folder_path = resolve_in_walk(entries[at], folder_of(p.prefix) + "x", problem);
+            if (folder_path.empty()) continue;
+            std::string folder = folder_path.substr(0, folder_path.size() - 1);
+            auto files = index.by_folder.find(folder);
+            if (files == index.by_folder.end()) continue;
+            SegmentPattern local{p.prefix.substr(folder_of(p.prefix).size()), p.suffix};
+            for (size_t i : files->second) {
+                const std::string& below = entries[i].below;
+                if (matches(local, below.substr(folder_of(below).size()))) found.push_back(i);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    // Fragments no ladder names (a folder of CMAF segments without its
+    // manifest): each is read behind the initialisation segment beside it,
+    // the one whose name shares the segment's stream tokens.
+    void lone_segments() {
+        for (const auto& [folder, files] : index.by_folder) {
+            std::vector<size_t> inits, segments;
+            for (size_t i : files) {
+                if (plan.named[i] || plan.jobs.count(i) || !entries[i].problem.empty()) continue;
+                std::string name = lower(entries[i].below.substr(folder_of(entries[i].below).size()));
+                bool fragment = ends_with(name, ".m4s") || ends_with(name, ".cmfv") || ends_with(name, ".cmfa") ||
+                                ends_with(name, ".m4f");
+                if (name.find("init") != std::string::npos && (fragment || ends_with(name, ".mp4")))
+                    inits.push_back(i);
+                else if (fragment)
+                    segments.push_back(i);
+            }
+            if (inits.empty()) continue;
+            for (size_t seg : segments) {
+                size_t init = best_init(inits, seg);
+                if (init == SIZE_MAX) continue;
+                RenditionJob job;
+                job.pieces = {{init, 0, -1}, {seg, 0, -1}};
+                job.facts.read = {entries[init].path, entries[seg].path};
+                job.warnings.push_back("read behind the initialisation segment beside it, " + entries[init].path +
+                                       ": no ladder names it");
+                plan.named[init] = 1;
+                plan.jobs[seg].push_back(std::move(job));
+            }
+        }
+    }
+
+    // The init whose name, "init" taken out, has its every token of letters
+    // and digits in the segment's name; the only one when there is one.
+    size_t best_init(const std::vector<size_t>& inits, size_t seg) {
+        if (inits.size() == 1) return inits[0];
+        std::string name = lower(entries[seg].below.substr(folder_of(entries[seg].below).size()));
+        size_t best = SIZE_MAX, best_score = 0;
+        for (size_t i : inits) {
+            std::string n = lower(entries[i].below.substr(folder_of(entries[i].below).size()));
+            n = n.substr(0, n.find_last_of('.'));
+            size_t at = n.find("init");
+            n.replace(at, 4, " ");
+            size_t score = 0;
+            bool all = true;
+            std::string token;
+            for (size_t k = 0; k <= n.size(); ++k) {
+                if (k < n.size() && std::isalnum(static_cast<unsigned char>(n[k]))) {
+                    token += n[k];
+                    continue;
+                }
+                if (!token.empty()) {
+                    if (name.find(token) == std::string::npos) all = false;
+                    score += token.size();
+                }
+                token.clear();
+            }
+            if (all && score > best_score) best = i, best_score = score;
+        }
+        return best;
+    }
+
+    // entries[i]'s path relative to the ladder's folder (i lies below it).
+    std::string uri_of(size_t ladder, size_t i) {
+        std::string base = root_of(entries[ladder]) + folder_of(entries[ladder].below);
+        return entries[i].path.substr(base.size());
+    }
+};
+
+}  // namespace
+
+std::string resolve_in_walk(const WalkEntry& ladder, const std::string& uri, std::string& problem) {
+    if (uri.empty() || is_absolute_reference(uri)) {
+        problem = uri + " lies outside the audited folders: not read";
+        return "";
+    }
+    std::string below;
+    if (!normalised(folder_of(ladder.below) + uri_path(uri), below)) {
+        problem = uri + " lies outside the audited folders: not read";
+        return "";
+    }
+    return root_of(ladder) + below;
+}
+
+LadderPlan plan_ladders(const std::vector<WalkEntry>& entries, FolderCache& cache) {
+    Planner p{entries, cache, Index(entries), {}};
+    p.plan.named.assign(entries.size(), 0);
+    std::map<size_t, HlsPlaylist> hls;
+    std::map<size_t, DashManifest> dash;
+    std::map<size_t, std::string> unread;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Kind kind = kind_of(entries[i]);
+        if (kind == Kind::None) continue;
+        std::string text, problem;
+        if (!read_text(entries[i], cache, text, problem)) {
+            unread[i] = problem;
+            continue;
+        }
+        if (kind == Kind::Hls) hls[i] = parse_hls_playlist(text);
+        else dash[i] = parse_dash_manifest(text);
+    }
+    // Masters first: the media playlists they name are theirs.
+    for (auto& [i, playlist] : hls)
+        if (playlist.valid && playlist.master) p.hls(i, playlist, hls);
+    for (auto& [i, playlist] : hls) {
+        if (!playlist.valid || playlist.master || p.plan.named[i]) continue;
+        RenditionJob job = p.media_rendition(i, playlist);
+        job.facts.name = entries[i].below.substr(folder_of(entries[i].below).size());
+        p.plan.jobs[i].push_back(std::move(job));
+    }
+    for (auto& [i, manifest] : dash)
+        if (manifest.valid) p.dash(i, manifest);
+    // A master playlist named by another is the other's; so is a ladder
+    // whose every rendition another ladder named (a media playlist).
+    for (auto it = p.plan.jobs.begin(); it != p.plan.jobs.end();)
+        it = p.plan.named[it->first] ? p.plan.jobs.erase(it) : std::next(it);
+    for (auto& [i, jobs] : p.plan.jobs)
+        for (RenditionJob& j : jobs) j.facts.playlist = entries[i].path;
+    p.lone_segments();
+    return std::move(p.plan);
+}
+
+int joined_descriptor(const RenditionJob& job, const std::vector<WalkEntry>& entries, FolderCache& cache,
+                      std::string& problem) {
+    int out = memfd_create("svcp-rendition", MFD_CLOEXEC);
+    if (out < 0) {
+        problem = std::string("cannot join its segments: ") + std::strerror(errno);
+        return -1;
+    }
+    for (size_t k = 0; k < job.pieces.size(); ++k) {
+        const Piece& piece = job.pieces[k];
+        OpenedFile f = open_walk_entry(entries[piece.entry], cache);
+        if (f.fd < 0) {
+            problem = entries[piece.entry].path + ": " + f.problem;
+            close(out);
+            return -1;
+        }
+        int64_t cap = k + 1 < job.pieces.size() ? kMaxInitBytes : kMaxSegmentBytes;
+        int64_t left = piece.length < 0 ? cap : std::min(piece.length, cap);
+        off_t at = static_cast<off_t>(piece.offset);
+        char chunk[65536];
+        while (left > 0) {
+            ssize_t n = pread(f.fd, chunk, static_cast<size_t>(std::min<int64_t>(left, sizeof chunk)), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            ssize_t w = 0;
+            while (w < n) {
+                ssize_t m = write(out, chunk + w, static_cast<size_t>(n - w));
+                if (m < 0 && errno == EINTR) continue;
+                if (m <= 0) {
+                    problem = std::string("cannot join its segments: ") + std::strerror(errno);
+                    close(f.fd);
+                    close(out);
+                    return -1;
+                }
+                w += m;
+            }
+            at += n;
+            left -= n;
+        }
+        close(f.fd);
+    }
+    if (lseek(out, 0, SEEK_SET) != 0) {
+        problem = std::string("cannot join its segments: ") + std::strerror(errno);
+        close(out);
+        return -1;
+    }
+    return out;
+}
+
+void finish_rendition(FileReport& r, const RenditionJob& job) {
+    if (job.facts.ladder.empty()) {  // a lone segment behind its init: a file of its own
+        r.path = job.facts.read.back();
+        r.warnings.insert(r.warnings.begin(), job.warnings.begin(), job.warnings.end());
+        return;
+    }
+    r.rendition = job.facts;
+    r.rendition.present = true;
+    r.path = job.facts.playlist + "[" + job.facts.name + "]";
+    r.remedy.clear();
+    for (StreamReport& s : r.streams) s.remedy.clear();
+    std::vector<std::string> warnings = job.warnings;
+    if (r.readable)
+        for (const std::string& w : declared_mismatches(job.facts, r.streams)) warnings.push_back(w);
+    // The worker's own (a size the SPS disagrees on) after the ladder's.
+    warnings.insert(warnings.end(), r.warnings.begin(), r.warnings.end());
+    r.warnings = std::move(warnings);
+}
+
+}  // namespace probe
