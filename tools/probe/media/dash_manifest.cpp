@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "media/dash_manifest.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -206,6 +207,7 @@ std::string expand_template(std::string_view t, const std::string& id, int64_t b
                 for (char c : format.substr(2, format.size() - 3))
                     width = std::isdigit(static_cast<unsigned char>(c)) && width < 20 ? width * 10 + (c - '0') : width;
             }
+            width = std::clamp(width, 1, 20);  // an int64_t has at most 19 digits and a sign
             char text[48];
             std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(v));
             return std::string(text);
