@@ -190,10 +190,24 @@ def check_report(opts):
 
     # Each reason with its count and its streams, folded after a few, each
     # linked to its file's one remedy.
+    # A picture too large is one cause whatever its size, the sizes listed.
     reasons = groups_of(dom.by_id('not-playable'))
-    if {k: v[0] for k, v in reasons.items()} != summary['not_playable']:
-        fail('reasons on the page %r, the summary says %r' % ({k: v[0] for k, v in reasons.items()},
-                                                              summary['not_playable']))
+    causes = {}
+    for reason, n in summary['not_playable'].items():
+        causes[cause_of(reason)] = causes.get(cause_of(reason), 0) + n
+    if {k: v[0] for k, v in reasons.items()} != causes:
+        fail('reasons on the page %r, the summary says %r' % ({k: v[0] for k, v in reasons.items()}, causes))
+    larger = [k for k in causes if k.startswith('larger than')]
+    if not larger:
+        fail('the samples hold pictures too large; no such cause on the page')
+    for article in dom.by_id('not-playable').find('article'):
+        why = [n.text() for n in article.find('span') if n.attrs.get('class') == 'why']
+        by = [n.text() for n in article.find('p') if n.attrs.get('class') == 'by']
+        if why and why[0] in larger:
+            sizes = sorted(r.split(' is larger')[0] for r in summary['not_playable'] if cause_of(r) == why[0])
+            if not by or not all(size in by[0] for size in sizes):
+                fail('the cause %r lists the sizes %r, not %r' % (why[0], by, sizes))
+    check_failing(dom, files)
     remedies = {}
     for li in dom.by_id('remedies').find('li'):
         if li.attrs.get('id', '').startswith('remedy-'):
@@ -207,7 +221,7 @@ def check_report(opts):
             if s['verdict'] != 'not playable':
                 continue
             name = f['file'] + ('' if s['libavformat'] is None else '#%d' % s['index'])  # None: a raw file
-            _, items = reasons.get(s['reason'], (0, {}))
+            _, items = reasons.get(cause_of(s['reason']), (0, {}))
             if name not in items:
                 fail('%s is not listed under %r: %r' % (name, s['reason'], sorted(items)))
             elif s['remedy'] and items[name] != '#' + remedies.get(f['file'], [('?', '')])[0][0]:
@@ -226,9 +240,10 @@ def check_report(opts):
     want_rows = sum(len(f['streams']) if f['readable'] else 1 for f in files)
     if len(rows) != want_rows:
         fail('%d table rows, expected one per stream and unreadable file (%d)' % (len(rows), want_rows))
-    if len(dom.by_id('stream-table').find('button')) != 10:
-        fail('the table\'s columns have no sort buttons')
-    with_remedy = [r for r in rows if r.find('td')[9].find('code')]
+    titles = [b.text() for b in dom.by_id('stream-table').find('button')]
+    if len(titles) != 14 or titles[9:13] != ['BIT DEPTH', 'HDR', 'ROTATION', 'CONTAINER TAG']:
+        fail('the table\'s columns are %r' % titles)
+    with_remedy = [r for r in rows if r.find('td')[13].find('code')]
     if len(with_remedy) != sum(1 for f in files for s in f.get('streams', []) if s['remedy']):
         fail('%d rows show a remedy' % len(with_remedy))
 
@@ -245,6 +260,29 @@ def check_report(opts):
         width, height = struct.unpack('>II', data[16:24])
         if (width, height) != (1280, 2400) or len(data) < 20000:
             fail('the screenshot is %dx%d, %d bytes: not the page' % (width, height, len(data)))
+
+
+def cause_of(reason):
+    """"7680x4320 is larger than the chipset's 4096x2160" -> "larger than the chipset's 4096x2160"."""
+    head, sep, tail = reason.partition(' is larger than ')
+    if sep and 'x' in head and head.replace('x', '', 1).isdigit():
+        return 'larger than ' + tail
+    return reason
+
+
+def check_failing(dom, files):
+    """The files that fail, first on the page, each with its reasons."""
+    section = dom.by_id('failing')
+    listed = {li.find('code')[0].text(): li.text() for li in section.find('li')} if section is not None else {}
+    for f in files:
+        bad = [s['reason'] for s in f['streams'] if s['verdict'] in ('not playable', 'error')]
+        if f['readable'] and not bad:
+            if f['file'] in listed:
+                fail('%s is listed as failing' % f['file'])
+            continue
+        text = listed.get(f['file'], '')
+        if not text or not all(r in text for r in (bad or [f['problem']])):
+            fail('%s is not listed as failing with its reasons: %r' % (f['file'], text))
 
 
 def groups_of(section):
@@ -274,8 +312,10 @@ def check_layout(dom):
     """The summary and the charts first, under a contents bar that links
     every section the page has."""
     order = [n.attrs.get('id') for n in dom.find('main')[0].children if isinstance(n, Node)]
-    if order[:2] != ['summary', 'charts']:
-        fail('the page opens with %r, not the summary and the charts' % order[:2])
+    # What fails and why first, then what nothing says plays, then the charts.
+    first = [i for i in ['summary', 'failing', 'not-playable', 'not-checked-media', 'ladders', 'charts'] if i in order]
+    if order[:len(first)] != first or 'charts' not in first:
+        fail('the page opens with %r, not %r' % (order[:len(first)], first))
     nav = dom.by_id('contents')
     links = [a.attrs.get('href') for a in nav.find('a')] if nav is not None else []
     sections = [i for i in order if i]

@@ -161,6 +161,15 @@ def check_ladders(opts):
     others = [f['file'] for f in files if not f.get('rendition')]
     if others:
         fail('ladders: rows of their own for %r' % others)
+    # The page's per-rendition view: one table a ladder, one row a rendition.
+    page = os.path.join(top, 'ladders.html')
+    subprocess.run([opts.probe, '-r', '--html', page, aud], capture_output=True, timeout=120)
+    text = open(page, encoding='utf-8').read() if os.path.exists(page) else ''
+    start = text.find('<section id="ladders">')
+    view = text[start:text.find('</section>', start)] if start >= 0 else ''
+    if view.count('<article class="ladder">') != 3 or view.count('<tr class="v-') != 9 or \
+            view.count('<tr class="v-not-playable">') != 3:
+        fail('ladders: the page\'s ladder view is %r' % view[:2000])
 
     # A master whose CODECS claims Constrained Baseline for its High renditions.
     claims = os.path.join(top, 'claims')

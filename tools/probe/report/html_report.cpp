@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -49,6 +50,29 @@ size_t verdict_rank(const std::string& key) {
     size_t i = 0;
     while (i < std::size(kOrder) && key != kOrder[i]->key) ++i;
     return i;
+}
+
+// Columns the page shows beside the terminal's: what decides playback
+// beside the profile.
+const std::vector<std::string> kExtraColumns = {"BIT DEPTH", "HDR", "ROTATION", "CONTAINER TAG"};
+
+std::vector<std::string> extra_cells(const StreamReport& s) {
+    const ContainerFacts& c = s.track.container;
+    bool video = c.present && c.kind == "video";
+    std::string hdr = video ? hdr_kind(c) : "";
+    return {video && c.bit_depth ? std::to_string(c.bit_depth) : "-", hdr.empty() ? "-" : hdr,
+            video ? std::to_string(c.rotation) : "-",
+            (c.container_tag.empty() ? "-" : c.container_tag) + (c.encryption.empty() ? "" : " (" + c.encryption + ")")};
+}
+
+// "h264 High 640x360; aac" from the table's cells of each stream.
+std::string streams_text(const FileReport& file) {
+    std::string o;
+    for (const TableRow& row : table_rows(file)) {
+        const std::vector<std::string>& c = row.cells;
+        o += (o.empty() ? "" : "; ") + c[1] + " " + c[4] + (c[3] == "-" ? "" : " " + c[3]);
+    }
+    return o;
 }
 
 // The size the table shows: the library's, or libavformat's where the
@@ -174,19 +198,48 @@ std::string group(const std::string& css, size_t n, const std::string& why, cons
                        (by.empty() ? "" : element("p", "class=\"by\"", html_text(by))) + folded_list(items));
 }
 
-// Each reason, largest group first, with the streams it holds, each linked
-// to its file's one remedy.
+// "7680x4320 is larger than the chipset's 4096x2160" is the cause "larger
+// than the chipset's 4096x2160" for a picture of 7680x4320.
+std::string cause_of(const std::string& why, std::string& size) {
+    static const std::string kLarger = " is larger than ";
+    size_t at = why.find(kLarger);
+    size_t x = why.find('x');
+    if (at == std::string::npos || x == std::string::npos || x > at) return why;
+    for (size_t i = 0; i < at; ++i)
+        if (i != x && !std::isdigit(static_cast<unsigned char>(why[i]))) return why;
+    size = why.substr(0, at);
+    return why.substr(at + 4);
+}
+
+std::string class_label(const std::string& key) {
+    for (const ClassName* c : {&kPlayable, &kNotPlayable, &kNotChecked, &kError, &kUnreadable})
+        if (key == c->key) return c->label;
+    return key;
+}
+
+// Each cause, largest group first, with the streams it holds, each linked
+// to its file's one remedy; a picture too large is one cause whatever its
+// size, the sizes listed under it.
 std::string not_playable_section(const HtmlReport& report, const Summary& s) {
     if (s.not_playable.empty()) return "";
     std::map<std::string, std::vector<const PageRow*>> by_reason;
+    std::map<std::string, size_t> causes;
+    std::map<std::string, std::map<std::string, size_t>> sizes;  // per cause
     for (const PageRow& r : report.rows)
-        if (r.verdict == kNotPlayable.key) by_reason[r.why].push_back(&r);
+        if (r.verdict == kNotPlayable.key) {
+            std::string size, cause = cause_of(r.why, size);
+            by_reason[cause].push_back(&r);
+            ++causes[cause];
+            if (!size.empty()) ++sizes[cause][size];
+        }
     std::string groups;
-    for (const auto& [reason, n] : by_count(s.not_playable)) {
+    for (const auto& [reason, n] : by_count(causes)) {
         const std::vector<const PageRow*>& rows = by_reason[reason];
         std::vector<std::string> items;
         for (const PageRow* r : rows) {
-            const char* none = r->raw ? "a raw configuration: no media to re-encode" : "no re-encode mends this";
+            const char* none = r->raw         ? "a raw configuration: no media to re-encode"
+                               : r->rendition ? "a ladder's rendition: re-encode it where the ladder is packaged"
+                                              : "no re-encode mends this";
             std::string remedy = r->remedy_id < 0
                                      ? element("span", "class=\"no-remedy\"", none)
                                      : element("a", "class=\"to-remedy\" href=\"#" + remedy_anchor(r->remedy_id) + "\"",
@@ -194,9 +247,91 @@ std::string not_playable_section(const HtmlReport& report, const Summary& s) {
             items.push_back(element("li", "", stream_name(*r) + " " + remedy));
         }
         std::string by = rows.empty() || rows[0]->refused_by.empty() ? "" : "refused by the " + rows[0]->refused_by;
+        if (sizes.count(reason)) {
+            std::string listed;
+            for (const auto& [size, k] : by_count(sizes[reason]))
+                listed += (listed.empty() ? "" : ", ") + size + (k > 1 ? " (" + std::to_string(k) + ")" : "");
+            by += (by.empty() ? "" : "; ") + std::string("sizes: ") + listed;
+        }
         groups += group("reason", n, reason, by, items);
     }
     return element("section", "id=\"not-playable\"", element("h2", "", "Why streams will not play") + groups);
+}
+
+// The files that fail, each with its reasons: what to act on first.
+std::string failing_section(const HtmlReport& report) {
+    if (report.failing.empty()) return "";
+    std::vector<std::string> items;
+    for (const FailingFile& f : report.failing) {
+        std::string reasons;
+        for (const std::string& r : f.reasons) reasons += (reasons.empty() ? "" : "; ") + html_text(r);
+        items.push_back(element("li", "class=\"v-" + f.verdict + "\"",
+                                element("code", "class=\"path\"", html_text(f.path)) + " " +
+                                    element("span", "class=\"label\"", class_label(f.verdict)) + " " +
+                                    element("span", "class=\"why\"", reasons)));
+    }
+    return element("section", "id=\"failing\"",
+                   element("h2", "", std::to_string(report.failing.size()) + " file" +
+                                         (report.failing.size() == 1 ? "" : "s") + " that fail") +
+                       folded_list(items, 8));
+}
+
+// Video and audio of a codec the chipset has no checker for: nothing says
+// they play, and most such codecs (MPEG-2, AV1, ProRes) have no decoder here.
+std::string unchecked_media_section(const HtmlReport& report) {
+    std::map<std::string, std::vector<std::string>> by_codec;
+    for (const PageRow& r : report.rows)
+        if (r.unchecked_media) by_codec[r.codec].push_back(element("li", "", stream_name(r)));
+    if (by_codec.empty()) return "";
+    std::map<std::string, size_t> counts;
+    for (const auto& [codec, items] : by_codec) counts[codec] = items.size();
+    std::string groups;
+    for (const auto& [codec, n] : by_count(counts)) groups += group("unchecked", n, codec, "", by_codec[codec]);
+    return element("section", "id=\"not-checked-media\"",
+                   element("h2", "", "Warning: video and audio not checked") +
+                       element("p", "class=\"warning\"",
+                               "The chipset has no checker for these codecs, so nothing says they play on the "
+                               "device; a codec it has no decoder for does not play at all.") +
+                       groups);
+}
+
+// Each ladder's renditions side by side: what the ladder declares, what
+// the streams are, the verdict.
+std::string ladders_section(const HtmlReport& report) {
+    if (report.ladders.empty()) return "";
+    std::map<std::string, std::vector<const LadderRow*>> by_ladder;
+    std::vector<std::string> order;
+    for (const LadderRow& l : report.ladders) {
+        if (!by_ladder.count(l.playlist)) order.push_back(l.playlist);
+        by_ladder[l.playlist].push_back(&l);
+    }
+    std::string tables;
+    for (const std::string& playlist : order) {
+        const std::vector<const LadderRow*>& rows = by_ladder[playlist];
+        std::string head;
+        for (const char* t : {"RENDITION", "DECLARED CODECS", "DECLARED SIZE", "BANDWIDTH", "STREAMS", "VERDICT"})
+            head += element("th", "scope=\"col\"", t);
+        std::string body;
+        for (const LadderRow* l : rows) {
+            std::string notes;
+            for (const std::string& w : l->warnings) notes += element("div", "class=\"note\"", html_text("warning: " + w));
+            body += element("tr", "class=\"v-" + l->verdict + "\"",
+                            element("td", "", html_text(l->name)) + element("td", "", html_text(l->codecs)) +
+                                element("td", "", l->resolution) + element("td", "", l->bandwidth) +
+                                element("td", "", html_text(l->streams)) +
+                                element("td", "class=\"verdict\"", class_label(l->verdict) + notes));
+        }
+        tables += element("article", "class=\"ladder\"",
+                          element("h3", "", element("code", "class=\"path\"", html_text(playlist)) + " " +
+                                                element("span", "class=\"by\"", rows[0]->ladder + ", " +
+                                                                                     std::to_string(rows.size()) +
+                                                                                     " renditions")) +
+                              element("div", "class=\"scroll\"",
+                                      element("table", "class=\"ladder-table\"",
+                                              element("thead", "", element("tr", "", head)) +
+                                                  element("tbody", "", body))));
+    }
+    return element("section", "id=\"ladders\"", element("h2", "", "Ladders, rendition by rendition") + tables);
 }
 
 // One command per file: it re-encodes every stream of the file a re-encode
@@ -290,6 +425,7 @@ std::string filters(const HtmlReport& report) {
 std::string table(const HtmlReport& report) {
     std::string head;
     std::vector<std::string> titles = table_header().cells;
+    titles.insert(titles.end(), kExtraColumns.begin(), kExtraColumns.end());
     titles.push_back("REMEDY");
     for (size_t i = 0; i < titles.size(); ++i)
         head += element(
@@ -348,13 +484,40 @@ std::string chart_data(const HtmlReport& report) {
     return o + "]";
 }
 
+LadderRow ladder_row(const FileReport& file) {
+    const RenditionFacts& r = file.rendition;
+    LadderRow row;
+    row.playlist = r.playlist;
+    row.name = r.name;
+    row.ladder = r.ladder == "dash" ? "DASH" : "HLS";
+    row.codecs = r.codecs.empty() ? "-" : r.codecs;
+    row.resolution = r.width > 0 ? std::to_string(r.width) + "x" + std::to_string(r.height) : "-";
+    row.bandwidth = r.bandwidth >= 0 ? std::to_string(r.bandwidth) : "-";
+    row.verdict = class_of(file_class(file)).key;
+    row.streams = file.readable ? streams_text(file) : file.problem;
+    row.warnings = file.warnings;
+    if (r.live) row.ladder += ", live";
+    return row;
+}
+
 }  // namespace
 
 void add_to_report(HtmlReport& report, const FileReport& file) {
     std::vector<TableRow> rows = table_rows(file);
+    if (file.rendition.present) report.ladders.push_back(ladder_row(file));
+    FileClass c = file_class(file);
+    if (c == FileClass::NotPlayable || c == FileClass::Error || c == FileClass::Unreadable) {
+        FailingFile f{file.path, class_of(c).key, {}};
+        if (!file.readable) f.reasons.push_back(file.problem);
+        for (const StreamReport& s : file.streams)
+            if (s.verdict == Verdict::NotPlayable || s.verdict == Verdict::Error)
+                f.reasons.push_back("#" + std::to_string(s.track.index) + ": " + s.why);
+        report.failing.push_back(std::move(f));
+    }
     if (!file.readable) {
         PageRow r;
         r.cells = rows[0].cells;
+        r.cells.insert(r.cells.end(), kExtraColumns.size(), "-");
         r.verdict = kUnreadable.key;
         r.why = file.problem;
         report.rows.push_back(std::move(r));
@@ -365,13 +528,19 @@ void add_to_report(HtmlReport& report, const FileReport& file) {
         const StreamReport& s = file.streams[i];
         PageRow r;
         r.cells = std::move(rows[i].cells);
+        for (std::string& cell : extra_cells(s)) r.cells.push_back(std::move(cell));
         r.notes = std::move(rows[i].notes);
         r.verdict = class_of(s.verdict).key;
+        r.codec = s.track.codec;
+        const ContainerFacts& fc = s.track.container;
+        r.unchecked_media = s.verdict == Verdict::NotChecked && fc.present && !fc.attached_picture &&
+                            (fc.kind == "video" || fc.kind == "audio");
         r.why = s.why;
         r.refused_by = refuser_text(s.refused_by);
         r.remedy = s.remedy;
         if (!s.remedy.empty()) r.remedy_id = static_cast<int>(report.remedies.size());
         r.raw = s.track.raw;
+        r.rendition = file.rendition.present;
         r.max_width = s.max_width;
         r.max_height = s.max_height;
         picture_of(s, r);
@@ -400,16 +569,23 @@ std::string html_page(const HtmlReport& report, const Summary& summary) {
                                      element("div", "class=\"chart\" id=\"chart-codecs\"", "") +
                                      element("div", "class=\"chart\" id=\"chart-profiles\"", "") +
                                      element("div", "class=\"chart\" id=\"chart-sizes\"", ""));
+    std::string failing = failing_section(report), unchecked = unchecked_media_section(report),
+                ladders = ladders_section(report);
     std::string reasons = not_playable_section(report, summary), remedies = remedies_section(report),
                 unreadable = unreadable_section(report), others = other_sections(summary, report.walk),
                 streams = table(report);
     // The bar links only the sections this page has.
-    std::vector<std::pair<std::string, std::string>> sections = {{"summary", "Summary"}, {"charts", "Charts"}};
+    // What fails and why first, then what nothing says plays, then the charts.
+    std::vector<std::pair<std::string, std::string>> sections = {{"summary", "Summary"}};
+    if (!failing.empty()) sections.emplace_back("failing", "Failing files");
     if (!reasons.empty()) sections.emplace_back("not-playable", "Why not playable");
+    if (!unchecked.empty()) sections.emplace_back("not-checked-media", "Not checked");
+    if (!ladders.empty()) sections.emplace_back("ladders", "Ladders");
+    sections.emplace_back("charts", "Charts");
     if (!remedies.empty()) sections.emplace_back("remedies", "Remedies");
     if (!unreadable.empty()) sections.emplace_back("unreadable", "Unreadable");
     if (!summary.errors.empty()) sections.emplace_back("errors", "Errors");
-    if (!summary.not_checked.empty()) sections.emplace_back("not-checked", "Not checked");
+    if (!summary.not_checked.empty()) sections.emplace_back("not-checked", "By codec");
     const WalkNotes& w = report.walk;
     if (!w.followed.empty() || !w.loops.empty() || !w.repeats.empty()) sections.emplace_back("links", "Links");
     sections.emplace_back("streams-table", "Every stream");
@@ -429,8 +605,9 @@ std::string html_page(const HtmlReport& report, const Summary& summary) {
            element("header", "",
                    element("h1", "", "svcp-probe audit") + element("p", "class=\"folders\"", "Walked: " + folders)) +
            "\n" + contents(sections) + "\n<main>\n" +
-           element("div", "id=\"summary\"", headline(summary) + "\n" + counts(summary)) + "\n" + charts + "\n" +
-           reasons + "\n" + remedies + "\n" + unreadable + "\n" + others + "\n" + streams + "\n</main>\n" +
+           element("div", "id=\"summary\"", headline(summary) + "\n" + counts(summary)) + "\n" + failing + "\n" +
+           reasons + "\n" + unchecked + "\n" + ladders + "\n" + charts + "\n" + remedies + "\n" + unreadable +
+           "\n" + others + "\n" + streams + "\n</main>\n" +
            element("script", "type=\"application/json\" id=\"page-data\"", script_data(chart_data(report))) + "\n" +
            element("script", "nonce=\"" + n + "\"", kPageScript) + "\n</body>\n</html>\n";
 }

@@ -28,9 +28,29 @@ struct PageRow {
     std::string remedy;
     int remedy_id = -1;  // its file's entry in HtmlReport::remedies, -1 for none
     bool raw = false;    // a raw configuration file: no media to re-encode
+    bool rendition = false;  // of a ladder: its packager re-encodes it
     bool video = false;
+    bool unchecked_media = false;  // video or audio of a codec the chipset has no checker for
+    std::string codec;
     int width = 0, height = 0;               // the picture shown, 0 when unknown
     uint32_t max_width = 0, max_height = 0;  // the largest picture for its FourCC
+};
+
+// A file that fails (a stream not playable or in error, or the file
+// unreadable), with its reasons: the page's first list.
+struct FailingFile {
+    std::string path;
+    std::string verdict;               // the class key: "not-playable", "error", "unreadable"
+    std::vector<std::string> reasons;  // "#0: <reason>", or the file's problem
+};
+
+// One rendition of a ladder, for the per-ladder view.
+struct LadderRow {
+    std::string playlist, name, ladder;
+    std::string codecs, resolution, bandwidth;  // as declared, "-" when not
+    std::string verdict;                        // the worst class of its streams, or "unreadable"
+    std::string streams;                        // "h264 High 640x360; aac AAC LC", or the problem
+    std::vector<std::string> warnings;
 };
 
 // The one command that mends a file, and what it mends.
@@ -44,6 +64,8 @@ struct HtmlReport {
     std::vector<std::string> folders;  // as given on the command line
     std::vector<PageRow> rows;
     std::vector<FileRemedy> remedies;
+    std::vector<FailingFile> failing;
+    std::vector<LadderRow> ladders;
     WalkNotes walk;  // the symbolic links to folders met
 };
 
