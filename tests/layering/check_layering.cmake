@@ -4,6 +4,11 @@
 # checker or a rule knows nothing of dispatch.  Each folder may include from
 # itself and the folders listed for it, and from no other folder of the
 # library.
+# With -DNM=<nm> and -DOBJECTS_<folder>=<objects, |-separated> for every
+# folder, calls are held to the same order: a symbol that an object of one
+# folder leaves undefined and an object of another folder defines must be
+# defined in a folder that it may include (a call into the front end from
+# below, for one, fails even when no include shows it).
 # With -DSET=probe, the same holds for svcp-probe's stages under
 # tools/probe/: the audit's driver at the top, libavformat's side at the foot.
 cmake_policy(VERSION 3.25)
@@ -54,3 +59,59 @@ if(violations)
   message(FATAL_ERROR "includes against the layering (see tests/layering/check_layering.cmake):\n${text}")
 endif()
 message(STATUS "layering: ${seen} includes between the folders, all one way")
+
+if(NOT DEFINED NM)
+  return()
+endif()
+# Every object's global symbols (nm -A -P: "object: name type ..."): where
+# each is defined, and what each object leaves undefined.
+set(calls 0)
+foreach(folder IN LISTS folders)
+  string(REPLACE "|" ";" objects "${OBJECTS_${folder}}")
+  if(NOT objects)
+    message(FATAL_ERROR "no objects given for ${folder} (-DOBJECTS_${folder}=...)")
+  endif()
+  execute_process(COMMAND ${NM} -A -g -P ${objects} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on the objects of ${folder}")
+  endif()
+  string(REPLACE "\n" ";" symbols "${symbols}")
+  set(undefined_${folder} "")
+  foreach(line IN LISTS symbols)
+    if(NOT line MATCHES "^(.+): ([^ ]+) ([A-Za-z])")
+      continue()
+    endif()
+    set(object ${CMAKE_MATCH_1})
+    set(name ${CMAKE_MATCH_2})
+    if(CMAKE_MATCH_3 STREQUAL "U")
+      list(APPEND undefined_${folder} "${name}|${object}")
+    elseif(NOT CMAKE_MATCH_3 MATCHES "^[wWvV]$")
+      # Weak definitions are inline code every user carries a copy of.
+      set(defined_in_${name} ${folder})
+    endif()
+  endforeach()
+endforeach()
+foreach(folder IN LISTS folders)
+  foreach(entry IN LISTS undefined_${folder})
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 name)
+    list(GET entry 1 object)
+    set(target "${defined_in_${name}}")
+    if(NOT target OR target STREQUAL folder)
+      continue()
+    endif()
+    math(EXPR calls "${calls} + 1")
+    if(NOT target IN_LIST may_include_${folder})
+      get_filename_component(object ${object} NAME)
+      list(APPEND violations "  ${folder}/${object} calls ${name}, defined in ${target}/")
+    endif()
+  endforeach()
+endforeach()
+if(calls EQUAL 0)
+  message(FATAL_ERROR "no call between the folders found in the objects given")
+endif()
+if(violations)
+  list(JOIN violations "\n" text)
+  message(FATAL_ERROR "calls against the layering (see tests/layering/check_layering.cmake):\n${text}")
+endif()
+message(STATUS "layering: ${calls} calls between the folders, all one way")

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
+// The FourCC map as the library's parts reach it: the video and audio entry
+// points and the capability queries, so it lies below all three.
 #include "scmn.h"
 #include "svcp.h"
 
