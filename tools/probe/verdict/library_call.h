@@ -5,13 +5,9 @@
 #define SVCP_TOOLS_PROBE_VERDICT_LIBRARY_CALL_H
 
 #include "probe.h"
+#include "verdict/library_answer.h"
 
 namespace probe {
-
-// The library's audio and video sets, which the public header does not
-// list; tests/probe/verdict/tables_test.cpp holds these copies to the library.
-bool is_audio_media_type(int media_type);
-bool is_video_media_type(int media_type);
 
 StreamReport check_track(TrackConfig track);
 

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "verdict/library_answer.h"
+
+#include <memory>
+
+#include "media/aac_config_reader.h"
+#include "verdict/log_capture.h"
+#include "verdict/verdict.h"
+
+namespace probe {
+namespace {
+
+constexpr char kSpecTag[] = SVCP_SPEC_LOG_TAG;
+constexpr int kRefusalPriority = 4;  // the capability check writes its refusals at info
+
+// The channel count the record stands for: AAC reports channelConfiguration
+// (ISO/IEC 14496-3 Table 1.19), which the probe's own reading of the
+// AudioSpecificConfig turns into a count; RealAudio reports none.
+int channel_count(const StreamReport& r) {
+    if (!r.called || !r.audio || r.result != SVCP_OK) return -1;
+    switch (r.media_type) {
+    case SVCP_MT_AAC:
+    case SVCP_MT_AAC2:
+        if (r.track.aac.present) return r.track.aac.channels;
+        return aac_channels_for_configuration(r.sound.channels);
+    case SVCP_MT_RA1:
+    case SVCP_MT_RA2: return -1;
+    default: return static_cast<int>(r.sound.channels);
+    }
+}
+
+}  // namespace
+
+bool is_video_media_type(int media_type) {
+    switch (media_type) {
+    case SVCP_MT_MPEG4:
+    case SVCP_MT_H264:
+    case SVCP_MT_VC1:
+    case SVCP_MT_WMV3:
+    case SVCP_MT_VP8:
+    case SVCP_MT_HEVC:
+    case SVCP_MT_VP9: return true;
+    default: return false;
+    }
+}
+
+bool is_audio_media_type(int media_type) {
+    switch (media_type) {
+    case SVCP_MT_AAC:
+    case SVCP_MT_AAC2:
+    case SVCP_MT_WMA1:
+    case SVCP_MT_WMA2:
+    case SVCP_MT_WMA3:
+    case SVCP_MT_RA1:
+    case SVCP_MT_RA2: return true;
+    default: return false;
+    }
+}
+
+void ask_library(StreamReport& r) {
+    // The library reads the bytes in place: hand it a copy of exactly their
+    // size, so nothing past the end is there to be read by mistake.
+    size_t n = r.track.bytes.size();
+    std::unique_ptr<unsigned char[]> copy(new unsigned char[n ? n : 1]);
+    for (size_t i = 0; i < n; ++i) copy[i] = r.track.bytes[i];
+    SConfigParserIn in{n ? copy.get() : nullptr, static_cast<uint32_t>(n), r.track.fourcc};
+
+    take_logged_lines();
+    r.called = true;
+    r.result = r.audio ? saud_config_parser(&in, &r.sound) : svid_config_parser(&in, &r.video);
+    for (const LoggedLine& line : take_logged_lines()) {
+        r.log.push_back(brief_form(line));
+        if (line.tag == kSpecTag && line.priority == kRefusalPriority) r.refusal = line.text;
+    }
+    r.channels = channel_count(r);
+    decide_verdict(r);
+}
+
+}  // namespace probe
