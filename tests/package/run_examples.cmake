@@ -7,6 +7,7 @@
 #   -DBUILD_DIR=<svcp build> -DWORK_DIR=<scratch> -DEXAMPLES_DIR=<examples/> -DCXX=<compiler> -DCC=<C compiler>
 #   -DPREFIX=<CMAKE_INSTALL_PREFIX> -DLIBDIR= -DINCLUDEDIR= -DBINDIR= -DMANDIR= -DDATADIR= (as configured)
 #   -DSHARED=ON|OFF -DEXPECT_PROBE=ON|OFF -DSTANDINS=ON|OFF -DLIBLOG=PLATFORM|STANDIN
+#   -DEXPECT_PYTHON=ON|OFF -DPYTHON=<its interpreter> -DPYTHONDIR=<the module's folder, under the prefix>
 #   -DPLATFORM_DIR=<the stand-ins' build folder, the platform's libraries when they are not installed>
 #   -DVERSION=<the project's version> -DSOURCE_DIR=<svcp sources>  -DIMPLICIT_DIRS=<the loader's own folders, joined with |>
 cmake_minimum_required(VERSION 3.25)
@@ -72,8 +73,13 @@ set(component_of_runtime "^${full_LIBDIR}/(libsvcp\\.so\\.[0-9.]+|svcp/lib[a-z]+
 set(component_of_development
     "^(${full_INCLUDEDIR}/svcp(_version)?\\.h|${full_LIBDIR}/(libsvcp\\.so|libsvcp\\.a|svcp/lib[a-z]+\\.a|cmake/svcp/.*|pkgconfig/svcp\\.pc))$")
 set(component_of_tool "^(${full_BINDIR}/svcp-probe|${full_MANDIR}/man1/svcp-probe\\.1|${full_DATADIR}/bash-completion/completions/svcp-probe)$")
+set(component_of_python "^${PREFIX}/${PYTHONDIR}/svcp/(__init__\\.py|dask\\.py|svcp-probe\\.schema\\.json|_svcp\\..+\\.so)$")
+set(components runtime development tool)
+if(EXPECT_PYTHON)
+  list(APPEND components python)
+endif()
 set(in_components "")
-foreach(component runtime development tool)
+foreach(component IN LISTS components)
   install_to(${component} "${WORK_DIR}/${component}" files)
   foreach(f IN LISTS files)
     if(NOT f MATCHES "${component_of_${component}}")
@@ -103,6 +109,9 @@ endif()
 if(EXPECT_PROBE)
   list(APPEND expected "${full_BINDIR}/svcp-probe" "${full_MANDIR}/man1/svcp-probe.1"
                        "${full_DATADIR}/bash-completion/completions/svcp-probe")
+endif()
+if(EXPECT_PYTHON)
+  list(APPEND expected "${PREFIX}/${PYTHONDIR}/svcp/__init__.py" "${PREFIX}/${PYTHONDIR}/svcp/dask.py")
 endif()
 if(STANDINS)
   list(APPEND expected "${full_LIBDIR}/svcp/libscmn${standin_suffix}")
@@ -151,7 +160,7 @@ foreach(f IN LISTS installed)
   if(hits)
     message(FATAL_ERROR "${f} names the folders it was built from: ${hits}")
   endif()
-  if(f MATCHES "\\.so\\.[0-9.]+$|/svcp/lib[a-z]+\\.so$" OR f STREQUAL "${full_BINDIR}/svcp-probe")
+  if(f MATCHES "\\.so\\.[0-9.]+$|/svcp/lib[a-z]+\\.so$|/svcp/_svcp\\..+\\.so$" OR f STREQUAL "${full_BINDIR}/svcp-probe")
     run(COMMAND readelf -dW "${stage}${f}" STDOUT dynamic)
     if(dynamic MATCHES "\\(RPATH\\)")
       message(FATAL_ERROR "${f} has a DT_RPATH, which LD_LIBRARY_PATH cannot override")
@@ -191,6 +200,19 @@ if(EXPECT_PROBE)
   string(FIND "${version}" "\nlibsvcp ${VERSION} (${library}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the installed probe does not use the installed library:\n${version}")
+  endif()
+endif()
+
+# The installed module loads the installed library, and its answer holds
+# the refusal's log line.
+if(EXPECT_PYTHON)
+  set(ENV{PYTHONPATH} "${stage}${PREFIX}/${PYTHONDIR}")
+  # (No ';' in the script: it would split the command.)
+  run(COMMAND "${PYTHON}" -c "import svcp\nprint(svcp.check_video('avc1', open('${SOURCE_DIR}/samples/raw/h264_high422_1280x720.avc1', 'rb').read())['log'])"
+      STDOUT answer)
+  unset(ENV{PYTHONPATH})
+  if(NOT answer MATCHES "H264: not supported profile=122")
+    message(FATAL_ERROR "the installed module svcp answered ${answer}")
   endif()
 endif()
 
