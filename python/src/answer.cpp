@@ -21,6 +21,13 @@ constexpr const char* kKeyNames[kKeyCount] = {
     "playable", "reason", "log", "answer"};
 // Interned once at import: constants, no state of any call.
 PyObject* g_keys[kKeyCount];
+// The names of the library's result codes, as str, made at import too.
+constexpr int kLowestCode = -300, kHighestCode = 300;
+struct ResultText {
+    int code;
+    PyObject* name;
+};
+std::vector<ResultText> g_result_names;
 
 // Which fields of SVidConfigParserOut a codec fills (docs/api.md's table);
 // width, height, profile and fourcc_flag are every codec's.  VP9's level
@@ -98,10 +105,29 @@ PyObject* aspect_ratio(uint32_t sar) {
     return Py_BuildValue("(II)", sar >> 16, sar & 0xFFFF);
 }
 
-void put_common(py::dict& d, const probe::StreamReport& r) {
+PyObject* result_text(int code) {
+    for (const ResultText& r : g_result_names)
+        if (r.code == code) {
+            Py_INCREF(r.name);
+            return r.name;
+        }
+    return text(probe::result_name(code));
+}
+
+// The FourCC as text: the caller's own str when it spells the code as the
+// library took it (no flag bit), else made from the code.
+PyObject* fourcc_text(py::handle given, uint32_t fourcc) {
+    if (PyUnicode_CheckExact(given.ptr()) && !(fourcc & SVCP_FOURCC_FLAG)) {
+        Py_INCREF(given.ptr());
+        return given.ptr();
+    }
+    return text(probe::fourcc_text(fourcc & ~uint32_t{SVCP_FOURCC_FLAG}));
+}
+
+void put_common(py::dict& d, const probe::StreamReport& r, py::handle fourcc) {
     put(d, kResult, number(r.result));
-    put(d, kResultName, text(probe::result_name(r.result)));
-    put(d, kFourcc, text(probe::fourcc_text(r.track.fourcc & ~uint32_t{SVCP_FOURCC_FLAG})));
+    put(d, kResultName, result_text(r.result));
+    put(d, kFourcc, fourcc_text(fourcc, r.track.fourcc));
     put(d, kMediaType, number(r.media_type));
 }
 
@@ -119,11 +145,33 @@ void intern_keys() {
         g_keys[k] = PyUnicode_InternFromString(kKeyNames[k]);
         if (!g_keys[k]) throw py::error_already_set();
     }
+    for (int code = kLowestCode; code <= kHighestCode; ++code) {
+        const probe::ResultName* r = probe::find_result(code);
+        if (!r) continue;
+        PyObject* name = PyUnicode_InternFromString(r->name);
+        if (!name) throw py::error_already_set();
+        g_result_names.push_back({code, name});
+    }
 }
 
-py::dict video_answer(const probe::StreamReport& r) {
-    py::dict d;
-    put_common(d, r);
+namespace {
+
+// A dict with room for the answer's keys, so filling it never resizes it.
+py::dict answer_dict() {
+#ifdef PYPY_VERSION
+    return py::dict();
+#else
+    PyObject* d = _PyDict_NewPresized(kKeyCount);
+    if (!d) throw py::error_already_set();
+    return py::reinterpret_steal<py::dict>(d);
+#endif
+}
+
+}  // namespace
+
+py::dict video_answer(const probe::StreamReport& r, py::handle fourcc) {
+    py::dict d = answer_dict();
+    put_common(d, r, fourcc);
     // Only 0 and a refusal leave the record filled; any other result leaves
     // it cleared, which says nothing of the stream.
     const android::SVidConfigParserOut& o = r.video;
@@ -142,9 +190,9 @@ py::dict video_answer(const probe::StreamReport& r) {
     return d;
 }
 
-py::dict audio_answer(const probe::StreamReport& r) {
-    py::dict d;
-    put_common(d, r);
+py::dict audio_answer(const probe::StreamReport& r, py::handle fourcc) {
+    py::dict d = answer_dict();
+    put_common(d, r, fourcc);
     const android::SAudConfigParserOut& o = r.sound;
     const AudioFields* f = row_of(kAudioFields, r.media_type);
     bool ok = f && r.result == SVCP_OK;
@@ -162,7 +210,7 @@ py::dict audio_answer(const probe::StreamReport& r) {
 py::dict query_answer(int result, const std::vector<uint32_t>& words, const std::vector<std::string>& log) {
     py::dict d;
     put(d, kResult, number(result));
-    put(d, kResultName, text(probe::result_name(result)));
+    put(d, kResultName, result_text(result));
     PyObject* answer = nullptr;
     if (result == SVCP_OK) {
         answer = PyList_New(static_cast<Py_ssize_t>(words.size()));
@@ -175,7 +223,7 @@ py::dict query_answer(int result, const std::vector<uint32_t>& words, const std:
 }
 
 py::dict video_answer_shape() {
-    py::dict d;
+    py::dict d = answer_dict();
     put(d, kResult, number(0));
     put(d, kResultName, text("SVCP_OK"));
     put(d, kFourcc, text("avc1"));

@@ -14,11 +14,14 @@
 
 namespace svcp_python {
 
-// Interns the dicts' keys; once, when the module is imported.
+// Interns the dicts' keys and the result codes' names; once, when the
+// module is imported.
 void intern_keys();
 
-pybind11::dict video_answer(const probe::StreamReport& r);
-pybind11::dict audio_answer(const probe::StreamReport& r);
+// fourcc: the caller's argument, handed back as the answer's "fourcc" when
+// it is the str the library took.
+pybind11::dict video_answer(const probe::StreamReport& r, pybind11::handle fourcc);
+pybind11::dict audio_answer(const probe::StreamReport& r, pybind11::handle fourcc);
 // A capability query: the words of the answer (None unless the result is 0).
 pybind11::dict query_answer(int result, const std::vector<uint32_t>& words, const std::vector<std::string>& log);
 

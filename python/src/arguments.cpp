@@ -37,15 +37,11 @@ uint32_t fourcc_argument(py::handle fourcc) {
         return static_cast<uint32_t>(v);
     }
     if (PyUnicode_Check(fourcc.ptr())) {
-        Py_ssize_t n = PyUnicode_GetLength(fourcc.ptr());
-        unsigned char c[4] = {};
-        for (Py_ssize_t i = 0; i < n && i < 4; ++i) {
-            Py_UCS4 u = PyUnicode_ReadChar(fourcc.ptr(), i);
-            if (u > 0xFF) throw py::value_error("fourcc characters must each be one byte (U+0000..U+00FF)");
-            c[i] = static_cast<unsigned char>(u);
-        }
+        Py_ssize_t n = PyUnicode_GET_LENGTH(fourcc.ptr());
+        if (PyUnicode_KIND(fourcc.ptr()) != PyUnicode_1BYTE_KIND)
+            throw py::value_error("fourcc characters must each be one byte (U+0000..U+00FF)");
         if (n != 4) throw py::value_error("fourcc must be four characters, got " + std::to_string(n));
-        return fourcc_of_characters(c);
+        return fourcc_of_characters(PyUnicode_1BYTE_DATA(fourcc.ptr()));
     }
     if (PyBytes_Check(fourcc.ptr())) {
         if (PyBytes_GET_SIZE(fourcc.ptr()) != 4)

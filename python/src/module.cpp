@@ -6,7 +6,9 @@
 // each thread's lines, so nothing reaches the process's stderr.
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,11 +43,11 @@ probe::StreamReport call(py::handle fourcc, py::handle config, bool audio, const
 }
 
 py::dict check_video(py::handle fourcc, py::handle config) {
-    return video_answer(call(fourcc, config, false, "check_video"));
+    return video_answer(call(fourcc, config, false, "check_video"), fourcc);
 }
 
 py::dict check_audio(py::handle fourcc, py::handle config) {
-    return audio_answer(call(fourcc, config, true, "check_audio"));
+    return audio_answer(call(fourcc, config, true, "check_audio"), fourcc);
 }
 
 // The answer's size of each query the library serves; another code is asked
@@ -69,17 +71,18 @@ py::dict query(py::handle id, py::handle fourcc) {
 }
 
 // The benchmark's measure of the C call alone: svid_config_parser on the
-// same bytes as check_video hands it (an exact-size copy, the log taken),
-// timed in a loop; nanoseconds per call.
+// configuration in an exact-size buffer of its own, its log lines taken,
+// timed in a loop with the GIL released; nanoseconds per call.
 double c_call_ns(py::handle fourcc, py::handle config, long iterations) {
     if (iterations <= 0) throw py::value_error("iterations must be positive");
     uint32_t cc = fourcc_argument(fourcc);
     std::vector<uint8_t> bytes = config_argument(config);
     py::gil_scoped_release unlocked;
+    std::unique_ptr<unsigned char[]> data(new unsigned char[bytes.empty() ? 1 : bytes.size()]);
+    std::copy(bytes.begin(), bytes.end(), data.get());
     auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < iterations; ++i) {
-        std::vector<unsigned char> copy(bytes.begin(), bytes.end());
-        SConfigParserIn in{copy.data(), static_cast<uint32_t>(copy.size()), cc};
+        SConfigParserIn in{bytes.empty() ? nullptr : data.get(), static_cast<uint32_t>(bytes.size()), cc};
         android::SVidConfigParserOut out;
         svid_config_parser(&in, &out);
         probe::take_logged_lines();
@@ -99,7 +102,29 @@ PYBIND11_MODULE(_svcp, m) {
     m.def("check_audio", &check_audio, py::arg("fourcc"), py::arg("config"));
     m.def("query", &query, py::arg("id"), py::arg("fourcc"));
     m.def("_c_call_ns", &c_call_ns, py::arg("fourcc"), py::arg("config"), py::arg("iterations"));
-    m.def("_answer_shape", [](py::handle, py::handle) { return video_answer_shape(); });
+    // The benchmark's measure of what Python costs around the library's call:
+    // check_video's arguments taken, the GIL released and taken back, and an
+    // answer of its shape, with no call and no verdict.
+    m.def("_answer_shape", [](py::handle fourcc, py::handle config) {
+        fourcc_argument(fourcc);
+        std::vector<uint8_t> bytes = config_argument(config);
+        { py::gil_scoped_release unlocked; }
+        return video_answer_shape();
+    });
+    // ... and the same with the C call made where check_video makes it, so the
+    // call's cost as paid from Python is the difference of the two.
+    m.def("_bare_call", [](py::handle fourcc, py::handle config) {
+        uint32_t cc = fourcc_argument(fourcc);
+        std::vector<uint8_t> bytes = config_argument(config);
+        {
+            py::gil_scoped_release unlocked;
+            SConfigParserIn in{bytes.empty() ? nullptr : bytes.data(), static_cast<uint32_t>(bytes.size()), cc};
+            android::SVidConfigParserOut out;
+            svid_config_parser(&in, &out);
+            probe::take_logged_lines();
+        }
+        return video_answer_shape();
+    });
     m.def("_noop", [](py::handle, py::handle) {});
     m.attr("VERSION") = SVCP_VERSION_STRING;
 }

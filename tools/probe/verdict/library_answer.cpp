@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "verdict/library_answer.h"
 
+#include <cstring>
 #include <memory>
 
 #include "media/aac_config_reader.h"
@@ -58,12 +59,18 @@ bool is_audio_media_type(int media_type) {
 }
 
 void ask_library(StreamReport& r) {
-    // The library reads the bytes in place: hand it a copy of exactly their
-    // size, so nothing past the end is there to be read by mistake.
+    // The library reads the bytes in place: hand it a buffer of exactly their
+    // size, so nothing past the end is there to be read by mistake (the
+    // track's own when it holds no more than them).
     size_t n = r.track.bytes.size();
-    std::unique_ptr<unsigned char[]> copy(new unsigned char[n ? n : 1]);
-    for (size_t i = 0; i < n; ++i) copy[i] = r.track.bytes[i];
-    SConfigParserIn in{n ? copy.get() : nullptr, static_cast<uint32_t>(n), r.track.fourcc};
+    std::unique_ptr<unsigned char[]> copy;
+    unsigned char* data = n ? r.track.bytes.data() : nullptr;
+    if (n && r.track.bytes.capacity() != n) {
+        copy.reset(new unsigned char[n]);
+        std::memcpy(copy.get(), r.track.bytes.data(), n);
+        data = copy.get();
+    }
+    SConfigParserIn in{data, static_cast<uint32_t>(n), r.track.fourcc};
 
     take_logged_lines();
     r.called = true;
