@@ -116,11 +116,11 @@ class Audit:
         try:
             for path in paths:
                 pipe.write(_path_bytes(path) + b"\0")
-        except (TypeError, ValueError) as e:
-            self._feed_error = e
-            self._process.kill()
         except BrokenPipeError:
             pass  # the probe stopped reading: its exit status says why
+        except Exception as e:  # a bad path, or the caller's iterable failing: raised to the reader
+            self._feed_error = e
+            self._process.kill()
         finally:
             try:
                 pipe.close()
