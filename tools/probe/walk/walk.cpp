@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,62 +14,64 @@
 #include <utility>
 
 #include "isolation/interrupts.h"
+#include "walk/link_steps.h"
 
 namespace probe {
 namespace {
 
-using FolderId = std::pair<dev_t, ino_t>;
 using Route = std::shared_ptr<const FolderRoute>;
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 
-// Links followed in a row to find where one leads, as the kernel allows.
-constexpr int kMaxLinkHops = 40;
-
-// Folders above one checked for a named folder before giving up.
-constexpr int kMaxAncestors = 100000;
+// Descriptors left to the rest of the audit (the workers' sockets, the file
+// being handed over) while the walk holds one for each folder level.
+constexpr rlim_t kSpareDescriptors = 64;
 
 constexpr char kOutside[] = "link leads outside the audited folders";
+constexpr char kChanged[] = "link changed during the audit: not followed";
 
-struct Folder {
+// A symbolic link to a folder inside, walked after the real tree.
+struct LinkedFolder {
     std::string path, below;
-    Route route;
-    std::vector<FolderId> chain;  // the real folders from the argument down to this one
+    Route route;  // its parent is the folder holding the link
 };
 
 struct Walk {
     std::vector<WalkEntry> entries;
-    std::vector<Folder> links;  // symbolic links to folders, followed after the real tree
+    std::vector<LinkedFolder> links;
     std::set<FolderId> visited;
     std::set<FolderId> roots;  // the folders the user named
+    size_t max_depth;          // folders held open at once
     WalkNotes& notes;
 };
 
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f = -1) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-    int release() {
-        int f = fd;
-        fd = -1;
-        return f;
-    }
-};
+size_t depth_allowed() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1 << 20;
+    return limit.rlim_cur > 2 * kSpareDescriptors ? limit.rlim_cur - kSpareDescriptors : limit.rlim_cur / 2;
+}
 
-WalkEntry unreadable_folder(const std::string& path, const std::string& below, int err) {
+WalkEntry unreadable_folder(const std::string& path, const std::string& below, const std::string& why) {
     WalkEntry e;
     e.path = path;
     e.below = below;
-    e.problem = std::string("cannot read folder: ") + std::strerror(err);
+    e.problem = "cannot read folder: " + why;
     e.folder = true;
     return e;
 }
 
+std::string too_deep(size_t levels) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    return "deeper than " + std::to_string(levels) + " levels, as many as the descriptor limit (ulimit -n " +
+           std::to_string(limit.rlim_cur) + ") allows";
+}
+
 std::string joined(const std::string& a, const std::string& b) { return a.empty() ? b : a + "/" + b; }
+
+std::string child_path(const std::string& folder, const std::string& name) {
+    return (folder == "/" ? "" : folder) + "/" + name;
+}
 
 std::string link_text(int dirfd, const std::string& name, const std::string& shown) {
     std::string target(4096, '\0');
@@ -76,176 +79,203 @@ std::string link_text(int dirfd, const std::string& name, const std::string& sho
     return shown + " -> " + (n >= 0 ? target.substr(0, static_cast<size_t>(n)) : std::string("?"));
 }
 
-FolderId id_of(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) return {0, 0};
-    return {st.st_dev, st.st_ino};
-}
-
-// The folder `fd` is, or one above it, is a folder the user named.
-bool below_a_root(const Walk& w, int fd) {
-    Fd here(dup(fd));
-    for (int n = 0; here.fd >= 0 && n < kMaxAncestors; ++n) {
-        FolderId id = id_of(here.fd);
-        if (w.roots.count(id)) return true;
-        Fd up(openat(here.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (up.fd < 0 || id_of(up.fd) == id) return false;  // "/" is its own parent
-        std::swap(here.fd, up.fd);
-    }
+bool on_route(const FolderRoute* r, FolderId id) {
+    for (; r; r = r->parent.get())
+        if (r->dev == id.first && r->ino == id.second) return true;
     return false;
 }
 
-// Where the symbolic link `name` of `dirfd` finally leads lies inside a
-// folder the user named: the folder holding its last target is checked,
-// by its descriptor, never by a path.
-bool leads_inside(const Walk& w, int dirfd, const std::string& name) {
-    Fd folder(dup(dirfd));
-    std::string entry = name;
-    for (int hop = 0; hop < kMaxLinkHops && folder.fd >= 0; ++hop) {
-        struct stat st {};
-        if (fstatat(folder.fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        if (!S_ISLNK(st.st_mode)) {
-            if (!S_ISDIR(st.st_mode)) return below_a_root(w, folder.fd);
-            Fd target(openat(folder.fd, entry.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            return target.fd >= 0 && below_a_root(w, target.fd);
-        }
-        std::string text(4096, '\0');
-        ssize_t n = readlinkat(folder.fd, entry.c_str(), text.data(), text.size());
-        if (n <= 0 || static_cast<size_t>(n) >= text.size()) return false;
-        text.resize(static_cast<size_t>(n));
-        while (text.size() > 1 && text.back() == '/') text.pop_back();
-        size_t slash = text.find_last_of('/');
-        std::string where = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);
-        entry = slash == std::string::npos ? text : text.substr(slash + 1);
-        if (entry.empty() || entry == "." || entry == "..") {  // "a/..", "/": the folder named by the whole text
-            where = text;
-            entry = ".";
-        }
-        Fd next(openat(folder.fd, where.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        std::swap(folder.fd, next.fd);
-    }
-    return false;
+size_t route_depth(const FolderRoute* r) {
+    size_t n = 0;
+    for (; r; r = r->parent.get()) ++n;
+    return n;
 }
 
-void read_folder(Walk& w, Folder f, int fd);
+// What the symbolic link `name` of `folder` leads to, followed by the probe
+// one name at a time: a file or a folder inside the audited folders, and
+// the identity of the very entry checked, which is all the audit opens
+// through the link later.
+struct LinkCheck {
+    std::string problem;
+    bool folder = false;
+    FolderId id{};
+};
 
-void read_names(Walk& w, const Folder& f, int fd) {
-    if (interrupted()) return;  // SIGINT or SIGTERM: the audit stops with what the walk found
-    Fd listing(dup(fd));
-    DIR* d = listing.fd >= 0 ? fdopendir(listing.fd) : nullptr;
+LinkCheck check_link(const Walk& w, int folder, const std::string& name) {
+    LinkCheck c;
+    PathEnd end = follow_path(folder, name, {});
+    if (end.err || !end.found) {
+        // Where it would lead, as far as it goes.
+        bool inside = end.folder.fd >= 0 && below_a_root(w.roots, end.folder.fd);
+        c.problem = !inside                          ? kOutside
+                    : end.err && end.err != ENOENT   ? "cannot follow link: " + std::string(std::strerror(end.err))
+                                                     : kDangling;
+        return c;
+    }
+    c.id = {end.st.st_dev, end.st.st_ino};
+    if (!S_ISDIR(end.st.st_mode)) {
+        if (!below_a_root(w.roots, end.folder.fd)) c.problem = kOutside;
+        return c;
+    }
+    c.folder = true;
+    Fd target(openat(end.folder.fd, end.entry.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (target.fd < 0 || id_of(target.fd) != c.id)
+        c.problem = "cannot follow link: " + std::string(std::strerror(target.fd < 0 ? errno : ESTALE));
+    else if (!below_a_root(w.roots, target.fd))
+        c.problem = kOutside;
+    return c;
+}
+
+// The names in the folder `fd` but "." and ".."; false with errno.
+bool list_names(int fd, std::vector<std::string>& names) {
+    int listing = openat(fd, ".", kDirectoryFlags);
+    DIR* d = listing >= 0 ? fdopendir(listing) : nullptr;
     if (!d) {
-        w.entries.push_back(unreadable_folder(f.path, f.below, errno));
-        return;
+        int err = errno;
+        if (listing >= 0) close(listing);
+        errno = err;
+        return false;
     }
-    listing.release();
-    std::vector<std::string> names;
-    errno = 0;
     while (dirent* e = readdir(d))
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
     closedir(d);
-    for (const std::string& name : names) {
-        Folder child{(f.path == "/" ? "" : f.path) + "/" + name, joined(f.below, name), nullptr, f.chain};
+    return true;
+}
+
+// A folder of the walk being read: its descriptor, and its names.
+struct Level {
+    Route route;
+    Fd fd;
+    std::vector<std::string> names;
+    size_t next = 0;
+    size_t path_size = 0, below_size = 0;  // its own path and below, to come back to
+};
+
+// The folder `fd` and every real folder below it, depth first and without
+// recursion: what is held is one descriptor and the names of each level,
+// and the paths of the folder being read.  `held` folders are open above it.
+void read_tree(Walk& w, std::string path, std::string below, Route route, Fd fd, size_t held) {
+    std::vector<Level> levels;
+    auto enter = [&](Route r, Fd f) {
+        if (interrupted()) return;  // SIGINT or SIGTERM: the audit stops with what the walk found
+        Level level;
+        if (!list_names(f.fd, level.names)) {
+            w.entries.push_back(unreadable_folder(path, below, std::strerror(errno)));
+            return;
+        }
+        level.route = std::move(r);
+        level.fd = std::move(f);
+        level.path_size = path.size();
+        level.below_size = below.size();
+        levels.push_back(std::move(level));
+    };
+    enter(std::move(route), std::move(fd));
+    while (!levels.empty()) {
+        Level& top = levels.back();
+        path.resize(top.path_size);
+        below.resize(top.below_size);
+        if (top.next == top.names.size()) {
+            levels.pop_back();
+            continue;
+        }
+        std::string name = std::move(top.names[top.next++]);
         WalkEntry file;
-        file.path = child.path;
-        file.below = child.below;
-        file.in = f.route;
-        file.name = name;
+        file.path = child_path(path, name);
+        file.below = joined(below, name);
+        file.in = top.route;
         struct stat st {};
-        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (fstatat(top.fd.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            file.name = std::move(name);
             w.entries.push_back(std::move(file));  // gone meanwhile: the open says so
             continue;
         }
         if (S_ISLNK(st.st_mode)) {
-            struct stat target {};
-            if (fstatat(fd, name.c_str(), &target, 0) != 0) {
-                file.problem = std::string("cannot open: ") + std::strerror(errno);
-            } else if (!leads_inside(w, fd, name)) {
-                file.problem = kOutside;
-                file.folder = S_ISDIR(target.st_mode);
-            } else if (S_ISDIR(target.st_mode)) {
-                child.route =
-                    std::make_shared<FolderRoute>(FolderRoute{f.route, name, true, target.st_dev, target.st_ino});
-                w.links.push_back(std::move(child));
+            LinkCheck c = check_link(w, top.fd.fd, name);
+            if (c.problem.empty() && c.folder) {
+                w.links.push_back({std::move(file.path), std::move(file.below),
+                                   std::make_shared<FolderRoute>(FolderRoute{top.route, name, true, c.id.first,
+                                                                             c.id.second})});
                 continue;
-            } else {
-                file.link = true;
-                file.dev = target.st_dev;
-                file.ino = target.st_ino;
             }
-            w.entries.push_back(std::move(file));
-            continue;
+            file.problem = std::move(c.problem);
+            file.folder = c.folder;
+            file.link = file.problem.empty();
+            file.dev = c.id.first;
+            file.ino = c.id.second;
         }
         if (!S_ISDIR(st.st_mode)) {
+            file.name = std::move(name);
             w.entries.push_back(std::move(file));
             continue;
         }
         if (!w.visited.insert({st.st_dev, st.st_ino}).second) {  // a bind mount, or reached by a link before
-            w.notes.repeats.push_back(child.path);
+            w.notes.repeats.push_back(file.path);
             continue;
         }
-        child.chain.push_back({st.st_dev, st.st_ino});
-        child.route = std::make_shared<FolderRoute>(FolderRoute{f.route, name, false, st.st_dev, st.st_ino});
-        Fd sub(openat(fd, name.c_str(), kDirectoryFlags | O_NOFOLLOW));
+        if (held + levels.size() >= w.max_depth) {
+            w.entries.push_back(unreadable_folder(file.path, file.below, too_deep(levels.size())));
+            continue;
+        }
+        Fd sub(openat(top.fd.fd, name.c_str(), kDirectoryFlags | O_NOFOLLOW));
         if (sub.fd < 0 || id_of(sub.fd) != FolderId{st.st_dev, st.st_ino}) {
-            w.entries.push_back(unreadable_folder(child.path, child.below, sub.fd < 0 ? errno : ESTALE));
+            w.entries.push_back(unreadable_folder(file.path, file.below, std::strerror(sub.fd < 0 ? errno : ESTALE)));
             continue;
         }
-        read_folder(w, std::move(child), sub.fd);
+        Route child = std::make_shared<FolderRoute>(FolderRoute{top.route, name, false, st.st_dev, st.st_ino});
+        path = std::move(file.path);
+        below = std::move(file.below);
+        enter(std::move(child), std::move(sub));  // `top` is no more
     }
 }
 
-void read_folder(Walk& w, Folder f, int fd) { read_names(w, f, fd); }
-
-int open_route(const FolderRoute& r, FolderCache& cache);
-
-// Links in path order, the real tree first: a folder reached both ways is
-// listed under its real path.
-void follow_links(Walk& w) {
-    FolderCache cache;
-    while (!w.links.empty()) {
-        std::vector<Folder> batch;
-        batch.swap(w.links);
-        std::sort(batch.begin(), batch.end(), [](const Folder& a, const Folder& b) { return a.path < b.path; });
-        for (Folder& link : batch) {
-            FolderId id{link.route->dev, link.route->ino};
-            int parent = open_route(*link.route->parent, cache);
-            std::string text = parent >= 0 ? link_text(parent, link.route->name, link.path) : link.path + " -> ?";
-            if (std::find(link.chain.begin(), link.chain.end(), id) != link.chain.end()) {
-                w.notes.loops.push_back(text);
-            } else if (!w.visited.insert(id).second) {
-                w.notes.repeats.push_back(text);
-            } else {
-                w.notes.followed.push_back(text);
-                link.chain.push_back(id);
-                int fd = open_route(*link.route, cache);
-                if (fd < 0) {
-                    w.entries.push_back(unreadable_folder(link.path, link.below, errno));
-                    continue;
-                }
-                Fd own(dup(fd));
-                read_folder(w, std::move(link), own.fd);
-            }
-        }
+// One folder of a route below the folder `parent`: a real one by its name
+// (O_NOFOLLOW), one reached through a symbolic link by following the link
+// again one name at a time, the folder itself opened O_NOFOLLOW in the
+// folder holding it.
+int open_step(int parent, const FolderRoute& step) {
+    if (!step.link) return openat(parent, step.name.c_str(), kDirectoryFlags | O_NOFOLLOW);
+    PathEnd end = follow_path(parent, step.name, {});
+    if (end.err || !end.found) {
+        errno = end.err ? end.err : ENOENT;
+        return -1;
     }
+    return openat(end.folder.fd, end.entry.c_str(), kDirectoryFlags | O_NOFOLLOW);
+}
+
+// Closes the folders of the cache above the last one, to be opened again
+// when needed; false when there were none.
+bool free_descriptors(FolderCache& cache) {
+    bool freed = false;
+    for (size_t i = 0; i + 1 < cache.chain.size(); ++i)
+        if (cache.chain[i].second >= 0) {
+            close(cache.chain[i].second);
+            cache.chain[i].second = -1;
+            freed = true;
+        }
+    return freed;
 }
 
 // The descriptor of a folder of the walk, through the cache: the chain of
-// folders down to it is reused as far as it is the same.
+// folders down to it is reused as far as it is the same, and each folder
+// opened is checked to be the one the walk read.
 int open_route(const FolderRoute& r, FolderCache& cache) {
     std::vector<const FolderRoute*> chain;
     for (const FolderRoute* p = &r; p; p = p->parent.get()) chain.push_back(p);
     std::reverse(chain.begin(), chain.end());
     size_t same = 0;
     while (same < chain.size() && same < cache.chain.size() && cache.chain[same].first == chain[same]) ++same;
+    while (same > 0 && cache.chain[same - 1].second < 0) --same;  // closed to free descriptors
     while (cache.chain.size() > same) {
-        close(cache.chain.back().second);
+        if (cache.chain.back().second >= 0) close(cache.chain.back().second);
         cache.chain.pop_back();
     }
     for (size_t i = same; i < chain.size(); ++i) {
         const FolderRoute& step = *chain[i];
-        int fd = i == 0 ? open(step.name.c_str(), kDirectoryFlags)
-                        : openat(cache.chain.back().second, step.name.c_str(),
-                                 kDirectoryFlags | (step.link ? 0 : O_NOFOLLOW));
+        auto open_it = [&] {
+            return i == 0 ? open(step.name.c_str(), kDirectoryFlags) : open_step(cache.chain.back().second, step);
+        };
+        int fd = open_it();
+        if (fd < 0 && errno == EMFILE && free_descriptors(cache)) fd = open_it();
         if (fd < 0) return -1;
         if (id_of(fd) != FolderId{step.dev, step.ino}) {  // replaced since the walk read it
             close(fd);
@@ -257,47 +287,81 @@ int open_route(const FolderRoute& r, FolderCache& cache) {
     return cache.chain.back().second;
 }
 
+// Links in path order, the real tree first: a folder reached both ways is
+// listed under its real path.
+void follow_links(Walk& w) {
+    FolderCache cache;
+    while (!w.links.empty() && !interrupted()) {
+        std::vector<LinkedFolder> batch;
+        batch.swap(w.links);
+        std::sort(batch.begin(), batch.end(),
+                  [](const LinkedFolder& a, const LinkedFolder& b) { return a.path < b.path; });
+        for (LinkedFolder& link : batch) {
+            FolderId id{link.route->dev, link.route->ino};
+            int parent = open_route(*link.route->parent, cache);
+            std::string text = parent >= 0 ? link_text(parent, link.route->name, link.path) : link.path + " -> ?";
+            if (on_route(link.route->parent.get(), id)) {
+                w.notes.loops.push_back(text);
+            } else if (!w.visited.insert(id).second) {
+                w.notes.repeats.push_back(text);
+            } else {
+                w.notes.followed.push_back(text);
+                int fd = open_route(*link.route, cache);
+                Fd own(fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1);
+                if (own.fd < 0) {
+                    w.entries.push_back(unreadable_folder(link.path, link.below, std::strerror(errno)));
+                    continue;
+                }
+                size_t held = route_depth(link.route.get()) + 1;
+                read_tree(w, link.path, link.below, link.route, std::move(own), held);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 FolderCache::~FolderCache() {
-    for (auto& [route, fd] : chain) close(fd);
+    for (auto& [route, fd] : chain)
+        if (fd >= 0) close(fd);
 }
 
 OpenedFile open_walk_entry(const WalkEntry& e, FolderCache& cache) {
     if (!e.in) return open_audited_file(AT_FDCWD, e.path.c_str(), true);  // named: a link leads where it leads
+    OpenedFile f;
     int folder = open_route(*e.in, cache);
     if (folder < 0) {
-        OpenedFile f;
         f.problem = std::string("cannot open: ") + std::strerror(errno);
         return f;
     }
-    OpenedFile f = open_audited_file(folder, e.name.c_str(), e.link);
-    if (f.fd >= 0 && e.link && (f.dev != e.dev || f.ino != e.ino)) {  // the link was changed after the walk
-        close(f.fd);
-        f = {};
-        f.problem = kOutside;
-    }
+    if (!e.link) return open_audited_file(folder, e.name.c_str(), false);
+    // The link followed again, one name at a time: only the entry the walk
+    // checked is opened, in the folder holding it.
+    PathEnd end = follow_path(folder, e.name, {});
+    FileIdentity checked{e.dev, e.ino};
+    if (!end.err && end.found) f = open_audited_file(end.folder.fd, end.entry.c_str(), false, &checked);
+    if (end.err || !end.found || f.not_expected) f.problem = kChanged;
     return f;
 }
 
 std::vector<WalkEntry> walk_paths(const std::vector<std::string>& paths, WalkNotes& notes) {
-    Walk w{{}, {}, {}, {}, notes};
     std::vector<std::string> trimmed;
     for (std::string p : paths) {
         while (p.size() > 1 && p.back() == '/') p.pop_back();
         trimmed.push_back(p);
-        struct stat st {};
-        if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) w.roots.insert({st.st_dev, st.st_ino});
     }
-    std::vector<WalkEntry> all;
+    // One list of every entry, each argument's sorted in its place: a
+    // second copy of them would double the audit's memory.
+    Walk w{{}, {}, {}, folder_ids(trimmed), depth_allowed(), notes};
     for (const std::string& p : trimmed) {
+        size_t first = w.entries.size();
         Fd root(open(p.c_str(), kDirectoryFlags));
         if (root.fd < 0) {
             size_t slash = p.find_last_of('/');
             WalkEntry named;
             named.path = p;
             named.below = slash == std::string::npos ? p : p.substr(slash + 1);
-            all.push_back(std::move(named));
+            w.entries.push_back(std::move(named));
             continue;
         }
         FolderId id = id_of(root.fd);
@@ -306,14 +370,12 @@ std::vector<WalkEntry> walk_paths(const std::vector<std::string>& paths, WalkNot
             continue;
         }
         Route route = std::make_shared<FolderRoute>(FolderRoute{nullptr, p, false, id.first, id.second});
-        read_folder(w, {p, "", route, {id}}, root.fd);
+        read_tree(w, p, "", route, std::move(root), 0);
         follow_links(w);
-        std::sort(w.entries.begin(), w.entries.end(),
+        std::sort(w.entries.begin() + static_cast<long>(first), w.entries.end(),
                   [](const WalkEntry& a, const WalkEntry& b) { return a.path < b.path; });
-        for (WalkEntry& e : w.entries) all.push_back(std::move(e));
-        w.entries.clear();
     }
-    return all;
+    return std::move(w.entries);
 }
 
 }  // namespace probe

@@ -4,8 +4,12 @@
 // among them, through symbolic links to folders too.  Each real folder is
 // read once; a link back to a folder above it is a loop, reported and not
 // followed.  The walk goes from each named folder's descriptor (openat,
-// fdopendir), so no path is too long for it, and a symbolic link is
-// followed only where it leads inside a folder the user named.
+// fdopendir), so no path is too long for it, without recursion, holding one
+// descriptor per folder level (a folder deeper than the descriptor limit
+// allows is a row of its own).  A symbolic link is followed only where it
+// leads inside a folder the user named: the probe follows it one name at a
+// time (walk/link_steps.h) and records the identity of the entry it checked,
+// and the audit opens that entry alone, O_NOFOLLOW in the folder holding it.
 #ifndef SVCP_TOOLS_PROBE_WALK_WALK_H
 #define SVCP_TOOLS_PROBE_WALK_WALK_H
 
@@ -26,7 +30,7 @@ struct FolderRoute {
     std::shared_ptr<const FolderRoute> parent;  // null for a named folder
     std::string name;                           // below the parent; a named folder's path
     bool link = false;                          // reached through a symbolic link checked to lead inside
-    dev_t dev = 0;
+    dev_t dev = 0;                              // the folder the walk read
     ino_t ino = 0;
 };
 
@@ -37,7 +41,7 @@ struct WalkEntry {
     bool folder = false;                    // the entry is that folder
     std::shared_ptr<const FolderRoute> in;  // the folder holding the file; null for a named file
     std::string name;                       // the file's name in it
-    bool link = false;                      // a symbolic link checked to lead inside, to (dev, ino)
+    bool link = false;                      // a symbolic link checked to lead inside, to the entry (dev, ino)
     dev_t dev = 0;
     ino_t ino = 0;
     mode_t mode = 0;  // the file's permission bits, once opened
@@ -55,8 +59,9 @@ struct FolderCache {
     ~FolderCache();
 };
 
-// Opens a file of the walk as an audit opens it: a link only to the file it
-// was checked to reach, a folder only if it is still the one walked.
+// Opens a file of the walk as an audit opens it: a link only to the entry it
+// was checked to reach, a folder only if it is still the one walked.  The
+// cache gives up its upper folders when descriptors run out.
 OpenedFile open_walk_entry(const WalkEntry& e, FolderCache& cache);
 
 }  // namespace probe
