@@ -502,12 +502,15 @@ def check_write(opts):
     if sorted(os.listdir(folder)) != ['media', 'report.html']:
         fail('temporary files left beside the report: %r' % os.listdir(folder))
 
+    # A symbolic link of that name is replaced by the report, never followed.
     link = os.path.join(folder, 'latest.html')
     os.symlink('report.html', link)
     open(report, 'w').write('the old report')
     run(opts, ['-r', '--html', link, media])
-    if not os.path.islink(link) or not open(report).read().startswith('<!DOCTYPE html>'):
-        fail('--html through a symbolic link: the link was replaced or its file not written')
+    if os.path.islink(link) or not open(link).read().startswith('<!DOCTYPE html>') or \
+            open(report).read() != 'the old report':
+        fail('--html onto a symbolic link: the link was followed, or not replaced by the report')
+    os.unlink(link)
 
     locked = fresh(os.path.join(folder, 'locked'))
     os.chmod(locked, 0o555)

@@ -33,6 +33,7 @@ extern "C" {
 #include "report/text_safety.h"
 #include "verdict/library_version.h"
 #include "walk/audit.h"
+#include "walk/output_place.h"
 
 namespace {
 
@@ -306,6 +307,14 @@ int main(int argc, char** argv) {
     if (!pool_ok) std::fprintf(stderr, "svcp-probe: %s\n", probe::terminal_text(pool_problem).c_str());
     bool dump_failed = false;
     probe::RemedyFolder remedies{o.remedy_dir, {}};
+    probe::OutputPlace dump_place;
+    std::string dump_problem;
+    if (!o.dump_dir.empty() && !probe::place_output_folder(o.dump_dir, {}, dump_place, dump_problem)) {
+        std::fprintf(stderr, "svcp-probe: %s (no more configurations written)\n",
+                     probe::terminal_text(dump_problem).c_str());
+        dump_failed = true;
+    }
+    probe::DumpFolder dump_folder{dump_place.folder.fd, o.dump_dir};
     for (size_t i = 0; i < files.size(); ++i) {
         probe::FileReport& f = files[i];
         const std::string& p = f.path;
@@ -317,7 +326,7 @@ int main(int argc, char** argv) {
                          probe::terminal_text(f.problem).c_str());
         std::string problem;
         if (!o.dump_dir.empty() && !dump_failed && f.readable &&
-            !probe::dump_configs(f, name, o.dump_dir, problem, modes[i])) {
+            !probe::dump_configs(f, name, dump_folder, problem, modes[i])) {
             std::fprintf(stderr, "svcp-probe: %s (no more configurations written)\n",
                          probe::terminal_text(problem).c_str());
             dump_failed = true;

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "report/replace_file.h"
@@ -62,65 +61,25 @@ int enter_folder(int parent, const std::string& segment, size_t name_max, std::s
     return -1;
 }
 
-// The bytes in a temporary file of `folder`, complete, or none: a file of
-// no name (O_TMPFILE) where the file system has them, `temp` "" and its
-// descriptor in `unnamed`; else a hidden name in `temp`.  A partial file
-// never bears a name the raw mode would read, and an interrupted run
-// leaves none.
-bool write_temporary(int folder, const std::vector<uint8_t>& bytes, mode_t mode, std::string& temp, Fd& unnamed) {
-    static unsigned serial = 0;  // the dump runs on one thread
-    Fd out;
-    temp.clear();
-    out.fd = openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
-    if (out.fd >= 0) {
-        // The umask applies at creation; the mode is the source's, no more.
-        bool ok = fchmod(out.fd, mode) == 0 && write_all(out.fd, bytes.data(), bytes.size());
-        if (ok) std::swap(unnamed.fd, out.fd);
-        return ok;
-    }
-    for (int n = 0; n < kMaxTries && out.fd < 0; ++n) {
-        temp = ".svcp-probe-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".partial";
-        out.fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (out.fd < 0 && errno != EEXIST) return false;
-    }
-    if (out.fd < 0) return false;
-    bool ok = fchmod(out.fd, mode) == 0 && write_all(out.fd, bytes.data(), bytes.size());
-    int closed = close(out.fd);
-    out.fd = -1;
-    if (ok && closed == 0) return true;
-    int reason = errno;  // of the write or the close
-    unlinkat(folder, temp.c_str(), 0);
-    errno = reason;
-    return false;
-}
-
 }  // namespace
 
-bool dump_configs(FileReport& file, const std::string& below, const std::string& dir, std::string& problem,
+bool dump_configs(FileReport& file, const std::string& below, const DumpFolder& dir, std::string& problem,
                   mode_t source_mode) {
     mode_t mode = (source_mode & S_IROTH) ? 0644 : 0600;
     auto fail = [&](const std::string& what) {
         problem = "cannot write " + what + ": " + std::strerror(errno);
         return false;
     };
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {  // the step that failed says why: no right to make it, a file in its way
-        problem = "cannot write " + dir + ": " + ec.message();
-        return false;
-    }
-    Fd root;
-    root.fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (root.fd < 0) return fail(dir);
-    long limit = fpathconf(root.fd, _PC_NAME_MAX);
+    long limit = fpathconf(dir.fd, _PC_NAME_MAX);
     size_t name_max = limit > 32 ? static_cast<size_t>(limit) : 255;
 
     std::vector<std::string> parts = segments(below);
     std::string base = parts.empty() ? "_" : parts.back();
     if (!parts.empty()) parts.pop_back();
-    std::string shown = dir + "/";
+    std::string shown = dir.shown + "/";
     Fd folder;
-    folder.fd = dup(root.fd);
+    folder.fd = fcntl(dir.fd, F_DUPFD_CLOEXEC, 0);
+    if (folder.fd < 0) return fail(dir.shown);
     for (const std::string& seg : parts) {
         int fd = enter_folder(folder.fd, seg, name_max, shown);
         if (fd < 0) return fail(shown + safe_segment(seg, name_max));
@@ -133,22 +92,20 @@ bool dump_configs(FileReport& file, const std::string& below, const std::string&
         for (char& c : fourcc)
             if (c == ' ' || c == '.' || c == '/') c = '_';
         std::string suffix = ".s" + std::to_string(s.track.index) + "." + fourcc;
-        std::string temp, name = numbered(base, 1, name_max, suffix);
-        Fd unnamed;
-        if (!write_temporary(folder.fd, s.track.bytes, mode, temp, unnamed)) return fail(shown + name);
-        std::string from = temp.empty() ? "/proc/self/fd/" + std::to_string(unnamed.fd) : temp;
-        int from_folder = temp.empty() ? AT_FDCWD : folder.fd;
-        // The complete file takes the first free name: link() never replaces one.
-        int linked = -1;
-        for (int n = 1; n <= kMaxTries && linked != 0; ++n) {
+        std::string name = numbered(base, 1, name_max, suffix);
+        // Written whole under no name (or a hidden one), then linked to the
+        // first free name: link() never replaces one, and a partial file
+        // never bears a name the raw mode would read.
+        TemporaryFile temp;
+        if (!write_temporary(folder.fd, s.track.bytes.data(), s.track.bytes.size(), mode, false, ".partial", temp))
+            return fail(shown + name);
+        bool linked = false;
+        for (int n = 1; n <= kMaxTries && !linked; ++n) {
             name = numbered(base, n, name_max, suffix);
-            linked = linkat(from_folder, from.c_str(), folder.fd, name.c_str(), temp.empty() ? AT_SYMLINK_FOLLOW : 0);
-            if (linked != 0 && errno != EEXIST) break;
+            linked = link_temporary(temp, name);
+            if (!linked && errno != EEXIST) break;
         }
-        int reason = errno;
-        if (!temp.empty()) unlinkat(folder.fd, temp.c_str(), 0);
-        errno = reason;
-        if (linked != 0) return fail(shown + name);
+        if (!linked) return fail(shown + name);
         s.dumped_to = shown + name;
     }
     return true;

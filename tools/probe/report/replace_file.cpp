@@ -2,8 +2,6 @@
 #include "report/replace_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,45 +11,37 @@
 namespace probe {
 namespace {
 
-std::string folder_of(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// Hidden names tried before giving up on a folder full of them.
+constexpr int kMaxTries = 10000;
+
+std::string hidden_name(const char* suffix) {
+    static unsigned serial = 0;  // the reports are written on one thread
+    return ".svcp-probe-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + suffix;
 }
 
-// The file to replace: `path`, or what its symbolic link resolves to.
-bool target_of(const std::string& path, std::string& target, std::string& problem) {
-    struct stat st;
-    target = path;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved)) target = resolved;
-    }
-    if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        problem = "cannot write " + path + ": it is a folder";
-        return false;
-    }
-    return true;
-}
-
-// A new, empty file beside `target`, never one that exists (O_EXCL), whose
-// name is short whatever the target's is.
-int create_beside(const std::string& target, std::string& temp, std::string& problem) {
-    std::string folder = folder_of(target);
-    for (unsigned n = 0; n < 100; ++n) {
-        temp = folder + "/.svcp-probe-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp";
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) {
-            problem = "cannot write in " + folder + ": " + std::strerror(errno);
-            return -1;
-        }
-    }
-    problem = "cannot write in " + folder + ": no free temporary name";
-    return -1;
+// What the name of a report must not be: a folder (a link to one is
+// replaced, so it may be).
+bool is_folder(int folder, const std::string& name) {
+    struct stat st {};
+    return name.empty() || name == "." || name == ".." ||
+           (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode));
 }
 
 }  // namespace
+
+HeldSignals::HeldSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&all, fault);
+    sigprocmask(SIG_BLOCK, &all, &before);
+}
+
+HeldSignals::~HeldSignals() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+
+TemporaryFile::~TemporaryFile() {
+    if (fd >= 0) close(fd);
+    if (!name.empty()) unlinkat(folder, name.c_str(), 0);
+}
 
 bool write_all(int fd, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
@@ -67,37 +57,85 @@ bool write_all(int fd, const void* data, size_t size) {
     return true;
 }
 
-bool can_replace_file(const std::string& path, std::string& problem) {
-    std::string target, temp;
-    if (!target_of(path, target, problem)) return false;
-    int fd = create_beside(target, temp, problem);
+bool write_temporary(int folder, const void* data, size_t size, mode_t mode, bool sync, const char* suffix,
+                     TemporaryFile& out) {
+    out.folder = folder;
+    int fd = openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
+    for (int n = 0; fd < 0 && n < kMaxTries; ++n) {
+        if (n == 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;  // not for lack of O_TMPFILE
+        out.name = hidden_name(suffix);
+        fd = openat(folder, out.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            int err = errno;
+            out.name.clear();
+            if (err != EEXIST) {
+                errno = err;
+                return false;
+            }
+        }
+    }
     if (fd < 0) return false;
-    close(fd);
-    unlink(temp.c_str());
+    out.fd = fd;
+    // The umask applies at creation; the mode asked for is the one meant.
+    bool ok = fchmod(fd, mode) == 0 && write_all(fd, data, size) && (!sync || fsync(fd) == 0);
+    if (!out.name.empty()) {
+        out.fd = -1;
+        if (close(fd) != 0) ok = false;
+    }
+    return ok;
+}
+
+bool link_temporary(TemporaryFile& temp, const std::string& name) {
+    if (temp.name.empty()) {
+        std::string self = "/proc/self/fd/" + std::to_string(temp.fd);
+        return linkat(AT_FDCWD, self.c_str(), temp.folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    return linkat(temp.folder, temp.name.c_str(), temp.folder, name.c_str(), 0) == 0;
+}
+
+bool can_replace_file(int folder, const std::string& name, const std::string& shown, std::string& problem) {
+    if (is_folder(folder, name)) {
+        problem = "cannot write " + shown + ": it is a folder";
+        return false;
+    }
+    TemporaryFile temp;
+    if (!write_temporary(folder, "", 0, 0600, false, ".tmp", temp)) {
+        problem = "cannot write " + shown + ": " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
-bool replace_file(const std::string& path, const std::string& bytes, std::string& problem) {
-    std::string target, temp;
-    if (!target_of(path, target, problem)) return false;
-    int fd = create_beside(target, temp, problem);
-    if (fd < 0) return false;
-    int err = 0;  // the first failure's
-    auto step = [&err](bool done) {
-        if (!done && !err) err = errno ? errno : EIO;
-        return !err;
+bool replace_file(int folder, const std::string& name, const std::string& shown, const std::string& bytes,
+                  std::string& problem) {
+    auto fail = [&](int err) {
+        problem = "cannot write " + shown + ": " + (err ? std::strerror(err) : "it is a folder");
+        return false;
     };
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0) step(fchmod(fd, old.st_mode & 07777) == 0);
-    step(!err && write_all(fd, bytes.data(), bytes.size()));
-    step(!err && fsync(fd) == 0);
-    step(close(fd) == 0);
-    bool ok = step(!err && rename(temp.c_str(), target.c_str()) == 0);
-    if (!ok) {
-        unlink(temp.c_str());
-        problem = "cannot write " + path + ": " + std::strerror(err);
+    if (is_folder(folder, name)) return fail(0);
+    struct stat old {};
+    bool kept = fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    mode_t mode = kept ? old.st_mode & 07777 : 0666 & ~[] {
+        mode_t mask = umask(0);
+        umask(mask);
+        return mask;
+    }();
+    TemporaryFile temp;
+    if (!write_temporary(folder, bytes.data(), bytes.size(), mode, true, ".tmp", temp)) return fail(errno);
+    if (temp.name.empty()) {  // a name of its own first: rename() needs one
+        for (int n = 0; n < kMaxTries; ++n) {
+            std::string hidden = hidden_name(".tmp");
+            if (link_temporary(temp, hidden)) {
+                temp.name = hidden;
+                break;
+            }
+            if (errno != EEXIST) return fail(errno);
+        }
+        if (temp.name.empty()) return fail(EEXIST);
     }
-    return ok;
+    if (renameat(folder, temp.name.c_str(), folder, name.c_str()) != 0) return fail(errno);
+    temp.name.clear();  // it is the report now
+    return true;
 }
 
 }  // namespace probe

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "isolation/interrupts.h"
@@ -23,6 +24,7 @@
 #include "report/summary.h"
 #include "walk/cpu_budget.h"
 #include "walk/ladders.h"
+#include "walk/output_place.h"
 #include "walk/walk.h"
 
 namespace probe {
@@ -127,10 +129,23 @@ std::string interruption_note(int sig, size_t done, size_t files, bool json) {
 int run_audit(const std::vector<std::string>& paths, const AuditOptions& options, std::ostream& os) {
     bool html = !options.html_path.empty();
     std::string html_problem;
-    if (html && !can_replace_file(options.html_path, html_problem)) {  // before a long walk, not after
+    // The outputs' folders reached and held before a long walk, not after,
+    // never through a link inside the audited folders.
+    std::set<FolderId> audited = folder_ids(paths);
+    OutputPlace html_place, dump_place;
+    if (html && (!place_output_file(options.html_path, audited, html_place, html_problem) ||
+                 !can_replace_file(html_place.folder.fd, html_place.name, options.html_path, html_problem))) {
         std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(html_problem).c_str());
         return 2;
     }
+    bool dumping = !options.dump_dir.empty(), dump_failed = false;
+    std::string dump_problem;
+    if (dumping && !place_output_folder(options.dump_dir, audited, dump_place, dump_problem)) {
+        std::fprintf(stderr, "svcp-probe: %s (no more configurations written)\n", terminal_text(dump_problem).c_str());
+        dumping = false;
+        dump_failed = true;
+    }
+    DumpFolder dump_folder{dump_place.folder.fd, options.dump_dir};
     WalkNotes notes;
     std::vector<WalkEntry> entries = walk_paths(paths, notes);
     // A ladder's renditions stand where the ladder stands in the walk; the
@@ -197,7 +212,6 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
         emit(header.str());
     }
     Summary summary;
-    bool dumping = !options.dump_dir.empty(), dump_failed = false;
     std::vector<TableRow> table_batch = {table_header()};  // cells only: a report's bytes go with it
     HtmlReport page;
     page.folders = paths;
@@ -213,7 +227,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
         if (!rendition) place_remedy(r, below, remedies);
         if (dumping && r.readable) {
             std::string problem;
-            if (!dump_configs(r, below, options.dump_dir, problem, e.mode)) {
+            if (!dump_configs(r, below, dump_folder, problem, e.mode)) {
                 // The reason once; the audit goes on without the dump.
                 complain(problem + " (no more configurations written)");
                 dumping = false;
@@ -298,7 +312,8 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     if (write_errno) errno = write_errno;
     if (stopped_by) return 128 + stopped_by;  // an earlier report stays: this audit is not complete
     if (!pool_ok) return 2;
-    if (html && !replace_file(options.html_path, html_page(page, summary), html_problem)) {
+    if (html && !replace_file(html_place.folder.fd, html_place.name, options.html_path, html_page(page, summary),
+                              html_problem)) {
         std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(html_problem).c_str());
         return 2;
     }
