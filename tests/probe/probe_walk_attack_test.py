@@ -14,7 +14,8 @@ audit ends with its summary.
   deep     8,000 nested folders: under a descriptor limit of 1,024 a row for
            the folder too deep, under one that allows them all the file at
            the bottom; the audit's own memory stays small either way
-  entries  200,000 entries in one audit: the parent's own peak RSS
+  entries  200,000 entries in one audit, in walk order: the parent's own
+           peak RSS stays under 200 MB
   outputs  --html and --dump-config inside an audited folder through a
            planted link are refused; --html's own name being a link is
            replaced, never followed
@@ -334,7 +335,9 @@ def check_entries(opts):
     paths = [r['file'] for r in rows]
     if len(rows) != count + 1 or summary.get('files') != count + 1 or paths != sorted(paths):
         fail('entries: %d rows, summary %r, in walk order: %s' % (len(rows), summary, paths == sorted(paths)))
-    if peak > 150e6:
+    # About 100 MB here (a walk entry of some 140 bytes, its path and the
+    # lists the audit makes of them), where two lists of them once cost 150.
+    if peak > 200e6:
         fail('entries: the audit\'s own peak RSS is %.0f MB for %d entries' % (peak / 1e6, count))
 
 

@@ -185,7 +185,6 @@ void read_tree(Walk& w, std::string path, std::string below, Route route, Fd fd,
         file.in = top.route;
         struct stat st {};
         if (fstatat(top.fd.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            file.name = std::move(name);
             w.entries.push_back(std::move(file));  // gone meanwhile: the open says so
             continue;
         }
@@ -204,7 +203,6 @@ void read_tree(Walk& w, std::string path, std::string below, Route route, Fd fd,
             file.ino = c.id.second;
         }
         if (!S_ISDIR(st.st_mode)) {
-            file.name = std::move(name);
             w.entries.push_back(std::move(file));
             continue;
         }
@@ -334,10 +332,11 @@ OpenedFile open_walk_entry(const WalkEntry& e, FolderCache& cache) {
         f.problem = std::string("cannot open: ") + std::strerror(errno);
         return f;
     }
-    if (!e.link) return open_audited_file(folder, e.name.c_str(), false);
+    std::string name = e.path.substr(e.path.find_last_of('/') + 1);
+    if (!e.link) return open_audited_file(folder, name.c_str(), false);
     // The link followed again, one name at a time: only the entry the walk
     // checked is opened, in the folder holding it.
-    PathEnd end = follow_path(folder, e.name, {});
+    PathEnd end = follow_path(folder, name, {});
     FileIdentity checked{e.dev, e.ino};
     if (!end.err && end.found) f = open_audited_file(end.folder.fd, end.entry.c_str(), false, &checked);
     if (end.err || !end.found || f.not_expected) f.problem = kChanged;

@@ -34,17 +34,19 @@ struct FolderRoute {
     ino_t ino = 0;
 };
 
+// One of these per file of an audit (hundreds of thousands of them), so its
+// fields are laid out to pack: the file's name in its folder is the last
+// segment of `path`.
 struct WalkEntry {
     std::string path;                       // as the probe shows it
     std::string below;                      // the path below the walked folder; a file argument's own name
     std::string problem;                    // set for a folder that could not be read, or a link that leads outside
-    bool folder = false;                    // the entry is that folder
     std::shared_ptr<const FolderRoute> in;  // the folder holding the file; null for a named file
-    std::string name;                       // the file's name in it
-    bool link = false;                      // a symbolic link checked to lead inside, to the entry (dev, ino)
-    dev_t dev = 0;
+    dev_t dev = 0;                          // for a link: the entry it was checked to reach
     ino_t ino = 0;
-    mode_t mode = 0;  // the file's permission bits, once opened
+    mode_t mode = 0;      // the file's permission bits, once opened
+    bool folder = false;  // the entry is that folder
+    bool link = false;    // a symbolic link checked to lead inside, to the entry (dev, ino)
 };
 
 // Sorted by path within each argument, so the order never depends on the walk.
