@@ -139,6 +139,9 @@ struct RenditionFacts {
     int width = 0, height = 0;  // the declared RESOLUTION / @width, @height, 0 when none
     long long bandwidth = -1;
     bool live = false;  // a live playlist or dynamic manifest, judged on what it lists now
+    // The declared codecs name streams another rendition carries (a variant's
+    // audio in an EXT-X-MEDIA group, that group's video in the variant).
+    bool audio_elsewhere = false, video_elsewhere = false;
     std::vector<std::string> read;  // the files read: the initialisation segment, the first media segment
     int segments = 0;               // the segments the ladder names for it
 };

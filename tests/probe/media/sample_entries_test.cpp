@@ -15,7 +15,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 uint32_t tag(const char* t) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 16 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 8 | static_cast<uint8_t>(t[3]);
 }
 
@@ -68,12 +69,14 @@ std::vector<probe::StoredSampleEntry> entries_of(const Bytes& file) {
 }
 
 TEST(SampleEntries, ReadTheStoredTypeAndAProtectedEntrysSchemeAndOriginalFormat) {
-    Bytes sinf = box("sinf", cat({box("frma", word("avc1")), box("schm", cat({Bytes(4, 0), word("cbcs"), Bytes(4, 0)}))}));
-    Bytes file = cat({box("ftyp", word("isom")),
-                      box("moov", cat({box("mvhd", Bytes(100, 0)), track(1, "vide", "encv", cat({box("avcC", Bytes(7, 1)), sinf})),
-                                       track(2, "soun", "mp4a", box("esds", Bytes(20, 0))),
-                                       track(3, "vide", "dvh1", box("dvcC", Bytes(24, 0)))})),
-                      box("mdat", Bytes(16, 0))});
+    Bytes sinf =
+        box("sinf", cat({box("frma", word("avc1")), box("schm", cat({Bytes(4, 0), word("cbcs"), Bytes(4, 0)}))}));
+    Bytes file = cat(
+        {box("ftyp", word("isom")),
+         box("moov", cat({box("mvhd", Bytes(100, 0)), track(1, "vide", "encv", cat({box("avcC", Bytes(7, 1)), sinf})),
+                          track(2, "soun", "mp4a", box("esds", Bytes(20, 0))),
+                          track(3, "vide", "dvh1", box("dvcC", Bytes(24, 0)))})),
+         box("mdat", Bytes(16, 0))});
     std::vector<probe::StoredSampleEntry> e = entries_of(file);
     ASSERT_EQ(e.size(), 3u);
     EXPECT_EQ(e[0].track_id, 1u);

@@ -77,7 +77,8 @@ void take_level(const pugi::xml_node& level, Segmenting& s) {
         if (t.attribute("media")) s.media = trimmed(t.attribute("media").value());
         if (t.attribute("startNumber")) s.start_number = decimal(trimmed(t.attribute("startNumber").value()), 1);
         if (pugi::xml_node timeline = child(t, "SegmentTimeline"))
-            if (pugi::xml_node first = child(timeline, "S")) s.first_time = decimal(trimmed(first.attribute("t").value()), 0);
+            if (pugi::xml_node first = child(timeline, "S"))
+                s.first_time = decimal(trimmed(first.attribute("t").value()), 0);
     }
     if (pugi::xml_node l = child(level, "SegmentList")) s.list = l;
     if (pugi::xml_node b = child(level, "SegmentBase")) s.base = b;
@@ -166,8 +167,8 @@ bool is_absolute_reference(const std::string& ref) {
     // scheme ":" (RFC 3986 3.1): a letter, then letters, digits, "+", "-", "."
     size_t i = 0;
     if (ref.empty() || !std::isalpha(static_cast<unsigned char>(ref[0]))) return false;
-    while (i < ref.size() && (std::isalnum(static_cast<unsigned char>(ref[i])) || ref[i] == '+' || ref[i] == '-' ||
-                              ref[i] == '.'))
+    while (i < ref.size() &&
+           (std::isalnum(static_cast<unsigned char>(ref[i])) || ref[i] == '+' || ref[i] == '-' || ref[i] == '.'))
         ++i;
     return i < ref.size() && ref[i] == ':';
 }
@@ -212,12 +213,18 @@ std::string expand_template(std::string_view t, const std::string& id, int64_t b
             std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(v));
             return std::string(text);
         };
-        if (name.empty()) out += '$';
-        else if (name == "RepresentationID") out += id;
-        else if (name == "Bandwidth") out += number_text(bandwidth < 0 ? 0 : bandwidth);
-        else if (name == "Number") out += number_text(number);
-        else if (name == "Time") out += number_text(time);
-        else out += t.substr(i, close - i + 1);
+        if (name.empty())
+            out += '$';
+        else if (name == "RepresentationID")
+            out += id;
+        else if (name == "Bandwidth")
+            out += number_text(bandwidth < 0 ? 0 : bandwidth);
+        else if (name == "Number")
+            out += number_text(number);
+        else if (name == "Time")
+            out += number_text(time);
+        else
+            out += t.substr(i, close - i + 1);
         i = close + 1;
     }
     return out;
@@ -278,8 +285,8 @@ DashManifest parse_dash_manifest(std::string_view xml) {
             std::string set_base = base_of(set, period_base);
             each_child(set, "Representation", [&](const pugi::xml_node& rep) {
                 if (m.representations.size() >= kMaxDashRepresentations) {
-                    m.problem = "more than " + std::to_string(kMaxDashRepresentations) +
-                                " Representations; the rest not read";
+                    m.problem =
+                        "more than " + std::to_string(kMaxDashRepresentations) + " Representations; the rest not read";
                     return false;
                 }
                 m.representations.push_back(read_representation(rep, set, at_set, set_base));

@@ -22,11 +22,11 @@ struct DashRepresentation {
     std::string codecs;        // @codecs of the Representation or its AdaptationSet
     int width = 0, height = 0;
     int64_t bandwidth = -1;
-    SegmentRef init;   // uri "" when there is none (the first segment is a whole file)
-    SegmentRef first;  // the first media segment; uri "" when none is named
-    std::vector<std::string> named;         // every segment named outright (SegmentList, BaseURL)
-    std::vector<SegmentPattern> patterns;   // the names SegmentTemplate@media gives
-    std::string problem;  // a URL outside the manifest's folder, no segment named, ...
+    SegmentRef init;                       // uri "" when there is none (the first segment is a whole file)
+    SegmentRef first;                      // the first media segment; uri "" when none is named
+    std::vector<std::string> named;        // every segment named outright (SegmentList, BaseURL)
+    std::vector<SegmentPattern> patterns;  // the names SegmentTemplate@media gives
+    std::string problem;                   // a URL outside the manifest's folder, no segment named, ...
 };
 
 struct DashManifest {
@@ -47,8 +47,7 @@ bool looks_like_dash_manifest(std::string_view head);
 // A SegmentTemplate@media or @initialization with the identifiers of
 // ISO/IEC 23009-1 5.3.9.4.4 replaced ($RepresentationID$, $Bandwidth$,
 // $Number$ and $Time$ with an optional %0<width>d, $$).
-std::string expand_template(std::string_view t, const std::string& id, int64_t bandwidth, int64_t number,
-                            int64_t time);
+std::string expand_template(std::string_view t, const std::string& id, int64_t bandwidth, int64_t number, int64_t time);
 SegmentPattern template_pattern(std::string_view t, const std::string& id, int64_t bandwidth);
 
 // RFC 3986 reference resolution kept to paths: `ref` against `base`; an

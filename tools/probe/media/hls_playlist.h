@@ -17,14 +17,14 @@ namespace probe {
 
 struct HlsVariant {
     std::string uri;
-    std::string codecs;  // the CODECS attribute, "" when absent
+    std::string codecs;         // the CODECS attribute, "" when absent
     int width = 0, height = 0;  // RESOLUTION, 0 when absent
     int64_t bandwidth = -1;
-    std::string audio_group;  // AUDIO
+    std::string audio_group;   // AUDIO
     bool iframe_only = false;  // EXT-X-I-FRAME-STREAM-INF
 };
 
-struct HlsMedia {  // EXT-X-MEDIA
+struct HlsMedia {      // EXT-X-MEDIA
     std::string type;  // AUDIO, VIDEO, SUBTITLES, CLOSED-CAPTIONS
     std::string group_id, name, language;
     std::string uri;  // "" for a rendition carried in the variant's own segments

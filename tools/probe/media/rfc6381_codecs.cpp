@@ -32,9 +32,10 @@ long long number(std::string_view s, int base, size_t max_digits = 8) {
     if (s.empty() || s.size() > max_digits) return -1;
     long long v = 0;
     for (char ch : s) {
-        int d = std::isdigit(static_cast<unsigned char>(ch))                 ? ch - '0'
-                : base == 16 && std::isxdigit(static_cast<unsigned char>(ch)) ? std::tolower(static_cast<unsigned char>(ch)) - 'a' + 10
-                                                                              : -1;
+        int d = std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0'
+                : base == 16 && std::isxdigit(static_cast<unsigned char>(ch))
+                    ? std::tolower(static_cast<unsigned char>(ch)) - 'a' + 10
+                    : -1;
         if (d < 0) return -1;
         v = v * base + d;
     }

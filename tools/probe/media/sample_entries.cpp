@@ -15,11 +15,13 @@ constexpr uint64_t kVisualEntryFields = 78;
 constexpr uint64_t kAudioEntryFields = 28;
 
 uint32_t be32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 
 constexpr uint32_t tag(const char (&t)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 16 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 8 | static_cast<uint8_t>(t[3]);
 }
 
@@ -79,7 +81,8 @@ uint32_t word_at(const ReadAt& read, uint64_t at, uint64_t end) {
 void read_protection(const ReadAt& read, const Box& sinf, StoredSampleEntry& e) {
     Box b;
     if (find(read, sinf.body, sinf.end, tag("frma"), b)) e.original = word_at(read, b.body, b.end);
-    if (find(read, sinf.body, sinf.end, tag("schm"), b)) e.scheme = word_at(read, b.body + 4, b.end);  // after version and flags
+    if (find(read, sinf.body, sinf.end, tag("schm"), b))
+        e.scheme = word_at(read, b.body + 4, b.end);  // after version and flags
 }
 
 void read_entry(const ReadAt& read, const Box& stsd, StoredSampleEntry& e) {

@@ -14,11 +14,11 @@
 namespace probe {
 
 struct StoredSampleEntry {
-    uint32_t track_id = 0;     // tkhd's track_ID
-    uint32_t handler = 0;      // hdlr's handler_type ('vide', 'soun')
-    uint32_t type = 0;         // the first sample entry's type as stored
-    uint32_t original = 0;     // frma's data_format of a protected entry, else 0
-    uint32_t scheme = 0;       // schm's scheme_type ('cenc', 'cbcs'), else 0
+    uint32_t track_id = 0;  // tkhd's track_ID
+    uint32_t handler = 0;   // hdlr's handler_type ('vide', 'soun')
+    uint32_t type = 0;      // the first sample entry's type as stored
+    uint32_t original = 0;  // frma's data_format of a protected entry, else 0
+    uint32_t scheme = 0;    // schm's scheme_type ('cenc', 'cbcs'), else 0
 };
 
 // Reads `size` bytes at `offset` into `out`; false past the end or on an error.

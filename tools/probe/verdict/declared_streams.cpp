@@ -85,10 +85,12 @@ std::vector<std::string> declared_mismatches(const RenditionFacts& declared, con
             continue;
         }
         if (!c.video && !c.audio) continue;
+        if ((c.audio && declared.audio_elsewhere) || (c.video && declared.video_elsewhere)) continue;
         const StreamReport* s = stream_for(c, streams);
         if (!s) {
             bool any = false;
-            for (const StreamReport& t : streams) any = any || (t.track.container.kind == (c.video ? "video" : "audio"));
+            for (const StreamReport& t : streams)
+                any = any || (t.track.container.kind == (c.video ? "video" : "audio"));
             if (!any)
                 out.push_back(quoted(attribute, c.text) + " declares " + declared_words(c) + "; the rendition has no " +
                               (c.video ? "video" : "audio") + " stream");
@@ -101,7 +103,8 @@ std::vector<std::string> declared_mismatches(const RenditionFacts& declared, con
         for (const StreamReport& s : streams) {
             const std::string& kind = s.track.container.kind;
             bool video = kind == "video" && !s.track.container.attached_picture, audio = kind == "audio";
-            if ((video && !declares_video) || (audio && !declares_audio)) {
+            if ((video && !declares_video && !declared.video_elsewhere) ||
+                (audio && !declares_audio && !declared.audio_elsewhere)) {
                 out.push_back(quoted(attribute, declared.codecs) + " declares no " + kind + "; stream #" +
                               std::to_string(s.track.index) + " is " + (s.called ? stream_words(s) : s.track.codec) +
                               " " + kind);
@@ -115,9 +118,8 @@ std::vector<std::string> declared_mismatches(const RenditionFacts& declared, con
             if (s.video.width != static_cast<uint32_t>(declared.width) ||
                 s.video.height != static_cast<uint32_t>(declared.height))
                 out.push_back(quoted(what, std::to_string(declared.width) + "x" + std::to_string(declared.height)) +
-                              " declares a picture the stream does not have: stream #" +
-                              std::to_string(s.track.index) + " is " + std::to_string(s.video.width) + "x" +
-                              std::to_string(s.video.height));
+                              " declares a picture the stream does not have: stream #" + std::to_string(s.track.index) +
+                              " is " + std::to_string(s.video.width) + "x" + std::to_string(s.video.height));
             break;
         }
     }

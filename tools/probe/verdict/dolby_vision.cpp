@@ -41,9 +41,10 @@ std::string dolby_vision_plays(const DolbyVisionFacts& dv) {
     if (const char* base = base_layer_of(dv.compatibility))
         return std::string("the ") + base + " base layer; the chipset has no Dolby Vision decoder, so the " +
                (dv.el ? "enhancement layer and " : "") + "Dolby Vision metadata are not used";
-    return dolby_vision_name(dv) + " has no base layer a decoder without Dolby Vision shows right "
-           "(bl_signal_compatibility_id " + std::to_string(dv.compatibility) +
-           "), and the chipset has no Dolby Vision decoder";
+    return dolby_vision_name(dv) +
+           " has no base layer a decoder without Dolby Vision shows right "
+           "(bl_signal_compatibility_id " +
+           std::to_string(dv.compatibility) + "), and the chipset has no Dolby Vision decoder";
 }
 
 }  // namespace probe

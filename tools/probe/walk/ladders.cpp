@@ -185,7 +185,8 @@ struct Planner {
         if (missing.empty()) return;
         std::string list;
         for (size_t i = 0; i < missing.size() && i < kNamedInWarning; ++i) list += (i ? "; " : "") + missing[i];
-        if (missing.size() > kNamedInWarning) list += "; and " + std::to_string(missing.size() - kNamedInWarning) + " more";
+        if (missing.size() > kNamedInWarning)
+            list += "; and " + std::to_string(missing.size() - kNamedInWarning) + " more";
         job.warnings.push_back(std::to_string(missing.size()) + " of the " + std::to_string(seen.size()) +
                                " segments it names not read: " + list);
     }
@@ -198,7 +199,8 @@ struct Planner {
         job.facts.segments = static_cast<int>(p.segments.size());
         if (p.encrypted) job.problem = "its segments are encrypted (EXT-X-KEY): not read";
         if (!p.problem.empty()) job.warnings.push_back(entries[at].below + ": " + p.problem);
-        if (p.first_segment_map >= 0) add_piece(job, at, p.maps[static_cast<size_t>(p.first_segment_map)], "initialisation section");
+        if (p.first_segment_map >= 0)
+            add_piece(job, at, p.maps[static_cast<size_t>(p.first_segment_map)], "initialisation section");
         if (p.segments.empty()) {
             if (job.problem.empty()) job.problem = "its playlist names no segment";
         } else {
@@ -216,7 +218,7 @@ struct Planner {
 
     void hls(size_t at, const HlsPlaylist& master, std::map<size_t, HlsPlaylist>& media) {
         std::vector<RenditionJob> jobs;
-        auto add = [&](const std::string& uri, const std::string& name, const HlsVariant* v) {
+        auto add = [&](const std::string& uri, const std::string& name, const HlsVariant* v, const HlsMedia* m) {
             RenditionJob job;
             size_t playlist = 0;
             std::string problem;
@@ -242,13 +244,26 @@ struct Planner {
                 job.facts.width = v->width;
                 job.facts.height = v->height;
                 job.facts.bandwidth = v->bandwidth;
+                for (const HlsMedia& other : master.media)
+                    if (other.type == "AUDIO" && other.group_id == v->audio_group && !other.uri.empty())
+                        job.facts.audio_elsewhere = true;
+            } else if (m) {  // an alternative rendition: the codecs its variants declare
+                job.facts.video_elsewhere = true;
+                for (const HlsVariant& w : master.variants)
+                    if (!w.iframe_only && (m->type != "AUDIO" || w.audio_group == m->group_id) && !w.codecs.empty()) {
+                        job.facts.codecs = w.codecs;
+                        break;
+                    }
+                if (m->type != "AUDIO") job.facts.codecs.clear();
             }
             jobs.push_back(std::move(job));
         };
         for (const HlsVariant& v : master.variants)
-            if (!v.iframe_only) add(v.uri, v.uri, &v);
+            if (!v.iframe_only) add(v.uri, v.uri, &v, nullptr);
+        std::set<std::string> variants;  // a playlist both a variant and an alternative rendition is one rendition
+        for (const HlsVariant& v : master.variants) variants.insert(v.uri);
         for (const HlsMedia& m : master.media)
-            if (!m.uri.empty()) add(m.uri, m.uri, nullptr);
+            if (!m.uri.empty() && !variants.count(m.uri)) add(m.uri, m.uri, nullptr, &m);
         for (const HlsVariant& v : master.variants) {  // I-frame playlists name the variants' own segments
             size_t playlist = 0;
             std::string problem;
@@ -296,8 +311,7 @@ struct Planner {
             for (size_t i : listed) mark(i);
             job.facts.segments = static_cast<int>(listed.size() + r.named.size() - (r.init.uri.empty() ? 0 : 1));
             note_missing(job, at, r.named);
-            if (m.dynamic)
-                job.warnings.push_back("a dynamic (live) manifest: judged on the segments it names now");
+            if (m.dynamic) job.warnings.push_back("a dynamic (live) manifest: judged on the segments it names now");
             jobs.push_back(std::move(job));
         }
         if (jobs.empty()) {
@@ -428,8 +442,10 @@ LadderPlan plan_ladders(const std::vector<WalkEntry>& entries, FolderCache& cach
             unread[i] = problem;
             continue;
         }
-        if (kind == Kind::Hls) hls[i] = parse_hls_playlist(text);
-        else dash[i] = parse_dash_manifest(text);
+        if (kind == Kind::Hls)
+            hls[i] = parse_hls_playlist(text);
+        else
+            dash[i] = parse_dash_manifest(text);
     }
     // Masters first: the media playlists they name are theirs.
     for (auto& [i, playlist] : hls)
