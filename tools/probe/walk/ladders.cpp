@@ -33,6 +33,11 @@ bool ends_with(const std::string& s, const char* suffix) {
 
 enum class Kind { None, Hls, Dash };
 
+// The names fMP4 (CMAF) media segments go by; `name` in lower case.
+bool is_fragment_name(const std::string& name) {
+    return ends_with(name, ".m4s") || ends_with(name, ".cmfv") || ends_with(name, ".cmfa") || ends_with(name, ".m4f");
+}
+
 Kind kind_of(const WalkEntry& e) {
     if (e.folder || !e.problem.empty()) return Kind::None;
     std::string name = lower(e.below);
@@ -354,8 +359,7 @@ struct Planner {
             for (size_t i : files) {
                 if (plan.named[i] || plan.jobs.count(i) || !entries[i].problem.empty()) continue;
                 std::string name = lower(entries[i].below.substr(folder_of(entries[i].below).size()));
-                bool fragment = ends_with(name, ".m4s") || ends_with(name, ".cmfv") || ends_with(name, ".cmfa") ||
-                                ends_with(name, ".m4f");
+                bool fragment = is_fragment_name(name);
                 if (name.find("init") != std::string::npos && (fragment || ends_with(name, ".mp4")))
                     inits.push_back(i);
                 else if (fragment)
@@ -429,6 +433,16 @@ std::string resolve_in_walk(const WalkEntry& ladder, const std::string& uri, std
 }
 
 LadderPlan plan_ladders(const std::vector<WalkEntry>& entries, FolderCache& cache) {
+    // Most audits hold no ladder and no fragment: no index of the walk's
+    // names is made for them.
+    bool any = false;
+    for (size_t i = 0; i < entries.size() && !any; ++i)
+        any = kind_of(entries[i]) != Kind::None || (!entries[i].folder && is_fragment_name(lower(entries[i].below)));
+    if (!any) {
+        LadderPlan none;
+        none.named.assign(entries.size(), 0);
+        return none;
+    }
     Planner p{entries, cache, Index(entries), {}};
     p.plan.named.assign(entries.size(), 0);
     std::map<size_t, HlsPlaylist> hls;
