@@ -35,7 +35,8 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} -S "${src}" -B "${build}" -G "${GENERATOR}" ${CMAKE_ARGS} -DCMAKE_BUILD_TYPE=None
-    -DCMAKE_C_FLAGS=-g -DCMAKE_CXX_FLAGS=-g -DBUILD_TESTING=ON -DSVCP_BUILD_TOOLS=OFF -DSVCP_TEST_PACKAGING=OFF)
+    -DCMAKE_C_FLAGS=-g -DCMAKE_CXX_FLAGS=-g -DBUILD_TESTING=ON -DSVCP_BUILD_TOOLS=OFF -DSVCP_BUILD_PYTHON=OFF
+    -DSVCP_TEST_PACKAGING=OFF)
 
 # plant(NAME <what> [FROM <text> TO <text>] EXPECT <tests that must fail>)
 # builds the copy with svcp.h so changed and runs the guard's tests; those

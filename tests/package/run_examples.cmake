@@ -9,6 +9,7 @@
 #   -DSHARED=ON|OFF -DEXPECT_PROBE=ON|OFF -DSTANDINS=ON|OFF -DLIBLOG=PLATFORM|STANDIN
 #   -DEXPECT_PYTHON=ON|OFF -DPYTHON=<its interpreter> -DPYTHONDIR=<the module's folder, under the prefix>
 #   -DPLATFORM_DIR=<the stand-ins' build folder, the platform's libraries when they are not installed>
+#   -DPLATFORM_LOG_DIR=<the platform's liblog folder, with LIBLOG=PLATFORM>
 #   -DVERSION=<the project's version> -DSOURCE_DIR=<svcp sources>  -DIMPLICIT_DIRS=<the loader's own folders, joined with |>
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" IMPLICIT_DIRS "${IMPLICIT_DIRS}")
@@ -69,7 +70,7 @@ foreach(f IN LISTS installed)
 endforeach()
 
 # Each file in its component, and the components together are the whole.
-set(component_of_runtime "^${full_LIBDIR}/(libsvcp\\.so\\.[0-9.]+|svcp/lib[a-z]+\\.so)$")
+set(component_of_runtime "^${full_LIBDIR}/(libsvcp\\.so\\.[0-9.]+|svcp/lib[a-z]+\\.so(\\.[0-9.]+)?)$")
 set(component_of_development
     "^(${full_INCLUDEDIR}/svcp(_version)?\\.h|${full_LIBDIR}/(libsvcp\\.so|libsvcp\\.a|svcp/lib[a-z]+\\.a|cmake/svcp/.*|pkgconfig/svcp\\.pc))$")
 set(component_of_tool "^(${full_BINDIR}/svcp-probe|${full_MANDIR}/man1/svcp-probe\\.1|${full_DATADIR}/bash-completion/completions/svcp-probe)$")
@@ -100,11 +101,15 @@ set(absent "${full_LIBDIR}/liblog.so" "${full_LIBDIR}/libscmn.so" "${full_INCLUD
            "${full_INCLUDEDIR}/scmn.h" "${full_INCLUDEDIR}/svcp")
 if(SHARED)
   list(APPEND expected "${full_LIBDIR}/libsvcp.so" "${full_LIBDIR}/libsvcp.so.1")
+  # libscmn's SONAME is versioned; no development link beside it.
   set(standin_suffix .so)
+  set(scmn_suffix .so.1)
+  list(APPEND absent "${full_LIBDIR}/svcp/libscmn.so")
 else()
   list(APPEND expected "${full_LIBDIR}/libsvcp.a")
   list(APPEND absent "${full_LIBDIR}/libsvcp.so")
   set(standin_suffix .a)
+  set(scmn_suffix .a)
 endif()
 if(EXPECT_PROBE)
   list(APPEND expected "${full_BINDIR}/svcp-probe" "${full_MANDIR}/man1/svcp-probe.1"
@@ -114,7 +119,7 @@ if(EXPECT_PYTHON)
   list(APPEND expected "${PREFIX}/${PYTHONDIR}/svcp/__init__.py" "${PREFIX}/${PYTHONDIR}/svcp/dask.py")
 endif()
 if(STANDINS)
-  list(APPEND expected "${full_LIBDIR}/svcp/libscmn${standin_suffix}")
+  list(APPEND expected "${full_LIBDIR}/svcp/libscmn${scmn_suffix}")
   if(LIBLOG STREQUAL "STANDIN")
     list(APPEND expected "${full_LIBDIR}/svcp/liblog${standin_suffix}")
   else()
@@ -181,6 +186,15 @@ foreach(f IN LISTS installed)
     endif()
   endif()
 endforeach()
+
+# The platform's liblog lies where the system has it, which the stage
+# stands for: a run path relative to the library ($ORIGIN/android) finds it
+# there.
+if(PLATFORM_LOG_DIR AND NOT EXISTS "${stage}${PLATFORM_LOG_DIR}")
+  get_filename_component(parent "${stage}${PLATFORM_LOG_DIR}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  file(CREATE_LINK "${PLATFORM_LOG_DIR}" "${stage}${PLATFORM_LOG_DIR}" SYMBOLIC)
+endif()
 
 # Without the stand-ins, the platform's own libraries come from the loader's
 # path, here the build's stand-ins in their place.
@@ -271,9 +285,11 @@ file(STRINGS "${stage}${full_LIBDIR}/pkgconfig/svcp.pc" private REGEX "^Libs.pri
 string(REGEX MATCHALL "-L/[^ ]+" system_dirs "${private}")
 foreach(dir IN LISTS system_dirs)
   string(SUBSTRING "${dir}" 2 -1 dir)
-  get_filename_component(parent "${stage}${dir}" DIRECTORY)
-  file(MAKE_DIRECTORY "${parent}")
-  file(CREATE_LINK "${dir}" "${stage}${dir}" SYMBOLIC)
+  if(NOT EXISTS "${stage}${dir}")
+    get_filename_component(parent "${stage}${dir}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${dir}" "${stage}${dir}" SYMBOLIC)
+  endif()
 endforeach()
 file(MAKE_DIRECTORY "${WORK_DIR}/make")
 run(COMMAND make -f "${EXAMPLES_DIR}/Makefile" "CXX=${CXX}" "CC=${CC}" "PKG_CONFIG=${pkg_config}"

@@ -45,6 +45,9 @@ FILE_KEYS = ['container', 'container_name']
 failures = []
 # The exit status of a check that could not run in full (CTest's SKIP_RETURN_CODE).
 SKIPPED = 77
+# FFmpeg's programs a check runs besides the probe: where one is missing,
+# the check is skipped, saying which.
+NEEDS = {'ffprobe': ['ffprobe'], 'bad_files': ['ffmpeg'], 'audit': ['ffmpeg'], 'remedies': ['ffmpeg']}
 # Samples that are not media on purpose (unreadable: not media).
 NOT_MEDIA = 'samples/not-media/'
 
@@ -756,6 +759,10 @@ def main():
               'regenerate': regenerate}
     opts = parse_check_options(checks, expected=True)
     opts.skipped = None
+    missing = [tool for tool in NEEDS.get(opts.check, []) if not shutil.which(tool)]
+    if missing:
+        print('skipped: %s needs %s, not found (apt-get install ffmpeg)' % (opts.check, ' and '.join(missing)))
+        return SKIPPED
     checks[opts.check](opts)
     if opts.skipped and not failures:
         print('skipped: ' + opts.skipped)
