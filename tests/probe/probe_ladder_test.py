@@ -201,6 +201,9 @@ def check_ladders(opts):
         open(os.path.join(hostile, name), 'w').write(
             '#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n%s\n#EXTINF:2,\nseg.ts\n#EXT-X-ENDLIST\n' % first)
     open(os.path.join(hostile, 'live.m3u8'), 'w').write('#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nseg.ts\n')
+    for name, method in [('aes.m3u8', 'AES-128'), ('sample_aes.m3u8', 'SAMPLE-AES')]:
+        open(os.path.join(hostile, name), 'w').write(
+            '#EXTM3U\n#EXT-X-KEY:METHOD=%s,URI="key.bin"\n#EXTINF:2,\nseg.ts\n#EXT-X-ENDLIST\n' % method)
     p, files = probe(opts, ['-r', hostile])
     by_name = {f['rendition']['name']: f for f in files if f.get('rendition')}
     for name in ('relative.m3u8', 'absolute.m3u8', 'url.m3u8'):
@@ -213,6 +216,11 @@ def check_ladders(opts):
     if not live.get('rendition', {}).get('live') or [s['verdict'] for s in live.get('streams', [])] != \
             ['playable', 'playable']:
         fail('hostile: the live playlist is %r' % live)
+    aes, sample_aes = by_name.get('aes.m3u8', {}), by_name.get('sample_aes.m3u8', {})
+    if aes.get('readable') is not False or 'AES-128' not in (aes.get('problem') or ''):
+        fail('hostile: a playlist of whole encrypted segments is %r' % aes)
+    if not sample_aes.get('streams') or not any('SAMPLE-AES' in w for w in sample_aes.get('warnings', [])):
+        fail('hostile: a playlist of SAMPLE-AES segments is %r' % sample_aes)
     if any(f['file'].endswith('seg.ts') for f in files):
         fail('hostile: the segment the playlists name has a row of its own')
 

@@ -110,6 +110,7 @@ TEST(HlsPlaylist, ReadsAMediaPlaylistsMapSegmentsAndByteRanges) {
         "#EXT-X-MAP:URI=\"init_1.mp4\",BYTERANGE=\"720@0\"\n"
         "#EXTINF:1.0,\n#EXT-X-BYTERANGE:1000@720\nall.mp4\n"
         "#EXTINF:1.0,\n#EXT-X-BYTERANGE:500\nall.mp4\n"
+        "#EXT-X-KEY:METHOD=NONE\n#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"skd://k\",KEYFORMAT=\"identity\"\n"
         "#EXT-X-MAP:URI=\"init_2.mp4\"\n#EXTINF:1.0,\nnext.m4s\n#EXT-X-ENDLIST\n");
     probe::HlsPlaylist p = probe::parse_hls_playlist(text.view());
     ASSERT_TRUE(p.valid);
@@ -127,6 +128,7 @@ TEST(HlsPlaylist, ReadsAMediaPlaylistsMapSegmentsAndByteRanges) {
     EXPECT_EQ(p.segments[1].length, 500);
     EXPECT_EQ(p.segments[2].uri, "next.m4s");
     EXPECT_EQ(p.segments[2].length, -1);
+    EXPECT_EQ(p.key_method, "SAMPLE-AES");
 }
 
 TEST(HlsPlaylist, TellsALivePlaylistAndRefusesWhatIsNoPlaylist) {

@@ -146,7 +146,7 @@ HlsPlaylist parse_hls_playlist(std::string_view text) {
                 p.playlist_type = std::string(value);
             } else if (tag == "#EXT-X-KEY") {
                 std::string method = attribute(attributes(value), "METHOD");
-                if (!method.empty() && method != "NONE") p.encrypted = true;
+                if (p.key_method.empty() && !method.empty() && method != "NONE") p.key_method = method;
             }
             continue;
         }

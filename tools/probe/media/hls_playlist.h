@@ -43,7 +43,7 @@ struct HlsPlaylist {
     int first_segment_map = -1;    // the EXT-X-MAP in force for segments[0], -1 for none
     bool endlist = false;          // EXT-X-ENDLIST: the playlist is complete
     std::string playlist_type;     // EXT-X-PLAYLIST-TYPE: VOD, EVENT or ""
-    bool encrypted = false;        // an EXT-X-KEY other than METHOD=NONE
+    std::string key_method;        // the first EXT-X-KEY's METHOD other than NONE (AES-128, SAMPLE-AES), or ""
 };
 
 // Bounds on what one playlist may hold; past them the rest is not read and

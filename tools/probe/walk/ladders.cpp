@@ -202,7 +202,13 @@ struct Planner {
         job.facts.ladder = "hls";
         job.facts.live = is_live(p);
         job.facts.segments = static_cast<int>(p.segments.size());
-        if (p.encrypted) job.problem = "its segments are encrypted (EXT-X-KEY): not read";
+        // AES-128 encrypts whole segments: nothing of them is readable without
+        // the key.  SAMPLE-AES leaves the containers and parameter sets clear.
+        if (p.key_method == "AES-128")
+            job.problem = "its segments are encrypted whole (EXT-X-KEY METHOD=AES-128): not read";
+        else if (!p.key_method.empty())
+            job.warnings.push_back("its samples are encrypted (EXT-X-KEY METHOD=" + p.key_method +
+                                   "): the configuration is checked as it stands");
         if (!p.problem.empty()) job.warnings.push_back(entries[at].below + ": " + p.problem);
         if (p.first_segment_map >= 0)
             add_piece(job, at, p.maps[static_cast<size_t>(p.first_segment_map)], "initialisation section");
