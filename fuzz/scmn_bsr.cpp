@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The common media library's bit reader and the parsers' inline reads on it
+// The common media library's bit reader and the parsers' reader over it
 // (u(n), u(1), ue(v), se(v)), driven by an operation sequence and checked
 // against a model that counts consumed bits.  Input: byte 0 gives the
 // length of the data (at most the rest of the input), then the data, then
@@ -7,9 +7,8 @@
 // argument).  The range is a block of exactly its size.
 #include <vector>
 
-#include "bitstream/cached_read.h"
+#include "bitstream/bit_reader.h"
 #include "bitstream/emulation_refill.h"
-#include "bitstream/exp_golomb.h"
 #include "fuzz_input.h"
 #include "scmn.h"
 
@@ -144,30 +143,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 6:  // u(n) through the inline cached read, 1..32
-            got = read_u(&bsr, arg + 1);
+        case 6: {  // u(n) through the parsers' reader, 1..32, the record brought level after it
+            BitReader r = bit_reader(&bsr);
+            got = read_u(r, arg + 1);
+            bit_reader_record(r);
             if (plain) {
                 bool there = model.left() >= uint64_t(arg + 1);
                 uint32_t want = there ? model.take(arg + 1) : SCMN_BSR_NO_BITS;
                 if (!there) model.pos = model.total_bits;
                 expect(got == want, "read_u(n) gives what scmn_bsr_read(n) gives");
+                expect(r.overrun == !there, "read_u(n) marks the reader overrun when the bits are not there");
             }
             break;
+        }
         default:
             switch (arg >> 3) {
-            case 0:  // u(1) through the inline cached read
-                got = read_u1(&bsr);
+            case 0: {  // u(1) through the parsers' reader
+                BitReader r = bit_reader(&bsr);
+                got = read_u1(r);
+                bit_reader_record(r);
                 if (plain) {
                     uint32_t want = model.left() ? model.take(1) : SCMN_BSR_NO_BITS;
                     expect(got == want, "read_u1 gives what scmn_bsr_read1 gives");
                 }
                 break;
+            }
             case 1:
             case 2: {  // ue(v), se(v)
                 bool signed_code = (arg >> 3) == 2;
                 UeExpect want = plain ? expect_ue(model) : UeExpect{};
-                uint32_t k = signed_code ? 0 : read_ue(&bsr);
-                int32_t se = signed_code ? read_se(&bsr) : 0;
+                BitReader r = bit_reader(&bsr);
+                uint32_t k = signed_code ? 0 : read_ue(r);
+                int32_t se = signed_code ? read_se(r) : 0;
+                bit_reader_record(r);
                 if (!plain) break;
                 if (signed_code) {
                     expect(se == se_of(want.value) || (want.either && se == se_of(kUeNoBits)),

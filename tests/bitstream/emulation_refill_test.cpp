@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-// The emulation-prevention refill hook and Exp-Golomb reads shared by the
-// H.264 and HEVC checkers.
+// The emulation-prevention refill hook shared by the H.264 and HEVC
+// checkers, and the reader's Exp-Golomb reads through it.
 #include <gtest/gtest.h>
 
 #include "bit_writer.h"
 #include "bitstream/emulation_refill.h"
-#include "bitstream/exp_golomb.h"
+#include "bitstream/bit_reader.h"
 #include "heap_buffer.h"
 
 using svcp_test::BitWriter;
@@ -161,11 +161,13 @@ TEST(ExpGolomb, DecodesCodesThatStraddleRefills) {
         w.se(-7).se(7).se(0).se(-16383).trailing_bits();
         Payload p(w.data());
         scmn_bsr_skip(&p.bsr, lead);
-        for (uint32_t v : values) EXPECT_EQ(read_ue(&p.bsr), v) << "lead " << lead;
-        EXPECT_EQ(read_se(&p.bsr), -7);
-        EXPECT_EQ(read_se(&p.bsr), 7);
-        EXPECT_EQ(read_se(&p.bsr), 0);
-        EXPECT_EQ(read_se(&p.bsr), -16383);
+        BitReader r = bit_reader(&p.bsr);
+        for (uint32_t v : values) EXPECT_EQ(read_ue(r), v) << "lead " << lead;
+        EXPECT_EQ(read_se(r), -7);
+        EXPECT_EQ(read_se(r), 7);
+        EXPECT_EQ(read_se(r), 0);
+        EXPECT_EQ(read_se(r), -16383);
+        EXPECT_FALSE(r.overrun);
     }
 }
 
@@ -176,14 +178,18 @@ TEST(ExpGolomb, CodesThroughEmulationPreventionBytes) {
     std::vector<uint8_t> raw = svcp_test::escape_rbsp(rbsp);
     ASSERT_EQ(raw[2], 0x03);
     Payload p(raw);
-    EXPECT_EQ(scmn_bsr_read(&p.bsr, 16), 0u);
-    EXPECT_EQ(read_ue(&p.bsr), 254u);
-    EXPECT_EQ(read_ue(&p.bsr), 0u);
+    BitReader r = bit_reader(&p.bsr);
+    EXPECT_EQ(read_u(r, 16), 0u);
+    EXPECT_EQ(read_ue(r), 254u);
+    EXPECT_EQ(read_ue(r), 0u);
 }
 
 TEST(ExpGolomb, ExhaustedPayloadYieldsLargeValuesWithoutReadingPastIt) {
     Payload p({0x00, 0x00});
-    EXPECT_GT(read_ue(&p.bsr), 0xFFFFu);
+    BitReader r = bit_reader(&p.bsr);
+    EXPECT_EQ(read_ue(r), SCMN_BSR_NO_BITS - 1);
+    EXPECT_TRUE(r.overrun);
+    EXPECT_EQ(r.cache_bits, 0);
     EXPECT_EQ(p.bsr.cache_bits, 0);
 }
 

@@ -148,7 +148,9 @@ TEST(HevcSps, ParseOverAnEmptyPayloadKeepsTheSubLayerLoopsInsideTheArrays) {
     open_nal_payload(&bsr, nothing, 0);
     std::unique_ptr<_SVD_HEVC_CTX> ctx(new _SVD_HEVC_CTX);
     std::memset(ctx.get(), 0x5A, sizeof *ctx);
-    EXPECT_EQ(hevc::parse_seq_parameter_set(&bsr, ctx.get()), SVCP_OK);
+    BitReader r = bit_reader(&bsr);
+    EXPECT_EQ(hevc::parse_seq_parameter_set(r, ctx.get()), SVCP_OK);
+    EXPECT_TRUE(r.overrun);
     EXPECT_EQ(ctx->sps_max_sub_layers_minus1, 255);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(ctx->sub_layer_profile_present_flag[i], 0xFF) << i;

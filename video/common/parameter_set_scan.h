@@ -5,6 +5,7 @@
 #define SVCP_VIDEO_COMMON_PARAMETER_SET_SCAN_H
 
 #include "bitstream/annexb_walk.h"
+#include "bitstream/bit_reader.h"
 #include "bitstream/emulation_refill.h"
 #include "scmn.h"
 #include "svcp.h"
@@ -17,7 +18,7 @@ enum class NalKind {
     kPps,
 };
 
-// Each parse runs on a reader set up over one non-empty payload and returns
+// Each parse runs on a reader over one non-empty payload and returns
 // SVCP_OK when it accepts the set; a set not accepted stays wanted, so a
 // later one of its kind is tried.  Returns SVCP_OK once both are accepted;
 // otherwise family_error when any NAL unit acted on was met, else
@@ -40,10 +41,12 @@ int scan_parameter_sets(unsigned char* data, uint32_t size, AnnexBFormat format,
         const NalKind kind = kind_of(nal.header_byte);
         if (kind == NalKind::kSps && sps_wanted) {
             open_nal_payload(&bsr, data + nal.payload, nal.length);
-            if (parse_sps(&bsr) == SVCP_OK) sps_wanted = false;
+            BitReader r = bit_reader(&bsr);
+            if (parse_sps(r) == SVCP_OK) sps_wanted = false;
         } else if (kind == NalKind::kPps && pps_wanted) {
             open_nal_payload(&bsr, data + nal.payload, nal.length);
-            if (parse_pps(&bsr) == SVCP_OK) pps_wanted = false;
+            BitReader r = bit_reader(&bsr);
+            if (parse_pps(r) == SVCP_OK) pps_wanted = false;
         }
         if (!sps_wanted && !pps_wanted) return SVCP_OK;
     }

@@ -34,8 +34,8 @@ int svd_h264_check(unsigned char* data, unsigned int size, _SVD_H264_CTX* ctx) {
     clear_context(ctx);
     const int result = scan_parameter_sets(
         data, size, h264::kAnnexB, SVCP_H264_ERROR, h264::nal_kind,
-        [ctx](_SCMN_BSR* bsr) { return h264::parse_seq_parameter_set(bsr, &ctx->sps); },
-        [ctx](_SCMN_BSR* bsr) { return h264::parse_pic_parameter_set(bsr, &ctx->pps); });
+        [ctx](BitReader& r) { return h264::parse_seq_parameter_set(r, &ctx->sps); },
+        [ctx](BitReader& r) { return h264::parse_pic_parameter_set(r, &ctx->pps); });
     if (result != SVCP_OK) return result;
     const PictureSize picture = h264::derive_picture_size(ctx->sps);
     ctx->width = picture.width;

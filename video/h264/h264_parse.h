@@ -25,17 +25,19 @@ using syntax::ue;
 
 // seq_parameter_set_data() with vui_parameters() and hrd_parameters(), from
 // the first payload bit.
-int parse_seq_parameter_set(_SCMN_BSR* bsr, _SVD_H264_SPS* sps);
+int parse_seq_parameter_set(BitReader& r, _SVD_H264_SPS* sps);
 
 // pic_parameter_set_rbsp(), from the first payload bit.  Reads nothing of the
 // SPS.
-int parse_pic_parameter_set(_SCMN_BSR* bsr, _SVD_H264_PPS* pps);
+int parse_pic_parameter_set(BitReader& r, _SVD_H264_PPS* pps);
 
 // The scaling matrix of an SPS (eight lists) or a PPS (six or eight): the
 // `lists` scaling_list_present_flag values, each 1 followed by its
-// scaling_list(); lists 0..5 are the 4x4 lists, 6 and 7 the 8x8 ones.
-void parse_scaling_matrix(_SCMN_BSR* bsr, _SVD_H264_SPS* sps, int lists);
-void parse_scaling_matrix(_SCMN_BSR* bsr, _SVD_H264_PPS* pps, int lists);
+// scaling_list(); lists 0..5 are the 4x4 lists, 6 and 7 the 8x8 ones.  Out of
+// line, the reader going in and coming back by value, so that the parse's
+// own copy stays in its registers.
+BitReader parse_scaling_matrix(BitReader r, _SVD_H264_SPS* sps, int lists);
+BitReader parse_scaling_matrix(BitReader r, _SVD_H264_PPS* pps, int lists);
 
 // Frame width and height after the frame cropping rectangle, in luma samples.
 PictureSize derive_picture_size(const _SVD_H264_SPS& sps);

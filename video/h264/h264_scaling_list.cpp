@@ -18,13 +18,13 @@ constexpr uint8_t kZigZag8x8[64] = {
 };
 
 // One scaling_list() of 16 or 64 entries, stored in raster order.
-void parse_scaling_list(_SCMN_BSR* bsr, uint8_t* scaling_list, int size, uint8_t* use_default_scaling_matrix_flag) {
+__attribute__((always_inline)) inline void parse_scaling_list(BitReader& r, uint8_t* scaling_list, int size, uint8_t* use_default_scaling_matrix_flag) {
     const uint8_t* scan = size == 16 ? kZigZag4x4 : kZigZag8x8;
     uint32_t last_scale = 8;
     uint32_t next_scale = 8;
     for (int j = 0; j < size; ++j) {
         if (next_scale != 0) {
-            int32_t delta_scale = read_se(bsr);
+            int32_t delta_scale = read_se(r);
             // Modulo 256 in unsigned arithmetic: delta_scale is not range-tested.
             next_scale = (last_scale + static_cast<uint32_t>(delta_scale) + 256u) & 0xFFu;
             *use_default_scaling_matrix_flag = (j == 0 && next_scale == 0) ? 1 : 0;
@@ -36,25 +36,26 @@ void parse_scaling_list(_SCMN_BSR* bsr, uint8_t* scaling_list, int size, uint8_t
 }
 
 template <typename ParameterSet>
-void parse_lists(_SCMN_BSR* bsr, ParameterSet* set, uint8_t* scaling_list_present_flag, int lists) {
+BitReader parse_lists(BitReader r, ParameterSet* set, uint8_t* scaling_list_present_flag, int lists) {
     for (int i = 0; i < lists; ++i) {
-        flag(bsr, scaling_list_present_flag[i]);
+        flag(r, scaling_list_present_flag[i]);
         if (scaling_list_present_flag[i] != 1) continue;
         if (i < 6)
-            parse_scaling_list(bsr, set->ScalingList4x4[i], 16, &set->UseDefaultScalingMatrix4x4Flag[i]);
+            parse_scaling_list(r, set->ScalingList4x4[i], 16, &set->UseDefaultScalingMatrix4x4Flag[i]);
         else
-            parse_scaling_list(bsr, set->ScalingList8x8[i - 6], 64, &set->UseDefaultScalingMatrix8x8Flag[i - 6]);
+            parse_scaling_list(r, set->ScalingList8x8[i - 6], 64, &set->UseDefaultScalingMatrix8x8Flag[i - 6]);
     }
+    return r;
 }
 
 }  // namespace
 
-void parse_scaling_matrix(_SCMN_BSR* bsr, _SVD_H264_SPS* sps, int lists) {
-    parse_lists(bsr, sps, sps->seq_scaling_list_present_flag, lists);
+BitReader parse_scaling_matrix(BitReader r, _SVD_H264_SPS* sps, int lists) {
+    return parse_lists(r, sps, sps->seq_scaling_list_present_flag, lists);
 }
 
-void parse_scaling_matrix(_SCMN_BSR* bsr, _SVD_H264_PPS* pps, int lists) {
-    parse_lists(bsr, pps, pps->pic_scaling_list_present_flag, lists);
+BitReader parse_scaling_matrix(BitReader r, _SVD_H264_PPS* pps, int lists) {
+    return parse_lists(r, pps, pps->pic_scaling_list_present_flag, lists);
 }
 
 }  // namespace h264

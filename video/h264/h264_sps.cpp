@@ -24,16 +24,12 @@ constexpr ByteSet kChromaFormatProfileSet = byte_set(kChromaFormatProfiles);
 constexpr uint32_t kExtendedSar = 255;
 constexpr int kSeqScalingLists = 8;
 
-// Out of line, on the record brought up to date: called for the NAL and the
-// VCL parameters alike.
-int parse_hrd_parameters(_SCMN_BSR* bsr) {
-    NalReader r = nal_reader(bsr);
+// Inline at both its calls (the NAL and the VCL parameters), so that the
+// parse's reader stays in its registers.
+__attribute__((always_inline)) inline int parse_hrd_parameters(BitReader& r) {
     // 0..31 in H.264; a larger value would drive the loop from the stream.
     uint32_t cpb_cnt_minus1;
-    if (!ue(r, cpb_cnt_minus1, 0, 31)) {
-        nal_record(r);
-        return SVCP_H264_ERROR;
-    }
+    if (!ue(r, cpb_cnt_minus1, 0, 31)) return SVCP_H264_ERROR;
     skip_bits(r, 8);  // bit_rate_scale, cpb_size_scale
     for (uint32_t i = 0; i <= cpb_cnt_minus1; ++i) {
         read_ue(r);       // bit_rate_value_minus1
@@ -43,17 +39,10 @@ int parse_hrd_parameters(_SCMN_BSR* bsr) {
     // initial_cpb_removal_delay_length_minus1, cpb_removal_delay_length_minus1,
     // dpb_output_delay_length_minus1, time_offset_length
     skip_bits(r, 20);
-    nal_record(r);
     return SVCP_OK;
 }
 
-__attribute__((always_inline)) inline int parse_hrd_parameters(NalReader& r) {
-    const int result = parse_hrd_parameters(nal_record(r));
-    nal_reload(r);
-    return result;
-}
-
-__attribute__((always_inline)) inline int parse_vui_parameters(NalReader& r, _SVD_H264_SPS* sps) {
+__attribute__((always_inline)) inline int parse_vui_parameters(BitReader& r, _SVD_H264_SPS* sps) {
     flag(r, sps->aspect_ratio_info_present_flag);
     if (sps->aspect_ratio_info_present_flag == 1) {
         u(r, sps->aspect_ratio_idc, 8);
@@ -104,7 +93,7 @@ __attribute__((always_inline)) inline int parse_vui_parameters(NalReader& r, _SV
 }
 
 // The chroma_format_idc .. scaling matrix part that only the high profiles code.
-__attribute__((always_inline)) inline int parse_chroma_format_and_scaling(NalReader& r, _SVD_H264_SPS* sps) {
+__attribute__((always_inline)) inline int parse_chroma_format_and_scaling(BitReader& r, _SVD_H264_SPS* sps) {
     if (!ue(r, sps->chroma_format_idc, 0, 3)) return SVCP_H264_ERROR;
     if (sps->chroma_format_idc == 3) flag(r, sps->separate_colour_plane_flag);
     if (!ue(r, sps->bit_depth_luma_minus8, 0, 4)) return SVCP_H264_ERROR;
@@ -112,14 +101,11 @@ __attribute__((always_inline)) inline int parse_chroma_format_and_scaling(NalRea
     flag(r, sps->qpprime_y_zero_transform_bypass_flag);
     flag(r, sps->seq_scaling_matrix_present_flag);
     // Eight lists whatever chroma_format_idc is.
-    if (sps->seq_scaling_matrix_present_flag == 1) {
-        parse_scaling_matrix(nal_record(r), sps, kSeqScalingLists);
-        nal_reload(r);
-    }
+    if (sps->seq_scaling_matrix_present_flag == 1) r = parse_scaling_matrix(r, sps, kSeqScalingLists);
     return SVCP_OK;
 }
 
-__attribute__((always_inline)) inline int parse_seq_parameter_set_data(NalReader& r, _SVD_H264_SPS* sps) {
+__attribute__((always_inline)) inline int parse_seq_parameter_set_data(BitReader& r, _SVD_H264_SPS* sps) {
     // profile_idc, constraint_set0..5_flag, reserved_zero_2bits, level_idc in
     // one read: a payload cut inside them gives the all-ones profile_idc.
     const uint32_t head = read_u(r, 24);
@@ -170,10 +156,12 @@ __attribute__((always_inline)) inline int parse_seq_parameter_set_data(NalReader
 
 }  // namespace
 
-int parse_seq_parameter_set(_SCMN_BSR* bsr, _SVD_H264_SPS* sps) {
-    NalReader r = nal_reader(bsr);
+// On a copy of the scan's reader, which no call takes by reference: the
+// compiler keeps it in registers through the parse.
+int parse_seq_parameter_set(BitReader& reader, _SVD_H264_SPS* sps) {
+    BitReader r = reader;
     const int result = parse_seq_parameter_set_data(r, sps);
-    nal_record(r);
+    reader = r;
     return result;
 }
 

@@ -35,8 +35,8 @@ int svd_hevc_check(unsigned char* data, unsigned int size, _SVD_HEVC_CTX* ctx) {
     clear_context(ctx);
     const int result = scan_parameter_sets(
         data, size, hevc::kAnnexB, SVCP_HEVC_ERROR, hevc::nal_kind,
-        [ctx](_SCMN_BSR* bsr) { return hevc::parse_seq_parameter_set(bsr, ctx); },
-        [ctx](_SCMN_BSR* bsr) { return hevc::parse_pic_parameter_set(bsr, ctx); });
+        [ctx](BitReader& r) { return hevc::parse_seq_parameter_set(r, ctx); },
+        [ctx](BitReader& r) { return hevc::parse_pic_parameter_set(r, ctx); });
     if (result != SVCP_OK) return result;
     const PictureSize picture = hevc::derive_picture_size(*ctx);
     ctx->width = picture.width;

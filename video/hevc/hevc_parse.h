@@ -23,26 +23,26 @@ using syntax::ue;
 // element whatever it holds, and counts as parsed.
 
 // seq_parameter_set_rbsp() up to the sub-layer ordering information.
-int parse_seq_parameter_set(_SCMN_BSR* bsr, _SVD_HEVC_CTX* ctx);
+int parse_seq_parameter_set(BitReader& r, _SVD_HEVC_CTX* ctx);
 
 // profile_tier_level(1, sps_max_sub_layers_minus1) of the SPS.
-int parse_profile_tier_level(_SCMN_BSR* bsr, _SVD_HEVC_CTX* ctx, uint32_t max_sub_layers_minus1);
+int parse_profile_tier_level(BitReader& r, _SVD_HEVC_CTX* ctx, uint32_t max_sub_layers_minus1);
 
 // pic_parameter_set_rbsp() up to pps_extension_present_flag.
-int parse_pic_parameter_set(_SCMN_BSR* bsr, _SVD_HEVC_CTX* ctx);
+int parse_pic_parameter_set(BitReader& r, _SVD_HEVC_CTX* ctx);
 
 // scaling_list_data() of the PPS.
-int parse_scaling_list_data(_SCMN_BSR* bsr, _SVD_HEVC_CTX* ctx);
+int parse_scaling_list_data(BitReader& r, _SVD_HEVC_CTX* ctx);
 
 // Displayed picture size: the coded size less the conformance window.
 PictureSize derive_picture_size(const _SVD_HEVC_CTX& ctx);
 
 // The *_reserved_zero_44bits elements, read as u(16), u(16), u(12), first
 // bit read in bit 43.
-inline uint64_t read_reserved_zero_44bits(_SCMN_BSR* bsr) {
-    uint64_t hi = read_u(bsr, 16) & 0xFFFFu;
-    uint64_t mid = read_u(bsr, 16) & 0xFFFFu;
-    uint64_t lo = read_u(bsr, 12) & 0xFFFu;
+inline uint64_t read_reserved_zero_44bits(BitReader& r) {
+    uint64_t hi = read_u(r, 16) & 0xFFFFu;
+    uint64_t mid = read_u(r, 16) & 0xFFFFu;
+    uint64_t lo = read_u(r, 12) & 0xFFFu;
     return (hi << 28) | (mid << 12) | lo;
 }
 

@@ -15,81 +15,81 @@ constexpr int kMaxCoefNum = 64;
 
 }  // namespace
 
-int parse_scaling_list_data(_SCMN_BSR* bsr, _SVD_HEVC_CTX* ctx) {
+int parse_scaling_list_data(BitReader& r, _SVD_HEVC_CTX* ctx) {
     for (int size_id = 0; size_id < kSizeIds; ++size_id) {
         int matrices = size_id == 3 ? kMatrixIds32x32 : kMatrixIds;
         for (int matrix_id = 0; matrix_id < matrices; ++matrix_id) {
             uint8_t& pred_mode_flag = ctx->scaling_list_pred_mode_flag[size_id][matrix_id];
-            u(bsr, pred_mode_flag, 1);
+            u(r, pred_mode_flag, 1);
             if (pred_mode_flag == 0) {
-                ue(bsr, ctx->scaling_list_pred_matrix_id_delta[size_id][matrix_id]);
+                ue(r, ctx->scaling_list_pred_matrix_id_delta[size_id][matrix_id]);
             } else if (pred_mode_flag == 1) {
                 int coef_num = 1 << (4 + (size_id << 1));
                 if (coef_num > kMaxCoefNum) coef_num = kMaxCoefNum;
-                if (size_id > 1) se(bsr, ctx->scaling_list_dc_coef_minus8[size_id - 2][matrix_id]);
+                if (size_id > 1) se(r, ctx->scaling_list_dc_coef_minus8[size_id - 2][matrix_id]);
                 // Only the last scaling_list_delta_coef is kept.
-                for (int i = 0; i < coef_num; ++i) se(bsr, ctx->scaling_list_delta_coef);
+                for (int i = 0; i < coef_num; ++i) se(r, ctx->scaling_list_delta_coef);
             }
         }
     }
     return SVCP_OK;
 }
 
-int parse_pic_parameter_set(_SCMN_BSR* bsr, _SVD_HEVC_CTX* ctx) {
-    ue(bsr, ctx->pps_pic_parameter_set_id);
-    ue(bsr, ctx->pps_seq_parameter_set_id);
-    u(bsr, ctx->dependent_slice_segments_enabled_flag, 1);
-    u(bsr, ctx->output_flag_present_flag, 1);
-    u(bsr, ctx->num_extra_slice_header_bits, 3);
-    u(bsr, ctx->sign_data_hiding_enabled_flag, 1);
-    u(bsr, ctx->cabac_init_present_flag, 1);
-    ue(bsr, ctx->num_ref_idx_l0_default_active_minus1);
-    ue(bsr, ctx->num_ref_idx_l1_default_active_minus1);
-    se(bsr, ctx->init_qp_minus26);
-    u(bsr, ctx->constrained_intra_pred_flag, 1);
-    u(bsr, ctx->transform_skip_enabled_flag, 1);
-    u(bsr, ctx->cu_qp_delta_enabled_flag, 1);
-    if (ctx->cu_qp_delta_enabled_flag == 1) ue(bsr, ctx->diff_cu_qp_delta_depth);
-    se(bsr, ctx->pps_cb_qp_offset);
-    se(bsr, ctx->pps_cr_qp_offset);
-    u(bsr, ctx->pps_slice_chroma_qp_offsets_present_flag, 1);
-    u(bsr, ctx->weighted_pred_flag, 1);
-    u(bsr, ctx->weighted_bipred_flag, 1);
-    u(bsr, ctx->transquant_bypass_enabled_flag, 1);
-    u(bsr, ctx->tiles_enabled_flag, 1);
-    u(bsr, ctx->entropy_coding_sync_enabled_flag, 1);
+int parse_pic_parameter_set(BitReader& r, _SVD_HEVC_CTX* ctx) {
+    ue(r, ctx->pps_pic_parameter_set_id);
+    ue(r, ctx->pps_seq_parameter_set_id);
+    u(r, ctx->dependent_slice_segments_enabled_flag, 1);
+    u(r, ctx->output_flag_present_flag, 1);
+    u(r, ctx->num_extra_slice_header_bits, 3);
+    u(r, ctx->sign_data_hiding_enabled_flag, 1);
+    u(r, ctx->cabac_init_present_flag, 1);
+    ue(r, ctx->num_ref_idx_l0_default_active_minus1);
+    ue(r, ctx->num_ref_idx_l1_default_active_minus1);
+    se(r, ctx->init_qp_minus26);
+    u(r, ctx->constrained_intra_pred_flag, 1);
+    u(r, ctx->transform_skip_enabled_flag, 1);
+    u(r, ctx->cu_qp_delta_enabled_flag, 1);
+    if (ctx->cu_qp_delta_enabled_flag == 1) ue(r, ctx->diff_cu_qp_delta_depth);
+    se(r, ctx->pps_cb_qp_offset);
+    se(r, ctx->pps_cr_qp_offset);
+    u(r, ctx->pps_slice_chroma_qp_offsets_present_flag, 1);
+    u(r, ctx->weighted_pred_flag, 1);
+    u(r, ctx->weighted_bipred_flag, 1);
+    u(r, ctx->transquant_bypass_enabled_flag, 1);
+    u(r, ctx->tiles_enabled_flag, 1);
+    u(r, ctx->entropy_coding_sync_enabled_flag, 1);
 
     if (ctx->tiles_enabled_flag == 1) {
-        ue(bsr, ctx->num_tile_columns_minus1);
-        ue(bsr, ctx->num_tile_rows_minus1);
-        u(bsr, ctx->uniform_spacing_flag, 1);
+        ue(r, ctx->num_tile_columns_minus1);
+        ue(r, ctx->num_tile_rows_minus1);
+        u(r, ctx->uniform_spacing_flag, 1);
         if (ctx->uniform_spacing_flag == 0) {
             // The 8-bit stored counts drive the loops: at most 254 of the
             // 1024 entries are written.
-            for (int i = 0; i < ctx->num_tile_columns_minus1; ++i) ue(bsr, ctx->column_width_minus1[i]);
-            for (int i = 0; i < ctx->num_tile_rows_minus1; ++i) ue(bsr, ctx->row_height_minus1[i]);
+            for (int i = 0; i < ctx->num_tile_columns_minus1; ++i) ue(r, ctx->column_width_minus1[i]);
+            for (int i = 0; i < ctx->num_tile_rows_minus1; ++i) ue(r, ctx->row_height_minus1[i]);
         }
-        u(bsr, ctx->loop_filter_across_tiles_enabled_flag, 1);
+        u(r, ctx->loop_filter_across_tiles_enabled_flag, 1);
     }
 
-    u(bsr, ctx->pps_loop_filter_across_slices_enabled_flag, 1);
-    u(bsr, ctx->deblocking_filter_control_present_flag, 1);
+    u(r, ctx->pps_loop_filter_across_slices_enabled_flag, 1);
+    u(r, ctx->deblocking_filter_control_present_flag, 1);
     if (ctx->deblocking_filter_control_present_flag == 1) {
-        u(bsr, ctx->deblocking_filter_override_enabled_flag, 1);
-        u(bsr, ctx->pps_deblocking_filter_disabled_flag, 1);
+        u(r, ctx->deblocking_filter_override_enabled_flag, 1);
+        u(r, ctx->pps_deblocking_filter_disabled_flag, 1);
         if (ctx->pps_deblocking_filter_disabled_flag == 0) {
-            se(bsr, ctx->pps_beta_offset_div2);
-            se(bsr, ctx->pps_tc_offset_div2);
+            se(r, ctx->pps_beta_offset_div2);
+            se(r, ctx->pps_tc_offset_div2);
         }
     }
 
-    u(bsr, ctx->pps_scaling_list_data_present_flag, 1);
-    if (ctx->pps_scaling_list_data_present_flag == 1) parse_scaling_list_data(bsr, ctx);
+    u(r, ctx->pps_scaling_list_data_present_flag, 1);
+    if (ctx->pps_scaling_list_data_present_flag == 1) parse_scaling_list_data(r, ctx);
 
-    u(bsr, ctx->lists_modification_present_flag, 1);
-    ue(bsr, ctx->log2_parallel_merge_level_minus2);
-    u(bsr, ctx->slice_segment_header_extension_present_flag, 1);
-    u(bsr, ctx->pps_extension_flag, 1);
+    u(r, ctx->lists_modification_present_flag, 1);
+    ue(r, ctx->log2_parallel_merge_level_minus2);
+    u(r, ctx->slice_segment_header_extension_present_flag, 1);
+    u(r, ctx->pps_extension_flag, 1);
     return SVCP_OK;
 }
 

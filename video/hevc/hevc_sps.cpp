@@ -16,74 +16,74 @@ constexpr int kCompatibilityFlags = 32;
 
 }  // namespace
 
-int parse_profile_tier_level(_SCMN_BSR* bsr, _SVD_HEVC_CTX* ctx, uint32_t max_sub_layers_minus1) {
-    u(bsr, ctx->general_profile_space, 2);
-    u(bsr, ctx->general_tier_flag, 1);
-    u(bsr, ctx->general_profile_idc, 5);
-    for (int j = 0; j < kCompatibilityFlags; ++j) u(bsr, ctx->general_profile_compatibility_flag[j], 1);
-    u(bsr, ctx->general_progressive_source_flag, 1);
-    u(bsr, ctx->general_interlaced_source_flag, 1);
-    u(bsr, ctx->general_non_packed_constraint_flag, 1);
-    u(bsr, ctx->general_frame_only_constraint_flag, 1);
-    ctx->general_reserved_zero_44bits = read_reserved_zero_44bits(bsr);
-    u(bsr, ctx->general_level_idc, 8);
+int parse_profile_tier_level(BitReader& r, _SVD_HEVC_CTX* ctx, uint32_t max_sub_layers_minus1) {
+    u(r, ctx->general_profile_space, 2);
+    u(r, ctx->general_tier_flag, 1);
+    u(r, ctx->general_profile_idc, 5);
+    for (int j = 0; j < kCompatibilityFlags; ++j) u(r, ctx->general_profile_compatibility_flag[j], 1);
+    u(r, ctx->general_progressive_source_flag, 1);
+    u(r, ctx->general_interlaced_source_flag, 1);
+    u(r, ctx->general_non_packed_constraint_flag, 1);
+    u(r, ctx->general_frame_only_constraint_flag, 1);
+    ctx->general_reserved_zero_44bits = read_reserved_zero_44bits(r);
+    u(r, ctx->general_level_idc, 8);
 
     if (max_sub_layers_minus1 == 0) return SVCP_OK;
     // The loops run to max - 1 <= 6, inside the seven-entry arrays.
     for (uint32_t i = 0; i < max_sub_layers_minus1; ++i) {
-        u(bsr, ctx->sub_layer_profile_present_flag[i], 1);
-        u(bsr, ctx->sub_layer_level_present_flag[i], 1);
+        u(r, ctx->sub_layer_profile_present_flag[i], 1);
+        u(r, ctx->sub_layer_level_present_flag[i], 1);
     }
-    for (uint32_t i = max_sub_layers_minus1; i <= kReservedZero2BitsLast; ++i) u(bsr, ctx->reserved_zero_2bits[i], 2);
+    for (uint32_t i = max_sub_layers_minus1; i <= kReservedZero2BitsLast; ++i) u(r, ctx->reserved_zero_2bits[i], 2);
 
     for (uint32_t i = 0; i < max_sub_layers_minus1; ++i) {
         if (ctx->sub_layer_profile_present_flag[i] == 1) {
-            u(bsr, ctx->sub_layer_profile_space[i], 2);
-            u(bsr, ctx->sub_layer_tier_flag[i], 1);
-            u(bsr, ctx->sub_layer_profile_idc[i], 5);
-            for (int j = 0; j < kCompatibilityFlags; ++j) u(bsr, ctx->sub_layer_profile_compatibility_flag[i][j], 1);
-            u(bsr, ctx->sub_layer_progressive_source_flag[i], 1);
-            u(bsr, ctx->sub_layer_interlaced_source_flag[i], 1);
-            u(bsr, ctx->sub_layer_non_packed_constraint_flag[i], 1);
-            u(bsr, ctx->sub_layer_frame_only_constraint_flag[i], 1);
-            ctx->sub_layer_reserved_zero_44bits[i] = read_reserved_zero_44bits(bsr);
+            u(r, ctx->sub_layer_profile_space[i], 2);
+            u(r, ctx->sub_layer_tier_flag[i], 1);
+            u(r, ctx->sub_layer_profile_idc[i], 5);
+            for (int j = 0; j < kCompatibilityFlags; ++j) u(r, ctx->sub_layer_profile_compatibility_flag[i][j], 1);
+            u(r, ctx->sub_layer_progressive_source_flag[i], 1);
+            u(r, ctx->sub_layer_interlaced_source_flag[i], 1);
+            u(r, ctx->sub_layer_non_packed_constraint_flag[i], 1);
+            u(r, ctx->sub_layer_frame_only_constraint_flag[i], 1);
+            ctx->sub_layer_reserved_zero_44bits[i] = read_reserved_zero_44bits(r);
         }
-        if (ctx->sub_layer_level_present_flag[i] == 1) u(bsr, ctx->sub_layer_level_idc[i], 8);
+        if (ctx->sub_layer_level_present_flag[i] == 1) u(r, ctx->sub_layer_level_idc[i], 8);
     }
     return SVCP_OK;
 }
 
-int parse_seq_parameter_set(_SCMN_BSR* bsr, _SVD_HEVC_CTX* ctx) {
-    u(bsr, ctx->sps_video_parameter_set_id, 4);
-    u(bsr, ctx->sps_max_sub_layers_minus1, 3);
+int parse_seq_parameter_set(BitReader& r, _SVD_HEVC_CTX* ctx) {
+    u(r, ctx->sps_video_parameter_set_id, 4);
+    u(r, ctx->sps_max_sub_layers_minus1, 3);
     // u(3) from the payload's first byte, which the scan never hands over
     // empty: 0..7, and the clamp does not fire.  It stands because the value
     // drives every sub-layer loop below, and a reader over nothing would
     // store the all-ones value, 255.
     uint32_t max = ctx->sps_max_sub_layers_minus1;
     if (max > kMaxSubLayersMinus1) max = kMaxSubLayersMinus1;
-    u(bsr, ctx->sps_temporal_id_nesting_flag, 1);
+    u(r, ctx->sps_temporal_id_nesting_flag, 1);
 
-    parse_profile_tier_level(bsr, ctx, max);
+    parse_profile_tier_level(r, ctx, max);
 
-    ue(bsr, ctx->sps_seq_parameter_set_id);
-    ue(bsr, ctx->chroma_format_idc);
-    if (ctx->chroma_format_idc == 3) u(bsr, ctx->separate_colour_plane_flag, 1);
-    ue(bsr, ctx->pic_width_in_luma_samples);
-    ue(bsr, ctx->pic_height_in_luma_samples);
+    ue(r, ctx->sps_seq_parameter_set_id);
+    ue(r, ctx->chroma_format_idc);
+    if (ctx->chroma_format_idc == 3) u(r, ctx->separate_colour_plane_flag, 1);
+    ue(r, ctx->pic_width_in_luma_samples);
+    ue(r, ctx->pic_height_in_luma_samples);
 
-    u(bsr, ctx->conformance_window_flag, 1);
+    u(r, ctx->conformance_window_flag, 1);
     if (ctx->conformance_window_flag == 1) {
-        ue(bsr, ctx->conf_win_left_offset);
-        ue(bsr, ctx->conf_win_right_offset);
-        ue(bsr, ctx->conf_win_top_offset);
-        ue(bsr, ctx->conf_win_bottom_offset);
+        ue(r, ctx->conf_win_left_offset);
+        ue(r, ctx->conf_win_right_offset);
+        ue(r, ctx->conf_win_top_offset);
+        ue(r, ctx->conf_win_bottom_offset);
     }
-    ue(bsr, ctx->bit_depth_luma_minus8);
-    ue(bsr, ctx->bit_depth_chroma_minus8);
-    ue(bsr, ctx->log2_max_pic_order_cnt_lsb_minus4);
+    ue(r, ctx->bit_depth_luma_minus8);
+    ue(r, ctx->bit_depth_chroma_minus8);
+    ue(r, ctx->log2_max_pic_order_cnt_lsb_minus4);
 
-    u(bsr, ctx->sps_sub_layer_ordering_info_present_flag, 1);
+    u(r, ctx->sps_sub_layer_ordering_info_present_flag, 1);
     // Without the flag only the highest sub-layer's entry is coded; nothing
     // is inferred for the others.
     uint32_t first = ctx->sps_sub_layer_ordering_info_present_flag == 1 ? 0 : max;
@@ -92,14 +92,14 @@ int parse_seq_parameter_set(_SCMN_BSR* bsr, _SVD_HEVC_CTX* ctx) {
             // A damaged sps_max_sub_layers_minus1 of 7 codes an eighth entry
             // that the seven-entry arrays have no room for: it is read and
             // dropped.
-            read_ue(bsr);  // sps_max_dec_pic_buffering_minus1
-            read_ue(bsr);  // sps_max_num_reorder_pics
-            read_ue(bsr);  // sps_max_latency_increase_plus1
+            read_ue(r);  // sps_max_dec_pic_buffering_minus1
+            read_ue(r);  // sps_max_num_reorder_pics
+            read_ue(r);  // sps_max_latency_increase_plus1
             continue;
         }
-        ue(bsr, ctx->sps_max_dec_pic_buffering_minus1[i]);
-        ue(bsr, ctx->sps_max_num_reorder_pics[i]);
-        ue(bsr, ctx->sps_max_latency_increase_plus1[i]);
+        ue(r, ctx->sps_max_dec_pic_buffering_minus1[i]);
+        ue(r, ctx->sps_max_num_reorder_pics[i]);
+        ue(r, ctx->sps_max_latency_increase_plus1[i]);
     }
     return SVCP_OK;
 }

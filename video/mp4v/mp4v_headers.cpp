@@ -14,7 +14,7 @@ constexpr uint32_t kUserDataKept = 256;
 constexpr uint32_t kVideoId = 1;
 constexpr uint32_t kStillTextureId = 2;
 
-void parse_video_signal_type(ZeroPastEndReader& b) {
+void parse_video_signal_type(BitReader& b) {
     if (read_bits(b, 1) == 0) return;  // video_signal_type
     read_bits(b, 3);                   // video_format
     read_bits(b, 1);                   // video_range
@@ -27,9 +27,9 @@ void parse_video_signal_type(ZeroPastEndReader& b) {
 
 }  // namespace
 
-int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
+int parse_visual_object_sequence(BitReader& reader, _SVD_SMP4VD_CTX* ctx) {
     uint32_t profile_and_level_indication = read_u(reader, 8);
-    if (profile_and_level_indication == SCMN_BSR_NO_BITS) return SVCP_MP4V_MALFORMED;
+    if (reader.overrun) return SVCP_MP4V_MALFORMED;
     ctx->profile = profile_and_level_indication;
     ctx->level = profile_and_level_indication;
     // Refused here, not by the capability check: callers see these as SVCP_MP4V_ERROR, not SVCP_REFUSED.
@@ -54,8 +54,8 @@ int parse_user_data(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX*
     return SVCP_OK;
 }
 
-int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    ZeroPastEndReader b = zero_past_end_reader(reader);
+int parse_visual_object(BitReader& reader, _SVD_SMP4VD_CTX* ctx) {
+    BitReader b = reader;
     if (read_bits(b, 1) == 1) {  // is_visual_object_identifier
         uint32_t verid_and_priority = read_bits(b, 7);
         ctx->visual_object_verid = static_cast<uint8_t>(verid_and_priority >> 3);
@@ -69,11 +69,13 @@ int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
     return SVCP_OK;
 }
 
-int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
-    scmn_bsr_skip(reader, 22);  // short_video_start_marker
-    read_u(reader, 8);          // temporal_reference
-    read_u(reader, 2);          // marker_bit, zero_bit (tested by the scan)
-    read_u(reader, 3);          // split_screen_indicator, document_camera_indicator, full_picture_freeze_release
+// The reads past the end give the reader's all-ones value: source_format 7
+// (extended PTYPE), no size.
+int parse_short_video_header(BitReader& reader, _SVD_SMP4VD_CTX* ctx) {
+    skip_bits(reader, 22);  // short_video_start_marker
+    read_u(reader, 8);      // temporal_reference
+    read_u(reader, 2);      // marker_bit, zero_bit (tested by the scan)
+    read_u(reader, 3);      // split_screen_indicator, document_camera_indicator, full_picture_freeze_release
     uint32_t source_format = read_u(reader, 3);
     SourceFormatSize size = source_format_size_for(source_format);
     ctx->width = size.width;

@@ -14,7 +14,6 @@
 
 namespace mp4v {
 
-using syntax::u;
 
 // The code svd_parse_bs_head is given for an H.263 picture header.
 constexpr int kShortVideoHeaderCode = 0x8002;
@@ -47,26 +46,36 @@ constexpr size_t kVolBlockBegin = offsetof(_SVD_SMP4VD_CTX, video_object_layer_v
 constexpr size_t kVolBlockEnd = offsetof(_SVD_SMP4VD_CTX, visual_object_verid);
 static_assert(kVolBlockEnd - kVolBlockBegin == 68, "video object layer block");
 
-// One header segment read element by element under the 0-past-the-end rule
-// (ZeroPastEndReader): a bit past the segment reads as 0 and marks the
-// segment truncated, so the reader's all-ones "no bits" value never becomes
-// a syntax element.
+// Past the end of a segment a bit reads as 0 here, not as the reader's
+// all-ones value, so that the all-ones value never becomes a syntax element
+// (a missing is_visual_object_identifier is 0, not 1); the reader's overrun
+// marks the segment truncated.  Every read is of 16 bits at most, so the
+// all-ones value is never data, and on the straight path the compiler drops
+// the test.  Forced inline, as the reader's reads are: the reader stays in
+// the registers of the parse only while no call takes it by reference.
+__attribute__((always_inline)) inline uint32_t read_bits(BitReader& b, int n) {
+    const uint32_t v = read_u(b, n);
+    return v == SCMN_BSR_NO_BITS ? 0 : v;
+}
+
+// u(n) into a field under that rule.
+template <typename Field>
+__attribute__((always_inline)) inline void u(BitReader& b, Field& field, int n) {
+    field = static_cast<Field>(read_bits(b, n));
+}
 
 // marker_bit: a missing bit is no marker.
-inline bool read_marker_bit(ZeroPastEndReader& b) { return read_bits(b, 1) == 1; }
-
-// No bit left to load or cached.
-inline bool reader_exhausted(const ZeroPastEndReader& b) { return b.bsr->cur > b.bsr->end && b.cache_bits == 0; }
+__attribute__((always_inline)) inline bool read_marker_bit(BitReader& b) { return read_bits(b, 1) == 1; }
 
 // Each header parse reads from the first bit after its 32-bit start code
 // (parse_short_video_header from the short_video_start_marker).
 // parse_user_data reads its segment in place: `length` bytes from the first
 // byte after the start code, ended as the scan ends a segment.
-int parse_visual_object_sequence(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
+int parse_visual_object_sequence(BitReader& reader, _SVD_SMP4VD_CTX* ctx);
 int parse_user_data(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx);
-int parse_visual_object(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
-int parse_short_video_header(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
-int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx);
+int parse_visual_object(BitReader& reader, _SVD_SMP4VD_CTX* ctx);
+int parse_short_video_header(BitReader& reader, _SVD_SMP4VD_CTX* ctx);
+int parse_video_object_layer(BitReader& reader, _SVD_SMP4VD_CTX* ctx);
 
 }  // namespace mp4v
 

@@ -25,34 +25,35 @@ constexpr uint32_t kExtendedPar = 15;
 constexpr int kQuantMatrixSize = 64;
 
 // The reader's cache stays in registers only while no call takes the reader
-// by reference, so the helpers below that the compiler would leave out of
-// line are forced inline.
+// by reference, so the helpers and groups below that the compiler would
+// leave out of line are forced inline.
+#define SVCP_VOL_PART __attribute__((always_inline)) inline
 
 // intra_quant_mat / nonintra_quant_mat: up to 64 values in zigzag order, a
 // value of 0 ending the list early.  Read to move past them only.
-__attribute__((always_inline)) inline void parse_quant_mat(ZeroPastEndReader& b) {
+SVCP_VOL_PART void parse_quant_mat(BitReader& b) {
     for (int i = 0; i < kQuantMatrixSize; ++i)
         if (read_bits(b, 8) == 0) return;
 }
 
-int parse_quant_matrices(ZeroPastEndReader& b, uint32_t video_object_layer_shape) {
+SVCP_VOL_PART int parse_quant_matrices(BitReader& b, uint32_t video_object_layer_shape) {
     if (read_bits(b, 1) == 1) parse_quant_mat(b);  // load_intra_quant_mat
-    if (reader_exhausted(b)) return SVCP_MP4V_MALFORMED;
+    if (bit_reader_exhausted(b)) return SVCP_MP4V_MALFORMED;
     if (read_bits(b, 1) == 1) parse_quant_mat(b);  // load_nonintra_quant_mat
-    if (reader_exhausted(b)) return SVCP_MP4V_MALFORMED;
+    if (bit_reader_exhausted(b)) return SVCP_MP4V_MALFORMED;
     // The per-component matrices of the grayscale alpha planes are not read.
     if (video_object_layer_shape == kShapeGrayscale) return SVCP_MP4V_UNSUPPORTED;
     return SVCP_OK;
 }
 
 // Skips n one-bit complexity estimation flags.
-void skip_flags(ZeroPastEndReader& b, int n) {
+SVCP_VOL_PART void skip_flags(BitReader& b, int n) {
     for (int i = 0; i < n; ++i) read_bits(b, 1);
 }
 
 // The values only size the VOP headers, so none is kept.  Each *_disable
 // bit of 0 is followed by its group's one-bit flags.
-int parse_define_vop_complexity_estimation_header(ZeroPastEndReader& b) {
+SVCP_VOL_PART int parse_define_vop_complexity_estimation_header(BitReader& b) {
     uint32_t estimation_method = read_bits(b, 2);
     if (estimation_method != 0 && estimation_method != 1) return SVCP_OK;
     // shape_complexity_estimation_disable: opaque .. upsampling
@@ -72,7 +73,7 @@ int parse_define_vop_complexity_estimation_header(ZeroPastEndReader& b) {
 
 // marker_bit, element, marker_bit, element, ... for the VBV parameters and
 // the static sprite coordinates: each element followed by a marker.
-__attribute__((always_inline)) inline bool read_with_marker(ZeroPastEndReader& b, int n) {
+SVCP_VOL_PART bool read_with_marker(BitReader& b, int n) {
     read_bits(b, n);
     return read_marker_bit(b);
 }
@@ -83,7 +84,7 @@ void write_back(_SVD_SMP4VD_CTX* ctx, const _SVD_SMP4VD_CTX& layer) {
 }
 
 // random_accessible_vol .. aspect_ratio_info with par_width and par_height.
-int parse_vol_identification(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
+SVCP_VOL_PART int parse_vol_identification(BitReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
     read_bits(b, 1);  // random_accessible_vol
     uint32_t video_object_type_indication = read_bits(b, 8);
     if (video_object_type_indication == kFineGranularityScalable) {
@@ -104,13 +105,13 @@ int parse_vol_identification(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SM
         uint32_t par_height = read_bits(b, 8);
         sar = pack_sar(par_width, par_height);
     }
-    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    if (b.overrun) return SVCP_MP4V_MALFORMED;
     ctx->sar = sar;
     return SVCP_OK;
 }
 
 // vol_control_parameters: chroma_format, low_delay and the vbv_parameters.
-int parse_vol_control_parameters(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
+SVCP_VOL_PART int parse_vol_control_parameters(BitReader& b, _SVD_SMP4VD_CTX& layer) {
     if (read_bits(b, 1) == 0) {  // vol_control_parameters
         layer.low_delay = 0;
         return SVCP_OK;
@@ -129,7 +130,7 @@ int parse_vol_control_parameters(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
 }
 
 // video_object_layer_shape .. fixed_vop_time_increment.
-int parse_vol_shape_and_time(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
+SVCP_VOL_PART int parse_vol_shape_and_time(BitReader& b, _SVD_SMP4VD_CTX& layer) {
     u(b, layer.video_object_layer_shape, 2);
     if (layer.video_object_layer_shape == kShapeGrayscale && layer.video_object_layer_verid != 1)
         read_bits(b, 4);  // video_object_layer_shape_extension
@@ -145,15 +146,15 @@ int parse_vol_shape_and_time(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
 
 // video_object_layer_width and video_object_layer_height between their
 // marker bits (rectangular layers).
-int parse_vol_size(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
+SVCP_VOL_PART int parse_vol_size(BitReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
     if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
     uint32_t video_object_layer_width = read_bits(b, 13);
-    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    if (b.overrun) return SVCP_MP4V_MALFORMED;
     ctx->width = static_cast<int32_t>(video_object_layer_width);
     layer.video_object_layer_width = static_cast<uint16_t>(video_object_layer_width);
     if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
     uint32_t video_object_layer_height = read_bits(b, 13);
-    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    if (b.overrun) return SVCP_MP4V_MALFORMED;
     ctx->height = static_cast<int32_t>(video_object_layer_height);
     layer.video_object_layer_height = static_cast<uint16_t>(video_object_layer_height);
     if (!read_marker_bit(b)) return SVCP_MP4V_MALFORMED;
@@ -161,15 +162,15 @@ int parse_vol_size(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& 
 }
 
 // interlaced, obmc_disable, and sprite_enable with the sprite parameters.
-int parse_vol_interlacing_and_sprite(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
+SVCP_VOL_PART int parse_vol_interlacing_and_sprite(BitReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
     uint32_t interlaced = read_bits(b, 1);
     uint32_t obmc_disable = read_bits(b, 1);
-    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    if (b.overrun) return SVCP_MP4V_MALFORMED;
     if (interlaced == 1) ctx->interlaced = 1;  // never cleared by a later progressive layer
     ctx->obmc_enabled = obmc_disable == 0 ? 1 : 0;
 
     u(b, layer.sprite_enable, layer.video_object_layer_verid == 1 ? 1 : 2);
-    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    if (b.overrun) return SVCP_MP4V_MALFORMED;
     const uint32_t sprite_enable = layer.sprite_enable;
     ctx->no_of_sprite_warping_points = 0;
     if (sprite_enable == kSpriteStatic) {
@@ -182,7 +183,7 @@ int parse_vol_interlacing_and_sprite(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx,
         uint32_t no_of_sprite_warping_points = read_bits(b, 6);
         read_bits(b, 2);  // sprite_warping_accuracy
         read_bits(b, 1);  // sprite_brightness_change
-        if (b.truncated) return SVCP_MP4V_MALFORMED;
+        if (b.overrun) return SVCP_MP4V_MALFORMED;
         ctx->no_of_sprite_warping_points = static_cast<uint8_t>(no_of_sprite_warping_points);
         if (sprite_enable == kSpriteStatic) read_bits(b, 1);  // low_latency_sprite_enable
     }
@@ -191,12 +192,12 @@ int parse_vol_interlacing_and_sprite(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx,
 
 // sadct_disable, not_8_bit with quant_precision and bits_per_pixel, and the
 // grayscale composition flags.
-int parse_vol_sample_format(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, const _SVD_SMP4VD_CTX& layer) {
+SVCP_VOL_PART int parse_vol_sample_format(BitReader& b, _SVD_SMP4VD_CTX* ctx, const _SVD_SMP4VD_CTX& layer) {
     const uint32_t shape = layer.video_object_layer_shape;
     if (layer.video_object_layer_verid != 1 && shape != kShapeRectangular) read_bits(b, 1);  // sadct_disable
 
     uint32_t not_8_bit = read_bits(b, 1);
-    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    if (b.overrun) return SVCP_MP4V_MALFORMED;
     ctx->not_8_bit = static_cast<uint8_t>(not_8_bit);
     if (not_8_bit == 1) {
         read_bits(b, 4);  // quant_precision
@@ -211,7 +212,7 @@ int parse_vol_sample_format(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, const _S
 }
 
 // quant_type .. reduced_resolution_vop_enable: the texture coding tools.
-int parse_vol_coding_tools(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
+SVCP_VOL_PART int parse_vol_coding_tools(BitReader& b, _SVD_SMP4VD_CTX& layer) {
     const uint32_t verid = layer.video_object_layer_verid;
     u(b, layer.quant_type, 1);
     if (layer.quant_type == 1) {
@@ -244,7 +245,7 @@ int parse_vol_coding_tools(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
 }
 
 // scalability with its enhancement layer parameters.
-void parse_vol_scalability(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
+SVCP_VOL_PART void parse_vol_scalability(BitReader& b, _SVD_SMP4VD_CTX& layer) {
     u(b, layer.scalability, 1);
     if (layer.scalability != 1) return;
     u(b, layer.hierarchy_type, 1);
@@ -266,7 +267,7 @@ void parse_vol_scalability(ZeroPastEndReader& b, _SVD_SMP4VD_CTX& layer) {
 }
 
 // The tail of a binary-only layer: no size, no texture coding tools.
-int parse_binary_only_tail(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
+SVCP_VOL_PART int parse_binary_only_tail(BitReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4VD_CTX& layer) {
     if (layer.video_object_layer_verid != 1) {
         u(b, layer.scalability, 1);
         if (layer.scalability == 1) {
@@ -278,16 +279,20 @@ int parse_binary_only_tail(ZeroPastEndReader& b, _SVD_SMP4VD_CTX* ctx, _SVD_SMP4
         }
     }
     u(b, layer.resync_marker_disable, 1);
-    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    if (b.overrun) return SVCP_MP4V_MALFORMED;
     write_back(ctx, layer);
     return SVCP_OK;
 }
 
 }  // namespace
 
-int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
+#undef SVCP_VOL_PART
+
+// On a copy of the reader, which no call takes by reference: the compiler
+// keeps it in registers through the parse.
+int parse_video_object_layer(BitReader& reader, _SVD_SMP4VD_CTX* ctx) {
     _SVD_SMP4VD_CTX layer = *ctx;
-    ZeroPastEndReader b = zero_past_end_reader(reader);
+    BitReader b = reader;
 
     int r = parse_vol_identification(b, ctx, layer);
     if (r == SVCP_OK) r = parse_vol_control_parameters(b, layer);
@@ -301,7 +306,7 @@ int parse_video_object_layer(_SCMN_BSR* reader, _SVD_SMP4VD_CTX* ctx) {
     if (r == SVCP_OK) r = parse_vol_coding_tools(b, layer);
     if (r != SVCP_OK) return r;
     parse_vol_scalability(b, layer);
-    if (b.truncated) return SVCP_MP4V_MALFORMED;
+    if (b.overrun) return SVCP_MP4V_MALFORMED;
     write_back(ctx, layer);
     return SVCP_OK;
 }

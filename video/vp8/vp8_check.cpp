@@ -4,9 +4,8 @@
 // Nothing past the tenth byte is looked at.
 #include <cstring>
 
-#include "bitstream/cached_read.h"
+#include "bitstream/bit_reader.h"
 #include "bitstream/little_endian.h"
-#include "bitstream/plain_reader.h"
 #include "scmn.h"
 #include "svcp.h"
 #include "video/common/clear_context.h"
@@ -22,22 +21,18 @@ constexpr unsigned char kStartCode[3] = {0x9D, 0x01, 0x2A};
 // decoder's output size does not depend on.
 constexpr uint32_t kSizeMask = 0x3FFF;
 
-// Reads the ten bytes the caller has already vetted.  The frame tag is read
-// MSB first, so byte 0 stands in bits 23..16 of the value.
-int parse_key_frame_header(_SCMN_BSR* bsr, _SVD_VP8_CTX* ctx) {
-    uint32_t frame_tag = read_u(bsr, 24);
-    ctx->frame_type = static_cast<uint8_t>((frame_tag >> 16) & 0x1);
-    ctx->version = (frame_tag >> 17) & 0x7;
-
-    read_u(bsr, 24);  // start_code, tested on the bytes
-    // Bytes 6 to 9 in one read, byte 6 in the top eight bits.
-    uint32_t sizes = read_u(bsr, 32);
-    uint32_t b6 = sizes >> 24;
-    uint32_t b7 = (sizes >> 16) & 0xFF;
-    uint32_t b8 = (sizes >> 8) & 0xFF;
-    uint32_t b9 = sizes & 0xFF;
-    ctx->width = (b6 + 256 * b7) & kSizeMask;   // horizontal_scale dropped
-    ctx->height = (b8 + 256 * b9) & kSizeMask;  // vertical_scale dropped
+// The ten bytes the caller has already vetted.  The frame tag (RFC 6386
+// 9.1) is a little-endian field, so its first byte holds, from its top bit
+// down, the low three bits of first_part_size, show_frame, version and
+// key_frame (0 for the key frame that the check has made sure of); the two
+// size fields are little-endian 16-bit words.
+int parse_key_frame_header(BitReader& r, const unsigned char* data, _SVD_VP8_CTX* ctx) {
+    read_u(r, 3);  // first_part_size, its low bits
+    read_u(r, 1);  // show_frame
+    ctx->version = read_u(r, 3);
+    ctx->frame_type = static_cast<uint8_t>(read_u1(r));
+    ctx->width = le16_at(data + 6) & kSizeMask;   // horizontal_scale dropped
+    ctx->height = le16_at(data + 8) & kSizeMask;  // vertical_scale dropped
     return SVCP_OK;
 }
 
@@ -56,6 +51,7 @@ int svd_vp8_check(unsigned char* data, unsigned int size, _SVD_VP8_CTX* ctx) {
     if ((le16_at(data + 6) & vp8::kSizeMask) == 0 && (le16_at(data + 8) & vp8::kSizeMask) == 0) return SVCP_NO_HEADER;
 
     _SCMN_BSR bsr;
-    open_plain_reader(&bsr, data, size);
-    return vp8::parse_key_frame_header(&bsr, ctx);
+    scmn_bsr_init(&bsr, data, size, scmn_bsr_flush);
+    BitReader r = bit_reader(&bsr);
+    return vp8::parse_key_frame_header(r, data, ctx);
 }
