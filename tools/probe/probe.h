@@ -69,6 +69,7 @@ struct ContainerFacts {
     std::string matrix;         // matrix_coefficients ("bt2020nc"); "" when unspecified
     std::string format;         // the demuxer's name ("mov,mp4,m4a,3gp,3g2,mj2")
     std::string format_name;    // its long name ("QuickTime / MOV")
+    int64_t bit_rate = 0;       // bits per second the stream takes, as the container says; 0 when unknown
     // What the container stores beside the configuration that decides
     // playback: the sample entry or codec tag as stored ("encv", "dvh1",
     // "ai12", "DAVC"), "" when it stores none; the protection scheme of an

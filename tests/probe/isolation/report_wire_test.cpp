@@ -21,7 +21,7 @@ probe::FileReport filled_report() {
     v.track.bytes = {0, 0, 0, 1, 0x67, 0x64, 0, 0x1f};
     v.track.container = {
         true, "video", false, 1920,    1080, 100,         "High",   40,         "yuv420p", true,
-        0,    0,       10,    "4:2:0", 90,   "smpte2084", "bt2020", "bt2020nc", "mov,mp4", "QuickTime / MOV",
+        0,    0,       10,    "4:2:0", 90,   "smpte2084", "bt2020", "bt2020nc", "mov,mp4", "QuickTime / MOV", 12000000,
         "encv", "cenc",  1920, 1088, {true, 8, 6, 1, true, false, true},
         {true, {0.68, 0.32, 0.265, 0.69, 0.15, 0.06}, {0.3127, 0.329}, 0.005, 1000, true, 1000, 400}};
     v.track.from_packets = true;

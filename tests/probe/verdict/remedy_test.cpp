@@ -86,8 +86,8 @@ TEST(FileRemedy, ReencodesEveryBadStreamAndCopiesTheRest) {
                                                 stream(3, "aac", probe::Verdict::Playable),
                                                 stream(4, "subrip", probe::Verdict::NotChecked)};
     EXPECT_EQ(remedy_text("a b.mkv", streams),
-              "ffmpeg -n -i file:a b.mkv -map 0 -c copy -c:0 libx264 -profile:0 high -pix_fmt:0 yuv420p "
-              "-c:1 libx265 -profile:1 main10 -pix_fmt:1 yuv420p10le -c:2 aac -profile:2 aac_low "
+              "ffmpeg -n -i file:a b.mkv -map 0 -c copy -c:0 libx264 -profile:0 high -pix_fmt:0 yuv420p -crf:0 18 "
+              "-c:1 libx265 -profile:1 main10 -pix_fmt:1 yuv420p10le -crf:1 20 -c:2 aac -profile:2 aac_low "
               "file:OUT.mkv");
     streams.erase(streams.begin(), streams.begin() + 3);
     EXPECT_EQ(remedy_text("a b.mkv", streams), "");  // nothing to mend
@@ -105,7 +105,7 @@ TEST(FileRemedy, ScalesTheCodedPictureOfARotatedStreamAndKeepsItsMatrix) {
     s.track.container.format = "mov,mp4,m4a,3gp,3g2,mj2";
     EXPECT_EQ(remedy_text("phone.mp4", {s}),
               "ffmpeg -n -autorotate 0 -i file:phone.mp4 -map 0 -c copy -c:0 libx264 -profile:0 high "
-              "-pix_fmt:0 yuv420p -filter:0 "
+              "-pix_fmt:0 yuv420p -crf:0 18 -filter:0 "
               "scale=w=4096:h=2160:force_original_aspect_ratio=decrease:force_divisible_by=2 "
               "file:OUT.mp4");
 }
@@ -114,16 +114,68 @@ TEST(FileRemedy, KeepsHdrWhereTheDepthStaysAndToneMapsWhereItDoesNot) {
     probe::StreamReport hevc = refused_hevc_10_bit(0);
     hevc.track.container.transfer = "smpte2084";
     std::string kept = remedy_text("a.mkv", {hevc});
-    EXPECT_NE(kept.find("-profile:0 main10 -pix_fmt:0 yuv420p10le file:"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("-profile:0 main10 -pix_fmt:0 yuv420p10le -crf:0 20 file:"), std::string::npos) << kept;
     probe::StreamReport h264 = refused_h264(0);
     h264.track.container.bit_depth = 10;
     h264.track.container.transfer = "arib-std-b67";
     std::string mapped = remedy_text("a.mkv", {h264});
-    EXPECT_NE(mapped.find("-pix_fmt:0 yuv420p -filter:0 zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
+    EXPECT_NE(mapped.find("-pix_fmt:0 yuv420p -crf:0 18 -filter:0 zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
                           "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p "
                           "-color_primaries:0 bt709 -color_trc:0 bt709 -colorspace:0 bt709 file:"),
               std::string::npos)
         << mapped;
+}
+
+// Each target's encoder with the rate control that keeps the source's
+// quality, and a picture too small for it padded up.
+TEST(FileRemedy, KeepsQualityByTheRateControlOfEachEncoder) {
+    struct Case {
+        int media_type;
+        int bit_depth;
+        uint32_t width, height;
+        int64_t bit_rate;
+        const char* wanted;
+    } cases[] = {
+        {SVCP_MT_H264, 8, 320, 240, 0, "-c:0 libx264 -profile:0 high -pix_fmt:0 yuv420p -crf:0 18 file:"},
+        {SVCP_MT_HEVC, 10, 320, 240, 0, "-pix_fmt:0 yuv420p10le -crf:0 20 file:"},
+        {SVCP_MT_VP9, 8, 320, 240, 0,
+         "-c:0 libvpx-vp9 -pix_fmt:0 yuv420p -b:0 0 -crf:0 24 -row-mt:0 1 -deadline:0 good -cpu-used:0 4 file:"},
+        {SVCP_MT_VP8, 8, 4112, 2160, 20000000,
+         "-c:0 libvpx -pix_fmt:0 yuv420p -deadline:0 good -cpu-used:0 2 -b:0 20000000 -filter:0 scale="},
+        {SVCP_MT_VP8, 8, 4112, 2160, 0, "-cpu-used:0 2 -b:0 35527680 -filter:0 scale="},  // 4 bits a pixel a second
+        {SVCP_MT_H264, 8, 1, 1, 0, "-crf:0 18 -filter:0 pad=w=2:h=2 file:"},               // x264: even sizes
+        {SVCP_MT_H264, 8, 175, 144, 0, "-crf:0 18 -filter:0 pad=w=176:h=144 file:"},
+        {SVCP_MT_HEVC, 8, 8, 8, 0, "-crf:0 20 -filter:0 pad=w=16:h=16 file:"},  // x265: 16x16 at least
+        {SVCP_MT_VP9, 8, 1, 1, 0, "-cpu-used:0 4 file:"},                         // libvpx takes any size
+    };
+    for (const Case& c : cases) {
+        probe::StreamReport s = refused_h264(0);
+        s.media_type = c.media_type;
+        s.track.codec = "x";
+        s.track.container.bit_depth = c.bit_depth;
+        s.track.container.bit_rate = c.bit_rate;
+        s.video.width = c.width;
+        s.video.height = c.height;
+        std::string text = remedy_text("a.mkv", {s});
+        EXPECT_NE(text.find(c.wanted), std::string::npos) << text;
+    }
+}
+
+// A data stream (a timecode track) no muxer takes by -c copy is left out,
+// with a note, and the streams after it are named by their output index.
+TEST(FileRemedy, LeavesOutDataStreamsAndSaysSo) {
+    probe::StreamReport tmcd = stream(1, "none", probe::Verdict::NotChecked);
+    tmcd.track.container.kind = "data";
+    probe::StreamReport h264 = refused_h264(2);
+    h264.track.container.format = "mov,mp4,m4a,3gp,3g2,mj2";
+    std::vector<probe::StreamReport> streams = {stream(0, "aac", probe::Verdict::Playable), tmcd, h264};
+    probe::RemedyPlan plan;
+    ASSERT_TRUE(probe::plan_remedy("a.mov", streams, plan));
+    EXPECT_EQ(remedy_text("a.mov", streams),
+              "ffmpeg -n -i file:a.mov -map 0 -map -0:d -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
+              "-crf:1 18 file:OUT.mov");
+    EXPECT_EQ(plan.notes, std::vector<std::string>{"data stream #1 left out: the container written holds no such stream"});
+    EXPECT_EQ(plan.mended, std::vector<size_t>{2});
 }
 
 TEST(RemedyContainer, TakesEveryCodecItWrites) {
@@ -157,12 +209,12 @@ TEST(Remedy, IsGivenOnlyForMediaWithAMendableReason) {
     s.video.interlaced = 1;
     EXPECT_EQ(remedy_text("dir/-a'b.mkv", {s}),
               "ffmpeg -n -i file:dir/-a'b.mkv -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
-              "-filter:1 yadif file:OUT.mkv");
+              "-crf:1 18 -filter:1 yadif=deint=interlaced file:OUT.mkv");
     // Interlaced and too large: one command mends both.
     s.video.width = 7680;
     s.video.height = 4320;
     EXPECT_NE(remedy_text("a.ts", {s}).find(
-                  "-filter:1 yadif,scale=w=4096:h=2160:force_original_aspect_ratio=decrease:force_divisible_by=2 "),
+                  "-filter:1 yadif=deint=interlaced,scale=w=4096:h=2160:force_original_aspect_ratio=decrease:force_divisible_by=2 "),
               std::string::npos);
     // VC-1 has no encoder at hand: H.264, which ASF takes.
     s.track.fourcc = fourcc("WVC1");
@@ -171,7 +223,7 @@ TEST(Remedy, IsGivenOnlyForMediaWithAMendableReason) {
     s.video.height = 1080;
     EXPECT_EQ(remedy_text("a.wmv", {s}),
               "ffmpeg -n -i file:a.wmv -map 0 -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
-              "-filter:1 yadif file:OUT.wmv");
+              "-crf:1 18 -filter:1 yadif=deint=interlaced file:OUT.wmv");
     s.track.raw = true;
     EXPECT_EQ(remedy_text("x.avc1", {s}), "");
     s.track.raw = false;

@@ -12,9 +12,9 @@ namespace {
 #if defined(__x86_64__) && defined(__GLIBCXX__)
 // FileReport::rendition is the audit's own (set after the worker), never carried.
 static_assert(sizeof(FileReport) == 344, "a FileReport field is not in the wire form");
-static_assert(sizeof(StreamReport) == 976, "a StreamReport field is not in the wire form");
-static_assert(sizeof(TrackConfig) == 680, "a TrackConfig field is not in the wire form");
-static_assert(sizeof(ContainerFacts) == 544, "a ContainerFacts field is not in the wire form");
+static_assert(sizeof(StreamReport) == 984, "a StreamReport field is not in the wire form");
+static_assert(sizeof(TrackConfig) == 688, "a TrackConfig field is not in the wire form");
+static_assert(sizeof(ContainerFacts) == 552, "a ContainerFacts field is not in the wire form");
 static_assert(sizeof(AacFacts) == 24, "an AacFacts field is not in the wire form");
 #endif
 
@@ -94,6 +94,7 @@ void fields(IO& io, C& c, ContainerFacts*) {
     auto& h = c.hdr10;
     io.get_or_put(h.mastering, h.primaries, h.white_point, h.min_luminance, h.max_luminance, h.light_level, h.max_cll,
                   h.max_fall);
+    io.get_or_put(c.bit_rate);
 }
 template <typename IO, typename A>
 void fields(IO& io, A& a, AacFacts*) {

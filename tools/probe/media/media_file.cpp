@@ -271,6 +271,7 @@ ContainerFacts stream_facts(const AVStream* st) {
     const char* profile = avcodec_profile_name(par->codec_id, par->profile);
     c.profile_name = profile ? profile : "";
     c.level = par->level >= 0 ? par->level : -1;
+    c.bit_rate = par->bit_rate > 0 ? par->bit_rate : 0;
     const char* pix_fmt =
         par->codec_type == AVMEDIA_TYPE_VIDEO ? av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)) : nullptr;
     c.pix_fmt = pix_fmt ? pix_fmt : "";

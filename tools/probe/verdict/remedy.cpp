@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "verdict/remedy.h"
 
+#include <algorithm>
+
 #include "media/names.h"
 #include "verdict/remedy_container.h"
 #include "verdict/remedy_target.h"
@@ -93,17 +95,63 @@ constexpr char kToneMap[] =
     "zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
 constexpr char kBt709Tags[] = " -color_primaries:@ bt709 -color_trc:@ bt709 -colorspace:@ bt709";
 
+uint32_t rounded_up(uint32_t v, uint32_t multiple) { return multiple > 1 ? (v + multiple - 1) / multiple * multiple : v; }
+
+// pad to the smallest picture the encoder takes (a 1x1 picture, odd sizes
+// in 4:2:0), the picture at the top left; "" when it takes the picture as it is.
+std::string pad_filter(const StreamReport& s, const RemedyTarget& target) {
+    uint32_t width, height;
+    picture_size(s, width, height);
+    const EncoderNeeds& needs = encoder_needs(target);
+    if (width == 0 || height == 0) return "";
+    uint32_t w = std::max(rounded_up(width, needs.multiple), needs.least_width);
+    uint32_t h = std::max(rounded_up(height, needs.multiple), needs.least_height);
+    if (w == width && h == height) return "";
+    return "pad=w=" + std::to_string(w) + ":h=" + std::to_string(h);
+}
+
 // Every filter the stream needs, whatever decided first: a re-encode that
-// mends the profile must not leave it interlaced, too large or mistagged.
+// mends the profile must not leave it interlaced, too large, too small or
+// mistagged.  yadif deinterlaces only the frames flagged interlaced, so a
+// progressive stream flagged interlaced as a whole loses nothing to it.
 std::string video_filters(const StreamReport& s, const RemedyTarget& target) {
     std::vector<std::string> filters;
-    if (s.video.interlaced || s.track.container.interlaced) filters.push_back("yadif");
+    if (s.video.interlaced || s.track.container.interlaced) filters.push_back("yadif=deint=interlaced");
     if (hdr_to_sdr(s, target)) filters.push_back(kToneMap);
     std::string scale = scale_filter(s, fourcc_from_text(target.fourcc));
     if (!scale.empty()) filters.push_back(scale);
+    std::string pad = scale.empty() ? pad_filter(s, target) : "";  // a scaled picture is even and large already
+    if (!pad.empty()) filters.push_back(pad);
     std::string joined;
     for (const std::string& f : filters) joined += (joined.empty() ? "" : ",") + f;
     return joined;
+}
+
+// The rate control of the target's encoder for output stream `n`: the
+// table's, and the source's bit rate where the encoder takes one (a rate of
+// 4 bits a pixel a second where the container states none, about what a
+// camera writes).
+std::string rate_control(const StreamReport& s, const RemedyTarget& target, int n) {
+    const EncoderNeeds& needs = encoder_needs(target);
+    std::string rate = with_stream(needs.rate, n);
+    if (needs.rate_of_source) {
+        uint32_t width, height;
+        picture_size(s, width, height);
+        int64_t bits = s.track.container.bit_rate > 0 ? s.track.container.bit_rate : int64_t{4} * width * height;
+        rate += " -b:" + std::to_string(n) + " " + std::to_string(std::max<int64_t>(bits, 100000));
+    }
+    return rate;
+}
+
+// A data stream (a QuickTime timecode track, tmcd; Sony's rtmd) holds no
+// codec a muxer takes by -c copy: the remedy leaves it out, and says so.
+bool left_out(const StreamReport& s) { return s.track.container.kind == "data"; }
+
+std::string left_out_note(const StreamReport& s) {
+    const std::string& codec = s.track.codec;
+    bool named = !codec.empty() && codec != "none" && codec != "unknown";
+    return "data stream #" + std::to_string(s.track.index) + (named ? " (" + codec + ")" : "") +
+           " left out: the container written holds no such stream";
 }
 
 }  // namespace
@@ -114,18 +162,25 @@ bool plan_remedy(const std::string& path, const std::vector<StreamReport>& strea
     std::vector<OutputStream> written;
     bool rotated = false;
     std::string demuxer;
+    int dropped = 0;  // streams left out so far: an output stream's index is its input's less these
     for (const StreamReport& s : streams) {
         if (demuxer.empty()) demuxer = s.track.container.format;
         if (s.track.raw) return false;
         const ContainerFacts& c = s.track.container;
         if (!c.encryption.empty()) return false;  // an encrypted stream is neither decoded nor copied to play
+        if (left_out(s)) {
+            if (dropped++ == 0) plan.output_options.insert(plan.output_options.begin() + 2, {"-map", "-0:d"});
+            plan.notes.push_back(left_out_note(s));
+            continue;
+        }
         OutputStream out{s.track.codec, true, c.attached_picture};
         RemedyTarget target{};
         Mend mend = planned(s, target);
         if (mend != Mend::None) {
-            const int i = s.track.index;
+            const int i = s.track.index - dropped;
             const std::string n = std::to_string(i);
             add_words(plan.output_options, "-c:" + n + " " + with_stream(target.options, i));
+            if (mend == Mend::Video) add_words(plan.output_options, rate_control(s, target, i));
             std::string filters = mend == Mend::Video ? video_filters(s, target) : "";
             if (!filters.empty()) plan.output_options.insert(plan.output_options.end(), {"-filter:" + n, filters});
             if (mend == Mend::Video && hdr_to_sdr(s, target)) add_words(plan.output_options, with_stream(kBt709Tags, i));
@@ -135,7 +190,10 @@ bool plan_remedy(const std::string& path, const std::vector<StreamReport>& strea
         }
         written.push_back(out);
     }
-    if (plan.mended.empty()) return false;
+    if (plan.mended.empty()) {
+        plan.notes.clear();
+        return false;
+    }
     // -autorotate 0 scales the coded picture, whose size the decoder's limit
     // is about, and keeps the display matrix for the player.
     if (rotated) plan.input_options = {"-autorotate", "0"};

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "verdict/remedy_target.h"
 
+#include <iterator>
+#include <string>
+
 #include "svcp.h"
 #include "verdict/library_call.h"
 #include "verdict/log_capture.h"
@@ -79,7 +82,31 @@ int check_facts(int media_type, unsigned profile, int bit_depth) {
     }
 }
 
+// x264 at CRF 18 and x265 at CRF 20 (x265's scale runs about two above
+// x264's for the same picture) are near visually lossless at every size;
+// libvpx-vp9 in constant quality (-b:v 0 -crf), its rows in parallel and the
+// "good" deadline at speed 4, within 1 dB of x264's CRF 18 at a quarter of
+// libvpx's default time; VP8's libvpx has no constant quality that keeps up
+// at large sizes, so it takes the source's bit rate (its default, 256 kb/s,
+// blurs a 4K picture); MPEG-4 Part 2's quantiser is in its target.  x264 and
+// x265 write 4:2:0 only at even sizes, x265 at 16x16 or more.
+constexpr EncoderNeeds kEncoders[] = {
+    {"libx264", "-crf:@ 18", false, 2, 2, 2},
+    {"libx265", "-crf:@ 20", false, 16, 16, 2},
+    {"libvpx-vp9", "-b:@ 0 -crf:@ 24 -row-mt:@ 1 -deadline:@ good -cpu-used:@ 4", false, 1, 1, 1},
+    {"libvpx", "-deadline:@ good -cpu-used:@ 2", true, 1, 1, 1},
+    {"", "", false, 1, 1, 1},
+};
+
 }  // namespace
+
+const EncoderNeeds& encoder_needs(const RemedyTarget& target) {
+    std::string options = target.options ? target.options : "";
+    std::string encoder = options.substr(0, options.find(' '));
+    for (const EncoderNeeds& e : kEncoders)
+        if (encoder == e.encoder) return e;
+    return kEncoders[std::size(kEncoders) - 1];
+}
 
 bool capability_check_passes(int media_type, unsigned profile, int bit_depth) {
     take_logged_lines();  // a stream's own lines are taken already

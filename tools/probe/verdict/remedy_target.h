@@ -6,6 +6,8 @@
 #ifndef SVCP_TOOLS_PROBE_VERDICT_REMEDY_TARGET_H
 #define SVCP_TOOLS_PROBE_VERDICT_REMEDY_TARGET_H
 
+#include <cstdint>
+
 namespace probe {
 
 struct RemedyTarget {
@@ -14,6 +16,21 @@ struct RemedyTarget {
     const char* options;  // after "-c:N ", '@' standing for N
     int bit_depth;
 };
+
+// What an encoder needs beside its target's options.  One row per encoder:
+// the rate control that keeps the source's quality, and the smallest
+// picture it takes (a smaller one is padded up to it).
+struct EncoderNeeds {
+    const char* encoder;  // the word after "-c:N" ("libx264")
+    const char* rate;     // its options, '@' standing for N; "" where the target's hold them
+    bool rate_of_source;  // "-b:N" and the source's bit rate as well
+    uint32_t least_width, least_height;
+    uint32_t multiple;  // of the width and height: 2 where 4:2:0 needs whole chroma samples
+};
+
+// The row of the encoder the target's options name; the last row (no rate
+// control, any size) for an encoder not in the table.
+const EncoderNeeds& encoder_needs(const RemedyTarget& target);
 
 // The first candidate of the family (best first) whose bit depth is no more
 // than the source's and which the library plays; VC-1 and WMV9, which have
