@@ -43,9 +43,10 @@ probe::StreamReport checked(uint32_t fcc, const Bytes& bytes, bool raw) {
     return probe::check_track(t);
 }
 
-std::string remedy_text(const std::string& path, const std::vector<probe::StreamReport>& streams) {
+std::string remedy_text(const std::string& path, const std::vector<probe::StreamReport>& streams,
+                        probe::CodecChange change) {
     probe::RemedyPlan plan;
-    if (!probe::plan_remedy(path, streams, plan)) return "";
+    if (!probe::plan_remedy(path, streams, change, plan)) return "";
     std::string text;
     for (const std::string& w : probe::ffmpeg_words(plan, path, "OUT" + plan.extension))
         text += (text.empty() ? "" : " ") + w;

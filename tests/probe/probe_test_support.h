@@ -12,6 +12,7 @@
 
 #include "media/config_builders.h"
 #include "probe.h"
+#include "verdict/remedy_target.h"
 #include "svcp.h"
 
 namespace probe_test {
@@ -31,7 +32,8 @@ probe::StreamReport checked(uint32_t fcc, const Bytes& bytes, bool raw = true);
 
 // The file's remedy as ffmpeg's words joined by spaces, its output named
 // OUT and the extension chosen ("... file:OUT.mkv"); "" for none.
-std::string remedy_text(const std::string& path, const std::vector<probe::StreamReport>& streams);
+std::string remedy_text(const std::string& path, const std::vector<probe::StreamReport>& streams,
+                        probe::CodecChange change = probe::CodecChange::Any);
 
 }  // namespace probe_test
 

@@ -59,6 +59,9 @@ void usage() {
         "  --html FILE        with --recursive: also write the audit as a web page to FILE\n"
         "  --remedy-dir DIR   the folder the remedies shown write into (default\n"
         "                     svcp-remedies); refused inside an audited folder\n"
+        "  --remedy-codec NAME  what a re-encode writes: same, any\n"
+        "                     (same: each stream's codec; any, the default: another\n"
+        "                     where that keeps the HDR or the full picture)\n"
         "  -j, --jobs N       worker processes (default: the CPUs this process may use)\n"
         "  --max-memory SIZE  address space of each worker process (default 1G; K, M, G)\n"
         "  --timeout SECONDS  time each file may take before it is listed unreadable\n"
@@ -133,6 +136,7 @@ struct Options {
     std::string html_path;
     std::string remedy_dir = probe::kDefaultRemedyFolder;
     bool remedy_dir_given = false;
+    probe::CodecChange remedy_codec = probe::CodecChange::Any;
     std::vector<std::string> paths;
 };
 
@@ -158,7 +162,7 @@ bool usage_error(const std::string& what) {
 }
 
 enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion, kHtml, kProgress, kMaxMemory, kTimeout,
-                kRemedyDir };
+                kRemedyDir, kRemedyCodec };
 
 // Below this a worker cannot even load libavformat.
 constexpr uint64_t kLeastMemory = uint64_t{64} << 20;
@@ -179,6 +183,7 @@ bool parse(int argc, char** argv, Options& o) {
         {"max-memory", required_argument, nullptr, kMaxMemory},
         {"timeout", required_argument, nullptr, kTimeout},
         {"remedy-dir", required_argument, nullptr, kRemedyDir},
+        {"remedy-codec", required_argument, nullptr, kRemedyCodec},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
@@ -212,6 +217,10 @@ bool parse(int argc, char** argv, Options& o) {
             if (v.empty()) return usage_error("--remedy-dir needs a folder");
             o.remedy_dir = v;
             o.remedy_dir_given = true;
+            break;
+        case kRemedyCodec:
+            if (v != "same" && v != "any") return usage_error("--remedy-codec takes same or any, not '" + v + "'");
+            o.remedy_codec = v == "same" ? probe::CodecChange::Same : probe::CodecChange::Any;
             break;
         case kHtml:
             if (v.empty()) return usage_error("--html needs a file name");
@@ -296,6 +305,7 @@ int main(int argc, char** argv) {
         a.dump_dir = o.dump_dir;
         a.html_path = o.html_path;
         a.remedy_dir = o.remedy_dir;
+        a.remedy_codec = o.remedy_codec;
         a.isolation = o.isolation;
         return finish(probe::run_audit(o.paths, a, std::cout));
     }
@@ -306,7 +316,7 @@ int main(int argc, char** argv) {
     bool pool_ok = probe::probe_named_files(o.paths, o.isolation, files, modes, pool_problem);
     if (!pool_ok) std::fprintf(stderr, "svcp-probe: %s\n", probe::terminal_text(pool_problem).c_str());
     bool dump_failed = false;
-    probe::RemedyFolder remedies{o.remedy_dir, {}};
+    probe::RemedyFolder remedies{o.remedy_dir, o.remedy_codec, {}};
     probe::OutputPlace dump_place;
     std::string dump_problem;
     if (!o.dump_dir.empty() && !probe::place_output_folder(o.dump_dir, {}, dump_place, dump_problem)) {

@@ -158,6 +158,10 @@ struct FileReport {
     // ends before the media its index names.
     std::vector<std::string> warnings;
     RenditionFacts rendition;  // for a rendition of a ladder
+    // What the remedy's output lacks or changes and why ("data stream #2 left
+    // out: ...", "#0: H.264 becomes HEVC to keep its HDR ..."); the audit's
+    // own, written with the remedy, never sent by a worker.
+    std::vector<std::string> remedy_notes;
 };
 
 // What the walk met of symbolic links to folders and repeated folders,

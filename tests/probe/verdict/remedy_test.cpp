@@ -118,7 +118,7 @@ TEST(FileRemedy, KeepsHdrWhereTheDepthStaysAndToneMapsWhereItDoesNot) {
     probe::StreamReport h264 = refused_h264(0);
     h264.track.container.bit_depth = 10;
     h264.track.container.transfer = "arib-std-b67";
-    std::string mapped = remedy_text("a.mkv", {h264});
+    std::string mapped = remedy_text("a.mkv", {h264}, probe::CodecChange::Same);
     EXPECT_NE(mapped.find("-pix_fmt:0 yuv420p -crf:0 18 -filter:0 zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
                           "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p "
                           "-color_primaries:0 bt709 -color_trc:0 bt709 -colorspace:0 bt709 file:"),
@@ -170,12 +170,41 @@ TEST(FileRemedy, LeavesOutDataStreamsAndSaysSo) {
     h264.track.container.format = "mov,mp4,m4a,3gp,3g2,mj2";
     std::vector<probe::StreamReport> streams = {stream(0, "aac", probe::Verdict::Playable), tmcd, h264};
     probe::RemedyPlan plan;
-    ASSERT_TRUE(probe::plan_remedy("a.mov", streams, plan));
+    ASSERT_TRUE(probe::plan_remedy("a.mov", streams, probe::CodecChange::Any, plan));
     EXPECT_EQ(remedy_text("a.mov", streams),
               "ffmpeg -n -i file:a.mov -map 0 -map -0:d -c copy -c:1 libx264 -profile:1 high -pix_fmt:1 yuv420p "
               "-crf:1 18 file:OUT.mov");
     EXPECT_EQ(plan.notes, std::vector<std::string>{"data stream #1 left out: the container written holds no such stream"});
     EXPECT_EQ(plan.mended, std::vector<size_t>{2});
+}
+
+// The best target the chipset plays: the family's deepest, or with a codec
+// change allowed another family's where that keeps the HDR or the full size.
+TEST(RemedyTarget, KeepsDepthHdrAndSizeByAnotherFamilyWhereAllowed) {
+    using probe::CodecChange;
+    struct Case {
+        int media_type;
+        probe::SourcePicture source;
+        CodecChange change;
+        const char* options;
+        const char* note;
+    } cases[] = {
+        {SVCP_MT_VP9, {12, false, 320, 240}, CodecChange::Same, "libvpx-vp9 -profile:@ 2 -pix_fmt:@ yuv420p12le", ""},
+        {SVCP_MT_H264, {10, true, 1920, 1080}, CodecChange::Any, "libx265 -profile:@ main10 -pix_fmt:@ yuv420p10le",
+         "H.264 becomes HEVC to keep its HDR (--remedy-codec same keeps H.264)"},
+        {SVCP_MT_H264, {10, true, 1920, 1080}, CodecChange::Same, "libx264 -profile:@ high -pix_fmt:@ yuv420p", ""},
+        {SVCP_MT_H264, {10, false, 1920, 1080}, CodecChange::Any, "libx264 -profile:@ high -pix_fmt:@ yuv420p", ""},
+        {SVCP_MT_MPEG4, {8, false, 2048, 1080}, CodecChange::Any, "libx264 -profile:@ high -pix_fmt:@ yuv420p",
+         "MPEG-4/H.263 becomes H.264 to keep its full 2048x1080 picture (--remedy-codec same keeps MPEG-4/H.263)"},
+        {SVCP_MT_MPEG4, {8, false, 2048, 1080}, CodecChange::Same, "mpeg4 -q:@ 3 -pix_fmt:@ yuv420p", ""},
+        {SVCP_MT_MPEG4, {8, false, 1280, 720}, CodecChange::Any, "mpeg4 -q:@ 3 -pix_fmt:@ yuv420p", ""},
+    };
+    for (const Case& c : cases) {
+        probe::TargetChoice choice;
+        ASSERT_TRUE(probe::choose_target(c.media_type, c.source, c.change, choice)) << c.media_type;
+        EXPECT_STREQ(choice.target.options, c.options) << c.media_type << " " << c.source.width;
+        EXPECT_EQ(choice.note, c.note) << c.media_type << " " << c.source.width;
+    }
 }
 
 TEST(RemedyContainer, TakesEveryCodecItWrites) {

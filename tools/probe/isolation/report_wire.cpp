@@ -10,8 +10,8 @@ namespace {
 // A field added to a record must be added here too: these sizes fail to
 // compile until it is (x86_64, libstdc++; the tools build on the host only).
 #if defined(__x86_64__) && defined(__GLIBCXX__)
-// FileReport::rendition is the audit's own (set after the worker), never carried.
-static_assert(sizeof(FileReport) == 344, "a FileReport field is not in the wire form");
+// FileReport::rendition and remedy_notes are the audit's own (set after the worker), never carried.
+static_assert(sizeof(FileReport) == 368, "a FileReport field is not in the wire form");
 static_assert(sizeof(StreamReport) == 984, "a StreamReport field is not in the wire form");
 static_assert(sizeof(TrackConfig) == 688, "a TrackConfig field is not in the wire form");
 static_assert(sizeof(ContainerFacts) == 552, "a ContainerFacts field is not in the wire form");

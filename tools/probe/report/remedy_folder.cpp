@@ -134,9 +134,11 @@ std::string mirrored_file(const std::string& name, const std::string& extension,
 
 void place_remedy(FileReport& file, const std::string& below, RemedyFolder& folder) {
     file.remedy.clear();
+    file.remedy_notes.clear();
     for (StreamReport& s : file.streams) s.remedy.clear();
     RemedyPlan plan;
-    if (folder.dir.empty() || !file.readable || !plan_remedy(file.path, file.streams, plan)) return;
+    if (folder.dir.empty() || !file.readable || !plan_remedy(file.path, file.streams, folder.codec_change, plan))
+        return;
     std::vector<std::string> segments = below_segments(below);
     if (segments.empty()) return;
     std::string at = folder.dir;
@@ -167,6 +169,7 @@ void place_remedy(FileReport& file, const std::string& below, RemedyFolder& fold
     file.remedy = shell_command({"mkdir", "-p", "--", at}) + " && " +
                   shell_command(ffmpeg_words(plan, file.path, output));
     for (size_t i : plan.mended) file.streams[i].remedy = file.remedy;
+    file.remedy_notes = plan.notes;
 }
 
 }  // namespace probe

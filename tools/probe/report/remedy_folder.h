@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "probe.h"
+#include "verdict/remedy_target.h"
 
 namespace probe {
 
@@ -18,6 +19,7 @@ constexpr char kDefaultRemedyFolder[] = "svcp-remedies";
 
 struct RemedyFolder {
     std::string dir;  // as the user named it; "" when remedies are not shown
+    CodecChange codec_change = CodecChange::Any;  // --remedy-codec
     // Paths below `dir` named by this run's remedies (true: a folder), so two
     // files never get the same output.
     std::map<std::string, bool> handed_out;
@@ -42,8 +44,8 @@ std::vector<std::string> below_segments(const std::string& below);
 // "mkdir -p -- DIR/... && ffmpeg -n ... file:DIR/.../name.playable.ext",
 // its output at the first name that nothing holds on the disk (a file, a
 // folder, a link, dangling or not) and that no earlier remedy took, each
-// word quoted once (shell_word).  None when the folder is "" or no
-// re-encode mends the file.
+// word quoted once (shell_word); its notes in file.remedy_notes.  None when
+// the folder is "" or no re-encode mends the file.
 void place_remedy(FileReport& file, const std::string& below, RemedyFolder& folder);
 
 }  // namespace probe

@@ -385,6 +385,8 @@ std::vector<TableRow> table_rows(const FileReport& f) {
     if (!rows.empty()) rows.back().remedy = f.remedy;
     for (const std::string& w : f.warnings)
         if (!rows.empty()) rows.back().notes.push_back("warning: " + w);
+    if (!rows.empty() && !f.remedy.empty())
+        for (const std::string& n : f.remedy_notes) rows.back().remedy_notes.push_back("remedy note: " + n);
     return rows;
 }
 
@@ -436,6 +438,9 @@ std::string file_json(const FileReport& file) {
     std::string warnings = "[";
     for (const std::string& w : file.warnings) warnings += (warnings.size() > 1 ? "," : "") + json_string(w);
     append_field(o, "warnings", warnings + "]");
+    std::string notes = "[";
+    for (const std::string& n : file.remedy_notes) notes += (notes.size() > 1 ? "," : "") + json_string(n);
+    append_field(o, "remedy_notes", notes + "]");
     std::string streams = "[";
     for (const StreamReport& s : file.streams) streams += (streams.size() > 1 ? "," : "") + stream_json(s);
     append_field(o, "streams", streams + "]");

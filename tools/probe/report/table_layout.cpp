@@ -85,6 +85,7 @@ namespace {
 void write_notes(const TableRow& row, std::ostream& os) {
     for (const std::string& n : row.notes) os << std::string(kNoteIndent, ' ') << terminal_text(n) << "\n";
     if (!row.remedy.empty()) os << std::string(kNoteIndent, ' ') << "remedy: " << row.remedy << "\n";
+    for (const std::string& n : row.remedy_notes) os << std::string(kNoteIndent, ' ') << terminal_text(n) << "\n";
 }
 
 std::vector<std::string> split(const std::string& s, const std::string& after) {

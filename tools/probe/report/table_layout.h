@@ -23,6 +23,7 @@ struct TableRow {
     // whose words is quoted for the shell already (shell_word), shown as it
     // is, so what is pasted is what was shown.
     std::string remedy{};
+    std::vector<std::string> remedy_notes{};  // under it, escaped as the notes are
 };
 
 // rows[0] is the header.  When the table is wider than `columns` (0: no

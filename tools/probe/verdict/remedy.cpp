@@ -33,13 +33,18 @@ Mend mend_for(const StreamReport& s) {
 
 constexpr RemedyTarget kAacLowComplexity{"aac", "mp4a", "aac -profile:@ aac_low", 0};
 
+void picture_size(const StreamReport& s, uint32_t& width, uint32_t& height);
+
 // What the remedy does with the stream, and to what it re-encodes it.
-Mend planned(const StreamReport& s, RemedyTarget& target) {
+Mend planned(const StreamReport& s, CodecChange change, TargetChoice& choice) {
     Mend mend = s.track.raw ? Mend::None : mend_for(s);
-    if (mend == Mend::AacObjectType) target = kAacLowComplexity;
-    int bit_depth = s.track.container.bit_depth ? s.track.container.bit_depth : 8;
-    if (mend == Mend::Video && !remedy_target(s.media_type, bit_depth, target)) return Mend::None;
-    return mend;
+    if (mend == Mend::AacObjectType) choice.target = kAacLowComplexity;
+    if (mend != Mend::Video) return mend;
+    SourcePicture source;
+    source.bit_depth = s.track.container.bit_depth;
+    source.hdr = !hdr_of(s.track.container.transfer).empty();
+    picture_size(s, source.width, source.height);
+    return choose_target(s.media_type, source, change, choice) ? mend : Mend::None;
 }
 
 // The words of options written with spaces ("-c:0 libx264 -profile:0 high").
@@ -156,7 +161,8 @@ std::string left_out_note(const StreamReport& s) {
 
 }  // namespace
 
-bool plan_remedy(const std::string& path, const std::vector<StreamReport>& streams, RemedyPlan& plan) {
+bool plan_remedy(const std::string& path, const std::vector<StreamReport>& streams, CodecChange change,
+                 RemedyPlan& plan) {
     plan = RemedyPlan{};
     plan.output_options = {"-map", "0", "-c", "copy"};
     std::vector<OutputStream> written;
@@ -174,8 +180,10 @@ bool plan_remedy(const std::string& path, const std::vector<StreamReport>& strea
             continue;
         }
         OutputStream out{s.track.codec, true, c.attached_picture};
-        RemedyTarget target{};
-        Mend mend = planned(s, target);
+        TargetChoice choice;
+        Mend mend = planned(s, change, choice);
+        const RemedyTarget& target = choice.target;
+        if (!choice.note.empty()) plan.notes.push_back("#" + std::to_string(s.track.index) + ": " + choice.note);
         if (mend != Mend::None) {
             const int i = s.track.index - dropped;
             const std::string n = std::to_string(i);

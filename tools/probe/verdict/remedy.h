@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "probe.h"
+#include "verdict/remedy_target.h"
 
 namespace probe {
 
@@ -26,7 +27,10 @@ struct RemedyPlan {
 // False when no stream's reason is one a re-encode mends, or the file is a
 // raw configuration (there is no media to re-encode).  `path` names the
 // input, for its extension.
-bool plan_remedy(const std::string& path, const std::vector<StreamReport>& streams, RemedyPlan& plan);
+// `change` says whether a stream may go to another codec family where that
+// keeps its HDR or its full picture (remedy_target.h).
+bool plan_remedy(const std::string& path, const std::vector<StreamReport>& streams, CodecChange change,
+                 RemedyPlan& plan);
 
 // The command's words: "ffmpeg", "-n", the input options, "-i",
 // "file:INPUT", the output options, "file:OUTPUT".  The file: protocol keeps

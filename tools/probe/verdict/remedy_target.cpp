@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "media/names.h"
 #include "svcp.h"
 #include "verdict/library_call.h"
 #include "verdict/log_capture.h"
@@ -24,6 +25,7 @@ constexpr Candidate kCandidates[] = {
     {SVCP_MT_H264, 100, {"h264", "avc1", "libx264 -profile:@ high -pix_fmt:@ yuv420p", 8}},
     {SVCP_MT_HEVC, 2, {"hevc", "hvc1", "libx265 -profile:@ main10 -pix_fmt:@ yuv420p10le", 10}},
     {SVCP_MT_HEVC, 1, {"hevc", "hvc1", "libx265 -profile:@ main -pix_fmt:@ yuv420p", 8}},
+    {SVCP_MT_VP9, 2, {"vp9", "VP90", "libvpx-vp9 -profile:@ 2 -pix_fmt:@ yuv420p12le", 12}},
     {SVCP_MT_VP9, 2, {"vp9", "VP90", "libvpx-vp9 -profile:@ 2 -pix_fmt:@ yuv420p10le", 10}},
     {SVCP_MT_VP9, 0, {"vp9", "VP90", "libvpx-vp9 -pix_fmt:@ yuv420p", 8}},
     {SVCP_MT_VP8, 0, {"vp8", "VP80", "libvpx -pix_fmt:@ yuv420p", 8}},
@@ -98,6 +100,35 @@ constexpr EncoderNeeds kEncoders[] = {
     {"", "", false, 1, 1, 1},
 };
 
+// The families a stream may move to, best first, where its own loses what
+// another keeps: H.264 (the most widely played), HEVC (Main 10 keeps PQ
+// and HLG where H.264 High 10 is not played), VP9.
+constexpr int kOtherFamilies[] = {SVCP_MT_H264, SVCP_MT_HEVC, SVCP_MT_VP9};
+
+// What a target loses of the source: its HDR (8 bits under PQ or HLG, so
+// tone-mapped), its full picture (scaled to the target's largest).
+struct Losses {
+    bool hdr = false, size = false;
+    int count() const { return hdr + size; }
+};
+Losses losses_of(const RemedyTarget& t, const SourcePicture& source) {
+    Losses l;
+    l.hdr = source.hdr && t.bit_depth <= 8;
+    LargestPicture limit;
+    l.size = source.width && source.height && largest_picture(fourcc_from_text(t.fourcc), limit) &&
+             !fits(limit, source.width, source.height);
+    return l;
+}
+
+std::string what_is_kept(const Losses& same, const Losses& other, const SourcePicture& source) {
+    std::string kept;
+    if (same.hdr && !other.hdr) kept = "its HDR";
+    if (same.size && !other.size)
+        kept += (kept.empty() ? "" : " and ") + std::string("its full ") + std::to_string(source.width) + "x" +
+                std::to_string(source.height) + " picture";
+    return kept;
+}
+
 }  // namespace
 
 const EncoderNeeds& encoder_needs(const RemedyTarget& target) {
@@ -125,6 +156,29 @@ bool remedy_target(int media_type, int source_bit_depth, RemedyTarget& out) {
         return true;
     }
     return false;
+}
+
+bool choose_target(int media_type, const SourcePicture& source, CodecChange change, TargetChoice& out) {
+    out = TargetChoice{};
+    int depth = source.bit_depth ? source.bit_depth : 8;
+    bool own = remedy_target(media_type, depth, out.target);
+    if (change == CodecChange::Same) return own;
+    Losses same = own ? losses_of(out.target, source) : Losses{true, true};
+    if (own && same.count() == 0) return true;
+    int family = encoded_as(media_type);
+    for (int other : kOtherFamilies) {
+        RemedyTarget t{};
+        if (other == family || !remedy_target(other, depth, t)) continue;
+        Losses l = losses_of(t, source);
+        if (own && (l.count() >= same.count() || (l.hdr && !same.hdr) || (l.size && !same.size))) continue;
+        out.target = t;
+        if (own)
+            out.note = codec_family(media_type) + " becomes " + codec_family(other) + " to keep " +
+                       what_is_kept(same, l, source) + " (--remedy-codec same keeps " + codec_family(media_type) +
+                       ")";
+        return true;
+    }
+    return own;
 }
 
 }  // namespace probe

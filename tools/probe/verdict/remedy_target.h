@@ -7,6 +7,7 @@
 #define SVCP_TOOLS_PROBE_VERDICT_REMEDY_TARGET_H
 
 #include <cstdint>
+#include <string>
 
 namespace probe {
 
@@ -36,6 +37,30 @@ const EncoderNeeds& encoder_needs(const RemedyTarget& target);
 // than the source's and which the library plays; VC-1 and WMV9, which have
 // no encoder at hand, take H.264's.  False when none is played.
 bool remedy_target(int media_type, int source_bit_depth, RemedyTarget& out);
+
+// What a target may lose of the source's picture.
+struct SourcePicture {
+    int bit_depth = 0;  // 0: unknown, taken as 8
+    bool hdr = false;   // PQ or HLG
+    uint32_t width = 0, height = 0;
+};
+
+// Whether a remedy may write another codec than the source's.
+enum class CodecChange { Same, Any };
+
+struct TargetChoice {
+    RemedyTarget target{};
+    std::string note;  // why the codec changes ("H.264 becomes HEVC to keep its HDR ..."), or ""
+};
+
+// The target of a stream of this family: its family's own (remedy_target)
+// or, with CodecChange::Any, the first of H.264, HEVC and VP9 whose best
+// candidate keeps more of the source where the family's own loses some: its
+// HDR (the family plays only 8 bits: H.264 High 10 PQ becomes HEVC Main 10)
+// or its full picture (larger than the family's limit: MPEG-4 Part 2
+// 2048x1080 becomes H.264).  A family the chipset plays nothing of moves
+// to the first that keeps most.  False when no target is played.
+bool choose_target(int media_type, const SourcePicture& source, CodecChange change, TargetChoice& out);
 
 // The capability check's answer for a stream of these facts, asked of the
 // library as the dispatch asks it once a header check has filled the

@@ -216,7 +216,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     HtmlReport page;
     page.folders = paths;
     page.walk = notes;
-    RemedyFolder remedies{options.remedy_dir, {}};
+    RemedyFolder remedies{options.remedy_dir, options.remedy_codec, {}};
     auto output = [&](size_t item, FileReport& r) {
         const WalkEntry& e = entries[items[item].entry];
         const RenditionJob* rendition = items[item].rendition;

@@ -13,6 +13,7 @@
 
 #include "isolation/worker_pool.h"
 #include "probe.h"
+#include "verdict/remedy_target.h"
 
 namespace probe {
 
@@ -23,6 +24,7 @@ struct AuditOptions {
     std::string dump_dir;
     std::string html_path;   // the HTML report, when asked for
     std::string remedy_dir;  // where the remedies shown write; "" for none shown
+    CodecChange remedy_codec = CodecChange::Any;
     PoolSettings isolation;  // the workers, each one's memory and time, a FourCC forced on every file
 };
 
