@@ -2,6 +2,7 @@
 // svcp-probe: what a track's codec configuration says, and whether this
 // chipset's decoder plays it, asked of the library exactly as the media
 // framework asks it.
+#include <fcntl.h>
 #include <getopt.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
+#include "apply/apply.h"
 #include "isolation/interrupts.h"
 #include "isolation/worker_pool.h"
 #include "media/libav_messages.h"
@@ -34,6 +37,7 @@ extern "C" {
 #include "verdict/library_version.h"
 #include "walk/audit.h"
 #include "walk/output_place.h"
+#include "walk/walk.h"
 
 namespace {
 
@@ -59,6 +63,7 @@ void usage() {
         "  --html FILE        with --recursive: also write the audit as a web page to FILE\n"
         "  --remedy-dir DIR   the folder the remedies shown write into (default\n"
         "                     svcp-remedies); refused inside an audited folder\n"
+        "  --apply OUT        run each remedy, writing into OUT, and probe what it wrote\n"
         "  --remedy-codec NAME  what a re-encode writes: same, any\n"
         "                     (same: each stream's codec; any, the default: another\n"
         "                     where that keeps the HDR or the full picture)\n"
@@ -137,6 +142,7 @@ struct Options {
     std::string remedy_dir = probe::kDefaultRemedyFolder;
     bool remedy_dir_given = false;
     probe::CodecChange remedy_codec = probe::CodecChange::Any;
+    std::string apply_dir;  // --apply
     std::vector<std::string> paths;
 };
 
@@ -162,7 +168,7 @@ bool usage_error(const std::string& what) {
 }
 
 enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion, kHtml, kProgress, kMaxMemory, kTimeout,
-                kRemedyDir, kRemedyCodec };
+                kRemedyDir, kRemedyCodec, kApply };
 
 // Below this a worker cannot even load libavformat.
 constexpr uint64_t kLeastMemory = uint64_t{64} << 20;
@@ -184,6 +190,7 @@ bool parse(int argc, char** argv, Options& o) {
         {"timeout", required_argument, nullptr, kTimeout},
         {"remedy-dir", required_argument, nullptr, kRemedyDir},
         {"remedy-codec", required_argument, nullptr, kRemedyCodec},
+        {"apply", required_argument, nullptr, kApply},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
@@ -217,6 +224,10 @@ bool parse(int argc, char** argv, Options& o) {
             if (v.empty()) return usage_error("--remedy-dir needs a folder");
             o.remedy_dir = v;
             o.remedy_dir_given = true;
+            break;
+        case kApply:
+            if (v.empty()) return usage_error("--apply needs a folder");
+            o.apply_dir = v;
             break;
         case kRemedyCodec:
             if (v != "same" && v != "any") return usage_error("--remedy-codec takes same or any, not '" + v + "'");
@@ -263,7 +274,13 @@ bool parse(int argc, char** argv, Options& o) {
     if (!o.html_path.empty() && !o.recursive)
         return usage_error("--html writes the report of an audit: add --recursive");
     // An audited folder's author could plant a name where a remedy writes.
-    std::string problem = probe::remedy_folder_problem(o.remedy_dir, o.recursive ? o.paths : std::vector<std::string>{});
+    std::vector<std::string> audited = o.recursive ? o.paths : std::vector<std::string>{};
+    if (!o.apply_dir.empty()) {
+        std::string problem = probe::remedy_folder_problem(o.apply_dir, audited);
+        if (!problem.empty()) return usage_error("--apply: " + problem);
+        if (!o.remedy_dir_given) o.remedy_dir = o.apply_dir;  // the remedies shown write where --apply does
+    }
+    std::string problem = probe::remedy_folder_problem(o.remedy_dir, audited);
     if (!problem.empty() && o.remedy_dir_given) return usage_error(problem + ": name another with --remedy-dir");
     if (!problem.empty()) {
         std::fprintf(stderr, "svcp-probe: no remedy shown: %s; name a folder outside it with --remedy-dir\n",
@@ -282,6 +299,26 @@ std::string caps_json() {
     for (char c : caps.str())
         if (c != '\n') one_line += c;  // JSON strings hold no raw newline: these are between values
     return one_line;
+}
+
+// Runs the remedies after the audit: the audit's status where it is 2 (a
+// file not read, a report not written), else 0 only when every file that
+// needed mending was mended and no stream was an error.
+int apply(const Options& o, std::vector<probe::MendJob>& mends, int audit_status) {
+    probe::ApplyOptions a;
+    a.out = o.apply_dir;
+    a.codec_change = o.remedy_codec;
+    a.jobs = o.isolation.jobs;
+    a.progress = o.progress || probe::progress_by_default();
+    a.json = o.json;
+    a.isolation = o.isolation;
+    if (!o.json) std::cout << "\n";
+    int status = probe::apply_remedies(mends, a, std::cout);
+    if (status >= 128 || audit_status == kExitNotDone) return status >= 128 ? status : audit_status;
+    bool errors = false;
+    for (const probe::MendJob& m : mends)
+        for (const probe::StreamReport& s : m.report.streams) errors = errors || s.verdict == probe::Verdict::Error;
+    return status ? status : audit_status == 1 && errors ? 1 : 0;
 }
 
 }  // namespace
@@ -307,13 +344,23 @@ int main(int argc, char** argv) {
         a.remedy_dir = o.remedy_dir;
         a.remedy_codec = o.remedy_codec;
         a.isolation = o.isolation;
-        return finish(probe::run_audit(o.paths, a, std::cout));
+        std::vector<probe::MendJob> mends;
+        auto cache = std::make_shared<probe::FolderCache>();
+        if (!o.apply_dir.empty())
+            a.on_file = [&](const probe::WalkEntry& e, dev_t dev, ino_t ino, const probe::FileReport& r) {
+                if (!probe::needs_mending(r)) return;
+                mends.push_back({r, e.below, dev, ino, [e, cache] { return probe::open_walk_entry(e, *cache); }});
+            };
+        int status = probe::run_audit(o.paths, a, std::cout);
+        if (!o.apply_dir.empty() && status < 128) status = apply(o, mends, status);
+        return finish(status);
     }
 
     std::vector<probe::FileReport> files;
     std::vector<mode_t> modes;
+    std::vector<std::pair<dev_t, ino_t>> identities;
     std::string pool_problem;
-    bool pool_ok = probe::probe_named_files(o.paths, o.isolation, files, modes, pool_problem);
+    bool pool_ok = probe::probe_named_files(o.paths, o.isolation, files, modes, pool_problem, &identities);
     if (!pool_ok) std::fprintf(stderr, "svcp-probe: %s\n", probe::terminal_text(pool_problem).c_str());
     bool dump_failed = false;
     probe::RemedyFolder remedies{o.remedy_dir, o.remedy_codec, {}};
@@ -354,5 +401,16 @@ int main(int argc, char** argv) {
         finish(0);
         return 128 + sig;
     }
-    return finish(dump_failed || !pool_ok ? kExitNotDone : probe::exit_status(files));
+    int status = dump_failed || !pool_ok ? kExitNotDone : probe::exit_status(files);
+    if (!o.apply_dir.empty()) {
+        std::vector<probe::MendJob> mends;
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (!probe::needs_mending(files[i])) continue;
+            std::string path = files[i].path, name = path.substr(path.find_last_of('/') + 1);
+            mends.push_back({files[i], name, identities[i].first, identities[i].second,
+                             [path] { return probe::open_audited_file(AT_FDCWD, path.c_str(), true); }});
+        }
+        status = apply(o, mends, status);
+    }
+    return finish(status);
 }

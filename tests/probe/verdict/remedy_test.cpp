@@ -87,7 +87,7 @@ TEST(FileRemedy, ReencodesEveryBadStreamAndCopiesTheRest) {
                                                 stream(4, "subrip", probe::Verdict::NotChecked)};
     EXPECT_EQ(remedy_text("a b.mkv", streams),
               "ffmpeg -n -i file:a b.mkv -map 0 -c copy -c:0 libx264 -profile:0 high -pix_fmt:0 yuv420p -crf:0 18 "
-              "-c:1 libx265 -profile:1 main10 -pix_fmt:1 yuv420p10le -crf:1 20 -c:2 aac -profile:2 aac_low "
+              "-c:1 libx265 -profile:1 main10 -pix_fmt:1 yuv420p10le -crf:1 17 -c:2 aac -profile:2 aac_low "
               "file:OUT.mkv");
     streams.erase(streams.begin(), streams.begin() + 3);
     EXPECT_EQ(remedy_text("a b.mkv", streams), "");  // nothing to mend
@@ -114,7 +114,7 @@ TEST(FileRemedy, KeepsHdrWhereTheDepthStaysAndToneMapsWhereItDoesNot) {
     probe::StreamReport hevc = refused_hevc_10_bit(0);
     hevc.track.container.transfer = "smpte2084";
     std::string kept = remedy_text("a.mkv", {hevc});
-    EXPECT_NE(kept.find("-profile:0 main10 -pix_fmt:0 yuv420p10le -crf:0 20 file:"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("-profile:0 main10 -pix_fmt:0 yuv420p10le -crf:0 17 file:"), std::string::npos) << kept;
     probe::StreamReport h264 = refused_h264(0);
     h264.track.container.bit_depth = 10;
     h264.track.container.transfer = "arib-std-b67";
@@ -137,7 +137,7 @@ TEST(FileRemedy, KeepsQualityByTheRateControlOfEachEncoder) {
         const char* wanted;
     } cases[] = {
         {SVCP_MT_H264, 8, 320, 240, 0, "-c:0 libx264 -profile:0 high -pix_fmt:0 yuv420p -crf:0 18 file:"},
-        {SVCP_MT_HEVC, 10, 320, 240, 0, "-pix_fmt:0 yuv420p10le -crf:0 20 file:"},
+        {SVCP_MT_HEVC, 10, 320, 240, 0, "-pix_fmt:0 yuv420p10le -crf:0 17 file:"},
         {SVCP_MT_VP9, 8, 320, 240, 0,
          "-c:0 libvpx-vp9 -pix_fmt:0 yuv420p -b:0 0 -crf:0 24 -row-mt:0 1 -deadline:0 good -cpu-used:0 4 file:"},
         {SVCP_MT_VP8, 8, 4112, 2160, 20000000,
@@ -145,7 +145,7 @@ TEST(FileRemedy, KeepsQualityByTheRateControlOfEachEncoder) {
         {SVCP_MT_VP8, 8, 4112, 2160, 0, "-cpu-used:0 2 -b:0 35527680 -filter:0 scale="},  // 4 bits a pixel a second
         {SVCP_MT_H264, 8, 1, 1, 0, "-crf:0 18 -filter:0 pad=w=2:h=2 file:"},               // x264: even sizes
         {SVCP_MT_H264, 8, 175, 144, 0, "-crf:0 18 -filter:0 pad=w=176:h=144 file:"},
-        {SVCP_MT_HEVC, 8, 8, 8, 0, "-crf:0 20 -filter:0 pad=w=16:h=16 file:"},  // x265: 16x16 at least
+        {SVCP_MT_HEVC, 8, 8, 8, 0, "-crf:0 17 -filter:0 pad=w=16:h=16 file:"},  // x265: 16x16 at least
         {SVCP_MT_VP9, 8, 1, 1, 0, "-cpu-used:0 4 file:"},                         // libvpx takes any size
     };
     for (const Case& c : cases) {

@@ -62,6 +62,11 @@ std::string extension_of(const std::string& path) {
     return has_ext ? path.substr(dot) : "";
 }
 
+std::string muxer_of(const std::string& extension) {
+    const AVOutputFormat* muxer = muxer_for(extension);
+    return muxer && muxer->name ? muxer->name : "";
+}
+
 std::string output_extension(const std::string& path, const std::string& demuxer,
                              const std::vector<OutputStream>& streams) {
     std::string own = extension_of(path);

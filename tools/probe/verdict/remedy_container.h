@@ -18,6 +18,10 @@ struct OutputStream {
 // ".mp4" of "dir/a.mp4"; "" for "dir/a" and "dir/.hidden".
 std::string extension_of(const std::string& path);
 
+// libavformat's name of the muxer an extension stands for ("mp4" for
+// ".mp4", "matroska" for ".mkv"), for writing to a file of no name; "" for none.
+std::string muxer_of(const std::string& extension);
+
 // The first extension whose muxer (as libavformat names it) takes every
 // stream written: the input's own (".mp4"), that of its demuxer's family
 // (Matroska's ".mkv" for a Matroska file named ".webm"), ".mp4", else

@@ -84,8 +84,9 @@ int check_facts(int media_type, unsigned profile, int bit_depth) {
     }
 }
 
-// x264 at CRF 18 and x265 at CRF 20 (x265's scale runs about two above
-// x264's for the same picture) are near visually lossless at every size;
+// x264 at CRF 18 is near visually lossless at every size; x265 at CRF 17
+// comes within 1 dB of it (at CRF 20, the usual equivalence, it lost 2.8 dB
+// of PSNR against it on the tests' corpus);
 // libvpx-vp9 in constant quality (-b:v 0 -crf), its rows in parallel and the
 // "good" deadline at speed 4, within 1 dB of x264's CRF 18 at a quarter of
 // libvpx's default time; VP8's libvpx has no constant quality that keeps up
@@ -94,7 +95,7 @@ int check_facts(int media_type, unsigned profile, int bit_depth) {
 // x265 write 4:2:0 only at even sizes, x265 at 16x16 or more.
 constexpr EncoderNeeds kEncoders[] = {
     {"libx264", "-crf:@ 18", false, 2, 2, 2},
-    {"libx265", "-crf:@ 20", false, 16, 16, 2},
+    {"libx265", "-crf:@ 17", false, 16, 16, 2},
     {"libvpx-vp9", "-b:@ 0 -crf:@ 24 -row-mt:@ 1 -deadline:@ good -cpu-used:@ 4", false, 1, 1, 1},
     {"libvpx", "-deadline:@ good -cpu-used:@ 2", true, 1, 1, 1},
     {"", "", false, 1, 1, 1},

@@ -217,6 +217,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     page.folders = paths;
     page.walk = notes;
     RemedyFolder remedies{options.remedy_dir, options.remedy_codec, {}};
+    std::vector<std::pair<dev_t, ino_t>> opened(entries.size());  // each file as the audit opened it
     auto output = [&](size_t item, FileReport& r) {
         const WalkEntry& e = entries[items[item].entry];
         const RenditionJob* rendition = items[item].rendition;
@@ -225,6 +226,8 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
         // in the walk's order: the same names every run; a rendition is the ladder's packager's to mend,
         // and a segment read behind its init no file ffmpeg reads alone
         if (!rendition) place_remedy(r, below, remedies);
+        if (!rendition && options.on_file)
+            options.on_file(e, opened[items[item].entry].first, opened[items[item].entry].second, r);
         if (dumping && r.readable) {
             std::string problem;
             if (!dump_configs(r, below, dump_folder, problem, e.mode)) {
@@ -281,6 +284,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
         t.fd = f.fd;
         t.problem = f.problem;
         entries[i].mode = f.mode;
+        opened[i] = {f.dev, f.ino};
         return t;
     };
     work.done = [&](size_t i, FileReport r) {
@@ -323,9 +327,11 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
 }
 
 bool probe_named_files(const std::vector<std::string>& paths, const PoolSettings& settings,
-                       std::vector<FileReport>& reports, std::vector<mode_t>& modes, std::string& problem) {
+                       std::vector<FileReport>& reports, std::vector<mode_t>& modes, std::string& problem,
+                       std::vector<std::pair<dev_t, ino_t>>* identities) {
     reports.assign(paths.size(), FileReport{});
     modes.assign(paths.size(), 0);
+    std::vector<std::pair<dev_t, ino_t>> opened(paths.size());
     std::vector<char> done(paths.size(), 0);
     Pool pool;
     PoolSettings s = settings;
@@ -338,6 +344,7 @@ bool probe_named_files(const std::vector<std::string>& paths, const PoolSettings
         // Named by the user: a link leads where it leads.
         OpenedFile f = open_audited_file(AT_FDCWD, paths[i].c_str(), true);
         modes[i] = f.mode;
+        opened[i] = {f.dev, f.ino};
         return Ticket{f.fd, paths[i], f.problem};
     };
     work.done = [&](size_t i, FileReport r) {
@@ -351,7 +358,9 @@ bool probe_named_files(const std::vector<std::string>& paths, const PoolSettings
         if (!done[i]) {
             reports.erase(reports.begin() + static_cast<long>(i));
             modes.erase(modes.begin() + static_cast<long>(i));
+            opened.erase(opened.begin() + static_cast<long>(i));
         }
+    if (identities) *identities = std::move(opened);
     return ok;
 }
 

@@ -7,12 +7,14 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "isolation/worker_pool.h"
 #include "probe.h"
+#include "walk/walk.h"
 #include "verdict/remedy_target.h"
 
 namespace probe {
@@ -26,6 +28,10 @@ struct AuditOptions {
     std::string remedy_dir;  // where the remedies shown write; "" for none shown
     CodecChange remedy_codec = CodecChange::Any;
     PoolSettings isolation;  // the workers, each one's memory and time, a FourCC forced on every file
+    // Called in the walk's order for each file once its remedy is placed (a
+    // rendition of a ladder is not a file, and is not given), with the
+    // identity of the file as it was opened for the audit: what --apply mends.
+    std::function<void(const WalkEntry&, dev_t, ino_t, const FileReport&)> on_file;
 };
 
 // Returns the exit status of all files; 128 + the signal after SIGINT or
@@ -34,9 +40,11 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
 
 // The files named on the command line, each probed in a worker, in their
 // order; after SIGINT or SIGTERM only those done.  False with `problem`
-// when the workers could not be run.
+// when the workers could not be run.  `identities`, when given, gets the
+// device and inode of each file as it was opened.
 bool probe_named_files(const std::vector<std::string>& paths, const PoolSettings& settings,
-                       std::vector<FileReport>& reports, std::vector<mode_t>& modes, std::string& problem);
+                       std::vector<FileReport>& reports, std::vector<mode_t>& modes, std::string& problem,
+                       std::vector<std::pair<dev_t, ino_t>>* identities = nullptr);
 
 }  // namespace probe
 

@@ -1,0 +1,335 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "apply/apply.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "apply/output_file.h"
+#include "apply/run_ffmpeg.h"
+#include "isolation/interrupts.h"
+#include "media/names.h"
+#include "report/progress.h"
+#include "report/remedy_folder.h"
+#include "report/report.h"
+#include "report/text_safety.h"
+#include "verdict/remedy.h"
+#include "verdict/remedy_container.h"
+#include "walk/audit.h"
+#include "walk/cpu_budget.h"
+
+namespace probe {
+namespace {
+
+// Where a job stands.
+enum class Outcome { NotMended, Running, Encoded, Already, Mended };
+
+struct Job {
+    MendJob* mend = nullptr;
+    Outcome outcome = Outcome::NotMended;
+    std::string why;  // the reason it is not mended, or what the output is
+    RemedyPlan plan;
+    std::unique_ptr<PendingOutput> output;
+    std::unique_ptr<Encode> encode;
+    OpenedFile source;
+    std::string output_path;  // once named, or found done
+};
+
+// How often the encodes are looked at, and SIGINT or SIGTERM taken.
+constexpr int kPollMs = 50;
+
+// "H.264 High 4.0, 1920x1080, 4:2:0 8-bit" of each checked video stream;
+// the audio ones by their codec.
+std::string what_plays(const FileReport& r) {
+    std::string o;
+    for (const StreamReport& s : r.streams) {
+        if (!s.called || s.verdict != Verdict::Playable) continue;
+        std::string format = s.audio ? audio_format_name(s.media_type, s.sound.format) : "";
+        std::string one = format.empty() ? codec_family(s.media_type) : format;  // "AAC LC"
+        if (!s.audio) {
+            std::string profile = profile_name(s.media_type, s.video.profile);
+            std::string level = level_name(s.media_type, s.video.level);
+            if (!profile.empty()) one += " " + profile;
+            if (!level.empty()) one += " " + level;
+            one += ", " + std::to_string(s.video.width) + "x" + std::to_string(s.video.height);
+            const ContainerFacts& c = s.track.container;
+            if (!c.chroma_format.empty() && c.bit_depth)
+                one += ", " + c.chroma_format + " " + std::to_string(c.bit_depth) + "-bit";
+        }
+        o += (o.empty() ? "" : "; ") + one;
+    }
+    return o;
+}
+
+// The first stream of the output that does not play, in the table's words.
+std::string first_refusal(const FileReport& r) {
+    if (!r.readable) return "unreadable: " + r.problem;
+    for (const StreamReport& s : r.streams)
+        if (s.verdict == Verdict::NotPlayable || s.verdict == Verdict::Error)
+            return "#" + std::to_string(s.track.index) + " " + verdict_text(s);
+    return "";
+}
+
+std::string not_mended_reason(const FileReport& r) {
+    for (const StreamReport& s : r.streams)
+        if (!s.track.container.encryption.empty())
+            return "#" + std::to_string(s.track.index) + " is encrypted (" + s.track.container.encryption +
+                   "): no re-encode can read it";
+    for (const StreamReport& s : r.streams)
+        if (s.verdict == Verdict::NotPlayable)
+            return "no re-encode mends #" + std::to_string(s.track.index) + " (" + s.why + ")";
+    return "no re-encode mends it";
+}
+
+// The output's mode: world-readable only from a world-readable source.
+mode_t output_mode(mode_t source) { return (source & S_IROTH) ? 0644 : 0600; }
+
+// The ffmpeg words of a remedy on descriptors: the source by the demuxer
+// that read it for the audit (a descriptor's name has no extension to
+// guess from), the output by the muxer of its extension, the encoders'
+// threads within the budget; -y, as the output is the probe's own new file.
+std::vector<std::string> encode_words(const Job& j, unsigned threads) {
+    const std::vector<StreamReport>& streams = j.mend->report.streams;
+    std::string demuxer = streams.empty() ? "" : streams[0].track.container.format;
+    demuxer = demuxer.substr(0, demuxer.find(','));
+    std::vector<std::string> w = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+    w.insert(w.end(), j.plan.input_options.begin(), j.plan.input_options.end());
+    if (!demuxer.empty()) w.insert(w.end(), {"-f", demuxer});
+    w.insert(w.end(), {"-i", descriptor_url(kSourceFd)});
+    w.insert(w.end(), j.plan.output_options.begin(), j.plan.output_options.end());
+    w.insert(w.end(), {"-threads", std::to_string(threads), "-f", muxer_of(j.plan.extension),
+                       descriptor_url(kOutputFd)});
+    return w;
+}
+
+// Everything before the encode: the plan, the source as audited, the output's place.
+void prepare(Job& j, const ApplyOptions& o, int top) {
+    MendJob& m = *j.mend;
+    if (!plan_remedy(m.report.path, m.report.streams, o.codec_change, j.plan)) {
+        j.why = not_mended_reason(m.report);
+        return;
+    }
+    std::vector<std::string> segments = below_segments(m.below);
+    if (segments.empty()) {
+        j.why = "no name to write it under";
+        return;
+    }
+    for (size_t k = 0; k + 1 < segments.size(); ++k) segments[k] = mirrored_folder(segments[k], 1);
+    segments.back() = mirrored_file(segments.back(), j.plan.extension, 1);
+    j.source = m.reopen();
+    if (j.source.fd < 0) {
+        j.why = j.source.problem;
+        return;
+    }
+    if (j.source.dev != m.dev || j.source.ino != m.ino) {
+        j.why = "the file is not the one audited any more (replaced since): not read";
+        return;
+    }
+    j.output = std::make_unique<PendingOutput>();
+    OutputSlot slot;
+    std::string problem;
+    if (!open_output(top, o.out, segments, output_mode(j.source.mode), *j.output, slot, problem) ||
+        slot == OutputSlot::Blocked) {
+        j.why = problem;
+        return;
+    }
+    j.output_path = j.output->shown;
+    if (slot == OutputSlot::Done) {
+        j.outcome = Outcome::Already;
+        return;
+    }
+    j.outcome = Outcome::Running;  // ready to start
+}
+
+std::string json_line(const Job& j) {
+    const char* state = j.outcome == Outcome::Mended    ? "mended"
+                        : j.outcome == Outcome::Already ? "mended already"
+                                                        : "not mended";
+    return "{\"apply\":{\"file\":" + json_string(j.mend->report.path) +
+           ",\"output\":" + (j.output_path.empty() ? "null" : json_string(j.output_path)) +
+           ",\"result\":" + json_string(state) + ",\"text\":" + json_string(j.why) + "}}\n";
+}
+
+std::string text_line(const Job& j) {
+    std::string where = terminal_text(j.mend->report.path);
+    if (!j.output_path.empty()) where += " -> " + terminal_text(j.output_path);
+    const char* state = j.outcome == Outcome::Mended    ? "mended"
+                        : j.outcome == Outcome::Already ? "mended already"
+                                                        : "not mended";
+    return std::string(state) + ": " + where + ": " + terminal_text(j.why) + "\n";
+}
+
+// The outputs probed in workers, as the audit probes a file, each by a
+// descriptor of its own (an encoded one has no name yet; one there already
+// is opened without following a link).
+bool probe_outputs(const std::vector<Job*>& jobs, const PoolSettings& settings, std::vector<FileReport>& reports,
+                   std::vector<char>& done, std::string& problem) {
+    if (jobs.empty()) return true;
+    Pool pool;
+    PoolSettings s = settings;
+    s.jobs = worker_count(s.jobs, jobs.size());
+    if (!start_pool(pool, s, problem)) {
+        stop_pool(pool);
+        return false;
+    }
+    PoolWork work;
+    work.count = jobs.size();
+    work.may_start = [](size_t) { return true; };
+    work.open = [&](size_t i) {
+        const PendingOutput& out = *jobs[i]->output;
+        Ticket t;
+        t.path = out.shown;
+        t.fd = out.fd >= 0 ? open(("/proc/self/fd/" + std::to_string(out.fd)).c_str(), O_RDONLY | O_CLOEXEC)
+                           : openat(out.folder, out.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (t.fd < 0) t.problem = std::string("cannot open: ") + std::strerror(errno);
+        return t;
+    };
+    work.done = [&](size_t i, FileReport r) {
+        reports[i] = std::move(r);
+        done[i] = 1;
+    };
+    work.go_on = [] { return !interrupted(); };
+    bool ok = run_pool(pool, work, problem);
+    stop_pool(pool);
+    return ok;
+}
+
+}  // namespace
+
+bool needs_mending(const FileReport& report) {
+    for (const StreamReport& s : report.streams)
+        if (s.verdict == Verdict::NotPlayable) return true;
+    return false;
+}
+
+void encode_budget(unsigned requested, unsigned cpus, unsigned& at_once, unsigned& threads) {
+    cpus = std::max(1u, cpus);
+    at_once = requested ? std::min(requested, cpus) : std::max(1u, cpus / 4);
+    threads = std::max(1u, cpus / at_once);
+}
+
+int apply_remedies(std::vector<MendJob>& mends, const ApplyOptions& o, std::ostream& os) {
+    if (mkdir(o.out.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "svcp-probe: cannot make %s: %s\n", terminal_text(o.out).c_str(), std::strerror(errno));
+        return 2;
+    }
+    int top = open(o.out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) {
+        std::fprintf(stderr, "svcp-probe: cannot open %s: %s\n", terminal_text(o.out).c_str(), std::strerror(errno));
+        return 2;
+    }
+    std::vector<Job> jobs(mends.size());
+    for (size_t i = 0; i < mends.size(); ++i) jobs[i].mend = &mends[i];
+    for (Job& j : jobs) prepare(j, o, top);
+    close(top);
+
+    unsigned at_once, threads;
+    encode_budget(o.jobs, usable_cpus(), at_once, threads);
+    Progress progress;
+    progress.on = o.progress;
+    progress.total = jobs.size();
+    size_t next = 0, running = 0, settled = 0;
+    for (const Job& j : jobs) settled += j.outcome != Outcome::Running;
+    for (;;) {
+        if (interrupted()) break;
+        for (; next < jobs.size() && running < at_once; ++next) {
+            Job& j = jobs[next];
+            if (j.outcome != Outcome::Running) continue;
+            j.encode = std::make_unique<Encode>();
+            std::string problem;
+            if (!start_ffmpeg(encode_words(j, threads), j.source.fd, j.output->fd, *j.encode, problem)) {
+                j.outcome = Outcome::NotMended;
+                j.why = problem;
+                j.output.reset();
+                ++settled;
+                continue;
+            }
+            ++running;
+        }
+        for (Job& j : jobs) {
+            if (j.outcome != Outcome::Running || !j.encode || j.encode->pid <= 0) continue;
+            bool ok = false;
+            std::string problem;
+            if (!ffmpeg_ended(*j.encode, ok, problem)) continue;
+            --running;
+            ++settled;
+            j.encode.reset();
+            if (ok) {
+                j.outcome = Outcome::Encoded;  // named once probed playable
+            } else {
+                j.outcome = Outcome::NotMended;
+                j.why = problem;
+                j.output_path.clear();
+                j.output.reset();  // an unnamed or hidden file goes with it
+            }
+        }
+        draw_progress(progress, settled);
+        if (running == 0 && next >= jobs.size()) break;
+        std::vector<pollfd> none;
+        wait_for_events(none, kPollMs);
+    }
+    int stopped_by = interrupted();
+    for (Job& j : jobs)
+        if (j.outcome == Outcome::Running) {  // stopped, or never started: nothing named
+            j.encode.reset();
+            j.output.reset();
+            j.outcome = Outcome::NotMended;
+            j.why = stopped_by ? "interrupted by " + signal_name(stopped_by) : "not run";
+            j.output_path.clear();
+        }
+    clear_progress(progress);
+
+    // Each output probed as any file, by descriptor; only a playable one
+    // gets its name.
+    std::vector<Job*> probed;
+    for (Job& j : jobs)
+        if (j.outcome == Outcome::Encoded || j.outcome == Outcome::Already) probed.push_back(&j);
+    std::vector<FileReport> reports(probed.size());
+    std::vector<char> done(probed.size(), 0);
+    std::string problem;
+    bool probe_ok = probe_outputs(probed, o.isolation, reports, done, problem);
+    for (size_t k = 0; k < probed.size(); ++k) {
+        Job& j = *probed[k];
+        std::string refusal = done[k] ? first_refusal(reports[k]) : "not probed: " + problem;
+        if (!refusal.empty()) {
+            j.why = (j.outcome == Outcome::Already ? "there already, left as it is, but not playable: "
+                                                   : "the output would not play, so it is not kept: ") +
+                    refusal;
+            if (j.outcome == Outcome::Encoded) j.output_path.clear();
+            j.outcome = Outcome::NotMended;
+        } else if (j.outcome == Outcome::Encoded && !name_output(*j.output, problem)) {
+            j.why = problem;
+            j.outcome = Outcome::NotMended;
+            j.output_path.clear();
+        } else {
+            j.why = "playable (" + what_plays(reports[k]) + ")";
+            if (j.outcome == Outcome::Encoded) j.outcome = Outcome::Mended;
+        }
+        j.output.reset();
+    }
+
+    size_t mended = 0, already = 0;
+    for (const Job& j : jobs) {
+        os << (o.json ? json_line(j) : text_line(j));
+        mended += j.outcome == Outcome::Mended;
+        already += j.outcome == Outcome::Already;
+    }
+    size_t failed = jobs.size() - mended - already;
+    if (o.json)
+        os << "{\"apply_summary\":{\"files\":" << jobs.size() << ",\"mended\":" << mended
+           << ",\"mended_already\":" << already << ",\"not_mended\":" << failed << "}}\n";
+    else
+        os << "apply:   " << jobs.size() << " files to mend (mended " << mended << ", mended already " << already
+           << ", not mended " << failed << ")\n";
+    os.flush();
+    if (stopped_by) return 128 + stopped_by;
+    return failed || !probe_ok ? 1 : 0;
+}
+
+}  // namespace probe

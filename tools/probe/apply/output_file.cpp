@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "apply/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace probe {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::string error_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// A hidden name no remedy's output takes (a name starts with no '.').
+std::string temporary_name() {
+    static unsigned serial = 0;  // one thread names outputs
+    char name[64];
+    std::snprintf(name, sizeof name, ".svcp-apply-%ld-%u.tmp", static_cast<long>(getpid()), ++serial);
+    return name;
+}
+
+}  // namespace
+
+PendingOutput::~PendingOutput() {
+    if (fd >= 0) close(fd);
+    if (!temp.empty() && folder >= 0) unlinkat(folder, temp.c_str(), 0);
+    if (folder >= 0) close(folder);
+}
+
+bool open_output(int top, const std::string& top_shown, const std::vector<std::string>& segments, mode_t mode,
+                 PendingOutput& out, OutputSlot& slot, std::string& problem) {
+    slot = OutputSlot::Blocked;
+    out.shown = top_shown;
+    out.folder = fcntl(top, F_DUPFD_CLOEXEC, 0);
+    if (out.folder < 0 || segments.empty()) {
+        problem = error_text("cannot open the output folder");
+        return false;
+    }
+    for (size_t k = 0; k + 1 < segments.size(); ++k) {
+        const char* name = segments[k].c_str();
+        out.shown += "/" + segments[k];
+        if (mkdirat(out.folder, name, 0755) != 0 && errno != EEXIST) {
+            problem = error_text(("cannot make " + out.shown).c_str());
+            return false;
+        }
+        int next = openat(out.folder, name, kFolderFlags);
+        if (next < 0) {
+            // A link or a file where a folder goes: planted, or taken.
+            int err = errno;
+            bool taken = err == ELOOP || err == ENOTDIR;
+            problem = out.shown + " is not a folder" +
+                      (taken ? " (a link or a file): nothing is written through it" : ": " + std::string(std::strerror(err)));
+            return taken;
+        }
+        close(out.folder);
+        out.folder = next;
+    }
+    out.name = segments.back();
+    out.shown += "/" + out.name;
+    struct stat st;
+    if (fstatat(out.folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        slot = S_ISREG(st.st_mode) ? OutputSlot::Done : OutputSlot::Blocked;
+        if (slot == OutputSlot::Blocked)
+            problem = out.shown + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a regular file") +
+                      ": nothing is written through it";
+        return true;
+    }
+    if (errno != ENOENT) {
+        problem = error_text(("cannot look at " + out.shown).c_str());
+        return false;
+    }
+    // Unnamed until complete; a hidden name created exclusively where the
+    // file system has no O_TMPFILE.
+    out.fd = openat(out.folder, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, mode);
+    if (out.fd < 0) {
+        out.temp = temporary_name();
+        out.fd = openat(out.folder, out.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (out.fd < 0) {
+            out.temp.clear();
+            problem = error_text(("cannot create a file in the folder of " + out.shown).c_str());
+            return false;
+        }
+    }
+    // The umask applies at creation; the mode is the source's, no more.
+    if (fchmod(out.fd, mode) != 0) {
+        problem = error_text("cannot set the output's mode");
+        return false;
+    }
+    slot = OutputSlot::Free;
+    return true;
+}
+
+bool name_output(PendingOutput& out, std::string& problem) {
+    int linked;
+    if (out.temp.empty()) {
+        // An unnamed file takes a name through its /proc link; AT_EMPTY_PATH
+        // would need CAP_DAC_READ_SEARCH.
+        std::string self = "/proc/self/fd/" + std::to_string(out.fd);
+        linked = linkat(AT_FDCWD, self.c_str(), out.folder, out.name.c_str(), AT_SYMLINK_FOLLOW);
+    } else {
+        linked = linkat(out.folder, out.temp.c_str(), out.folder, out.name.c_str(), 0);
+    }
+    if (linked != 0) {
+        problem = errno == EEXIST ? out.shown + " was made meanwhile: left as it is"
+                                  : error_text(("cannot name " + out.shown).c_str());
+        return false;
+    }
+    if (!out.temp.empty()) {
+        unlinkat(out.folder, out.temp.c_str(), 0);
+        out.temp.clear();
+    }
+    return true;
+}
+
+}  // namespace probe
