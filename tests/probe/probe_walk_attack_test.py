@@ -45,6 +45,7 @@ SECRET = b'SVCP-SECRET-5b81d04e'
 OUTSIDE = 'link leads outside the audited folders'
 CHANGED = 'link changed during the audit: not followed'
 NOW_A_LINK = 'a symbolic link put there during the audit, not followed'
+FOLDER_CHANGED = 'changed during the audit: a folder on its way is not the one walked'
 DANGLING = 'dangling symbolic link: its target does not exist'
 failures = []
 
@@ -187,7 +188,7 @@ def check_swap(opts):
         os.symlink('sw/secret.ts', os.path.join(aud, 'l%03d.ts' % n))
     pairs = [(os.path.join(aud, 'sw'), os.path.join(spare, 'sw')),
              (os.path.join(aud, 'file.ts'), os.path.join(spare, 'file.ts'))]
-    allowed = {OUTSIDE, CHANGED, NOW_A_LINK}
+    allowed = {OUTSIDE, CHANGED, NOW_A_LINK, FOLDER_CHANGED}
     for extra in ([], ['--dump-config', os.path.join(top, 'dump')]):
         what = 'swap%s' % (' with --dump-config' if extra else '')
         refused = 0

@@ -117,7 +117,7 @@ TEST(WalkOpens, NothingALinkLeadsToOnceChanged) {
     }
     probe::OpenedFile f = t.open("sw/a.ts", cache);
     EXPECT_EQ(f.fd, -1);
-    EXPECT_EQ(f.problem, "cannot open: Stale file handle");
+    EXPECT_EQ(f.problem, "changed during the audit: a folder on its way is not the one walked");
 }
 
 TEST(WalkOpens, NoLinkPutInAFileItsPlace) {

@@ -29,6 +29,7 @@ constexpr rlim_t kSpareDescriptors = 64;
 
 constexpr char kOutside[] = "link leads outside the audited folders";
 constexpr char kChanged[] = "link changed during the audit: not followed";
+constexpr char kFolderChanged[] = "changed during the audit: a folder on its way is not the one walked";
 
 // A symbolic link to a folder inside, walked after the real tree.
 struct LinkedFolder {
@@ -307,7 +308,9 @@ void follow_links(Walk& w) {
                 int fd = open_route(*link.route, cache);
                 Fd own(fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1);
                 if (own.fd < 0) {
-                    w.entries.push_back(unreadable_folder(link.path, link.below, std::strerror(errno)));
+                    WalkEntry row = unreadable_folder(link.path, link.below, std::strerror(errno));
+                    if (errno == ESTALE) row.problem = kChanged;  // it leads elsewhere than where it was checked to
+                    w.entries.push_back(std::move(row));
                     continue;
                 }
                 size_t held = route_depth(link.route.get()) + 1;
@@ -329,7 +332,7 @@ OpenedFile open_walk_entry(const WalkEntry& e, FolderCache& cache) {
     OpenedFile f;
     int folder = open_route(*e.in, cache);
     if (folder < 0) {
-        f.problem = std::string("cannot open: ") + std::strerror(errno);
+        f.problem = errno == ESTALE ? kFolderChanged : std::string("cannot open: ") + std::strerror(errno);
         return f;
     }
     std::string name = e.path.substr(e.path.find_last_of('/') + 1);
