@@ -203,9 +203,11 @@ def check_swap(opts):
                 if name == 'ordinary.ts':
                     continue
                 got = verdicts(r)
-                inside = got == ['playable']  # the h264 copy inside
+                # The H.264 copy inside; the outside file is AAC.
+                inside = got == ['playable'] and [st.get('codec') for st in r['streams']] == ['h264']
                 if not inside and r.get('problem') not in allowed:
-                    fail('%s: %s is %r' % (what, name, got))
+                    fail('%s: %s is %r (%s)' % (what, name, got, ', '.join(st.get('codec') or '-'
+                                                                        for st in r.get('streams', []))))
                 if name.startswith('sw/') and name != 'sw/secret.ts':
                     fail('%s: an outside folder was walked: %s' % (what, name))
                 refused += not inside
