@@ -4,7 +4,7 @@
 # sources.  In a git checkout the tree is what git holds (a build folder,
 # a package build's staging or a scratch file inside it is not); elsewhere
 # (an unpacked release) every file but those of build folders (build*/, any
-# other with a CMakeCache.txt).
+# other with a CMakeCache.txt) and of a distribution's debian/ folder.
 #   -DROOT=<source tree> [-DGIT=<git>]
 cmake_minimum_required(VERSION 3.25)
 set(license "SPDX-License-Identifier: Apache-2.0")
@@ -25,7 +25,7 @@ endif()
 if(NOT listed)
   file(GLOB top RELATIVE "${ROOT}" "${ROOT}/*")
   foreach(entry IN LISTS top)
-    if(entry MATCHES "^(\\.git|build.*)$" OR EXISTS "${ROOT}/${entry}/CMakeCache.txt" OR entry MATCHES "${not_sources}")
+    if(entry MATCHES "^(\\.git|build.*|debian)$" OR EXISTS "${ROOT}/${entry}/CMakeCache.txt" OR entry MATCHES "${not_sources}")
       continue()
     endif()
     if(IS_DIRECTORY "${ROOT}/${entry}")
