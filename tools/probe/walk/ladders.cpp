@@ -138,6 +138,7 @@ struct Planner {
     FolderCache& cache;
     Index index;
     LadderPlan plan;
+    std::map<size_t, std::string> unread;  // ladders that could not be read, and why
 
     // The walk entry `uri` names from the ladder at entries[ladder]; false
     // with `problem` when it lies outside or is not among the walked files.
@@ -236,7 +237,10 @@ struct Planner {
             auto parsed = media.end();
             if (find(at, uri, playlist, problem)) {
                 parsed = media.find(playlist);
-                if (parsed == media.end() || !parsed->second.valid)
+                auto why = unread.find(playlist);
+                if (why != unread.end())
+                    problem = uri + ": " + why->second;
+                else if (parsed == media.end() || !parsed->second.valid)
                     problem = uri + " is no media playlist the probe reads";
                 else if (parsed->second.master)  // itself, or another: a master is a ladder of its own
                     problem = uri + " is a master playlist, not followed from a master playlist";
@@ -449,17 +453,16 @@ LadderPlan plan_ladders(const std::vector<WalkEntry>& entries, FolderCache& cach
         none.named.assign(entries.size(), 0);
         return none;
     }
-    Planner p{entries, cache, Index(entries), {}};
+    Planner p{entries, cache, Index(entries), {}, {}};
     p.plan.named.assign(entries.size(), 0);
     std::map<size_t, HlsPlaylist> hls;
     std::map<size_t, DashManifest> dash;
-    std::map<size_t, std::string> unread;
     for (size_t i = 0; i < entries.size(); ++i) {
         Kind kind = kind_of(entries[i]);
         if (kind == Kind::None) continue;
         std::string text, problem;
         if (!read_text(entries[i], cache, text, problem)) {
-            unread[i] = problem;
+            p.unread[i] = problem;
             continue;
         }
         if (kind == Kind::Hls)
