@@ -60,9 +60,13 @@ bool write_all(int fd, const void* data, size_t size) {
 bool write_temporary(int folder, const void* data, size_t size, mode_t mode, bool sync, const char* suffix,
                      TemporaryFile& out) {
     out.folder = folder;
-    int fd = openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
+    // A file of no name gets one through /proc/self/fd (link_temporary);
+    // without /proc mounted, a hidden name from the start.
+    bool unnamed = access("/proc/self/fd", X_OK) == 0;
+    int fd = unnamed ? openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode) : -1;
     for (int n = 0; fd < 0 && n < kMaxTries; ++n) {
-        if (n == 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;  // not for lack of O_TMPFILE
+        if (n == 0 && unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return false;  // not for lack of O_TMPFILE
         out.name = hidden_name(suffix);
         fd = openat(folder, out.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
