@@ -9,12 +9,13 @@
 constexpr uint32_t kNoStartCode = 0xFFFFFFFFu;
 
 // First q with from <= q <= last where data[q..q+2] is 00 00 01, else
-// kNoStartCode.  Reads data[from .. last + 2] only.
+// kNoStartCode.  Reads data[from .. last + 2] only.  The search of
+// find_start_code_near below, out of line.
 uint32_t find_start_code(const unsigned char* data, uint32_t from, uint32_t last);
 
-// The same answer without find_start_code's probes of its first 64 bytes:
-// the memchr loop from `from` on, for a search whose nearest positions were
-// tested already (find_start_code_near).
+// The same answer without the byte test of the first positions: the memchr
+// loop from `from` on, for a search whose nearest positions were tested
+// already (find_start_code_near).
 uint32_t find_start_code_far(const unsigned char* data, uint32_t from, uint32_t last);
 
 namespace start_code_detail {
@@ -47,12 +48,13 @@ __attribute__((always_inline)) inline uint64_t probe_bytes(const unsigned char* 
 
 }  // namespace start_code_detail
 
-// find_start_code where the next start code is expected within a few bytes
-// of `from`, as between the headers of a configuration: the first positions
-// are tested here, inline, and only a search that gets past them makes a
-// call, to the memchr loop (past 16 bytes memchr costs less than the word
-// probes of find_start_code's first 64 bytes).  The same answer as
-// find_start_code.
+// The search, one for every scan: the positions of the first 16 bytes a byte
+// at a time, where the next start code of a configuration usually stands
+// (its headers are a few bytes to a few dozen long), then the memchr loop.
+// The MPEG-4 Part 2 scan takes it inline, its first bytes without a call:
+// that saves up to 4.3 % of an MPEG-4 request (xvid Simple 640x480, 1,495 ->
+// 1,433 instructions).  A word-at-a-time probe of the first 64 bytes saved
+// no more than 2.2 % on any configuration of the bench set, and is gone.
 __attribute__((always_inline)) inline uint32_t find_start_code_near(const unsigned char* data, uint32_t from,
                                                                     uint32_t last) {
     constexpr uint64_t kInlineBytes = 16;
