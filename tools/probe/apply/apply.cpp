@@ -28,7 +28,7 @@ namespace probe {
 namespace {
 
 // Where a job stands.
-enum class Outcome { NotMended, Running, Encoded, Already, Mended };
+enum class Outcome { NotMended, Ready, Running, Encoded, Already, Mended };
 
 struct Job {
     MendJob* mend = nullptr;
@@ -144,7 +144,7 @@ void prepare(Job& j, const ApplyOptions& o, int top) {
         j.outcome = Outcome::Already;
         return;
     }
-    j.outcome = Outcome::Running;  // ready to start
+    j.outcome = Outcome::Ready;
 }
 
 std::string json_line(const Job& j) {
@@ -235,12 +235,13 @@ int apply_remedies(std::vector<MendJob>& mends, const ApplyOptions& o, std::ostr
     progress.on = o.progress;
     progress.total = jobs.size();
     size_t next = 0, running = 0, settled = 0;
-    for (const Job& j : jobs) settled += j.outcome != Outcome::Running;
+    for (const Job& j : jobs) settled += j.outcome != Outcome::Ready;
     for (;;) {
         if (interrupted()) break;
         for (; next < jobs.size() && running < at_once; ++next) {
             Job& j = jobs[next];
-            if (j.outcome != Outcome::Running) continue;
+            if (j.outcome != Outcome::Ready) continue;
+            j.outcome = Outcome::Running;
             j.encode = std::make_unique<Encode>();
             std::string problem;
             if (!start_ffmpeg(encode_words(j, threads), j.source.fd, j.output->fd, *j.encode, problem)) {
@@ -253,7 +254,7 @@ int apply_remedies(std::vector<MendJob>& mends, const ApplyOptions& o, std::ostr
             ++running;
         }
         for (Job& j : jobs) {
-            if (j.outcome != Outcome::Running || !j.encode || j.encode->pid <= 0) continue;
+            if (j.outcome != Outcome::Running) continue;
             bool ok = false;
             std::string problem;
             if (!ffmpeg_ended(*j.encode, ok, problem)) continue;
@@ -276,7 +277,7 @@ int apply_remedies(std::vector<MendJob>& mends, const ApplyOptions& o, std::ostr
     }
     int stopped_by = interrupted();
     for (Job& j : jobs)
-        if (j.outcome == Outcome::Running) {  // stopped, or never started: nothing named
+        if (j.outcome == Outcome::Ready || j.outcome == Outcome::Running) {  // stopped, or never started
             j.encode.reset();
             j.output.reset();
             j.outcome = Outcome::NotMended;
