@@ -547,6 +547,7 @@ void add_to_report(HtmlReport& report, const FileReport& file) {
         if (r.remedy_id >= 0) mends.push_back("#" + std::to_string(s.track.index) + ": " + s.why);
         report.rows.push_back(std::move(r));
     }
+    for (const std::string& n : file.remedy_notes) mends.push_back("note: " + n);  // what the output lacks
     if (!mends.empty()) report.remedies.push_back({file.path, file.remedy, mends});
 }
 
