@@ -252,6 +252,7 @@ int apply_remedies(std::vector<MendJob>& mends, const ApplyOptions& o, std::ostr
                 continue;
             }
             ++running;
+            progress.current = j.mend->report.path;
         }
         for (Job& j : jobs) {
             if (j.outcome != Outcome::Running) continue;

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "report/table_layout.h"
+#include "report/text_safety.h"
 
 namespace probe {
 
@@ -56,10 +60,20 @@ void draw_progress(Progress& p, size_t done) {
     if (!p.on || (done < p.total && p.shown && now - p.drawn < std::chrono::milliseconds(100))) return;
     p.drawn = now;
     double seconds = std::chrono::duration<double>(now - p.start).count();
-    std::string line = progress_line(done, p.total, seconds, terminal_columns());
+    size_t columns = terminal_columns();
+    // The bar gives up room to the file's name.
+    std::string line = progress_line(done, p.total, seconds, p.current.empty() ? columns : columns * 3 / 5);
+    if (!p.current.empty()) {
+        auto whole = static_cast<unsigned long>(seconds);
+        char elapsed[48];
+        std::snprintf(elapsed, sizeof elapsed, "  %lu:%02lu so far  ", whole / 60, whole % 60);
+        std::string name = terminal_text(p.current);
+        if (line.size() + std::strlen(elapsed) + 8 < columns)
+            line += elapsed + shorten_middle(name, columns - 1 - line.size() - std::strlen(elapsed));
+    }
     size_t old = p.shown;
-    p.shown = line.size();
-    if (line.size() < old) line += std::string(old - line.size(), ' ');
+    p.shown = display_width(line);
+    if (p.shown < old) line += std::string(old - p.shown, ' ');
     std::fprintf(stderr, "\r%s", line.c_str());
     std::fflush(stderr);
 }

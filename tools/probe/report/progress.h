@@ -17,6 +17,9 @@ struct Progress {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point drawn{};
     size_t shown = 0;  // columns of the line now on the terminal
+    // The file being worked on (--apply's encode): the time so far and its
+    // name follow the counts where the terminal has room.
+    std::string current{};
 };
 
 // "[####....] 120/2000 files  85 files/s  0:22 left", cut to `columns - 1`
