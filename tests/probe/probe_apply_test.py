@@ -143,6 +143,9 @@ def check_mend(opts):
         if depth is None:
             if r['result'] != 'not mended' or r['output'] is not None:
                 fail('%s: mended though nothing can be: %r' % (name, r))
+            shown = probe_json(opts, path)
+            if shown['remedy'] is not None:
+                fail('%s: a remedy is shown though none can work: %s' % (name, shown['remedy']))
             continue
         if r['result'] != 'mended' or not r['text'].startswith('playable (') or not r['output']:
             fail('%s: %r' % (name, r))

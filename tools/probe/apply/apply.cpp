@@ -14,6 +14,7 @@
 #include "apply/output_file.h"
 #include "apply/run_ffmpeg.h"
 #include "isolation/interrupts.h"
+#include "media/media_file.h"
 #include "media/names.h"
 #include "report/progress.h"
 #include "report/remedy_folder.h"
@@ -77,6 +78,7 @@ std::string first_refusal(const FileReport& r) {
 }
 
 std::string not_mended_reason(const FileReport& r) {
+    if (holds_no_samples(r)) return "no media samples to re-encode (an initialization segment alone)";
     for (const StreamReport& s : r.streams)
         if (!s.track.container.encryption.empty())
             return "#" + std::to_string(s.track.index) + " is encrypted (" + s.track.container.encryption +
@@ -111,7 +113,7 @@ std::vector<std::string> encode_words(const Job& j, unsigned threads) {
 // Everything before the encode: the plan, the source as audited, the output's place.
 void prepare(Job& j, const ApplyOptions& o, int top) {
     MendJob& m = *j.mend;
-    if (!plan_remedy(m.report.path, m.report.streams, o.codec_change, j.plan)) {
+    if (holds_no_samples(m.report) || !plan_remedy(m.report.path, m.report.streams, o.codec_change, j.plan)) {
         j.why = not_mended_reason(m.report);
         return;
     }

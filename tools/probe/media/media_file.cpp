@@ -358,6 +358,18 @@ bool at_most_one_packet(AVFormatContext* fmt) {
     return packets < 2;
 }
 
+// An index that names samples, or a packet to read: an initialization
+// segment alone (a CMAF or DASH init, a WebM header) has neither.  Asked
+// only when no packet was read for the configurations.
+bool holds_samples(AVFormatContext* fmt) {
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        if (avformat_index_get_entries_count(fmt->streams[i]) > 0) return true;
+    AVPacket* pkt = av_packet_alloc();
+    bool one = pkt && av_read_frame(fmt, pkt) >= 0;
+    av_packet_free(&pkt);
+    return one;
+}
+
 // Called once the configurations are taken: it may read on to count frames.
 bool is_catch_all(AVFormatContext* fmt) {
     const char* name = fmt->iformat->name;
@@ -505,8 +517,9 @@ private:
 
 // Reads packets until every waiting track has its configuration and every
 // video track its size, or the scan limit is reached.
-void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need_packet,
-                               std::vector<TrackConfig>& tracks) {
+int take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need_packet,
+                              std::vector<TrackConfig>& tracks) {
+    int read = 0;
     std::map<int, std::unique_ptr<SizeParser>> need_size;
     for (const TrackConfig& t : tracks)
         if (t.checked && t.container.kind == "video" && (t.container.width <= 0 || t.container.height <= 0))
@@ -527,6 +540,7 @@ void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need
     AVPacket* pkt = av_packet_alloc();
     for (int n = 0; pkt && (!need_packet.empty() || !need_size.empty()) && n < kMaxPacketsScanned; ++n) {
         if (av_read_frame(fmt, pkt) < 0) break;
+        ++read;
         TrackConfig* t = track_of(pkt->stream_index);
         auto it = need_packet.find(pkt->stream_index);
         auto sets = need_sets.find(pkt->stream_index);
@@ -553,6 +567,7 @@ void take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need
         else if (need_packet.count(t.index))
             t.problem = "no frame to take the configuration from";
     }
+    return read;
 }
 
 uint32_t byte_swapped(uint32_t t) {
@@ -637,6 +652,12 @@ bool is_catch_all_demuxer(const char* name) {
     return n > k && std::strcmp(name + n - k, kPipeSuffix) == 0;
 }
 
+bool holds_no_samples(const FileReport& report) {
+    for (const std::string& w : report.warnings)
+        if (w == kNoSamples) return true;
+    return false;
+}
+
 bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem,
                        std::vector<std::string>* warnings) {
     AVFormatContext* fmt = nullptr;
@@ -657,7 +678,8 @@ bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, s
         std::string cut = ends_before_its_media(fmt);
         if (!cut.empty()) warnings->push_back(cut);
     }
-    take_configs_from_packets(fmt, need_packet, tracks);
+    int packets = take_configs_from_packets(fmt, need_packet, tracks);
+    if (warnings && packets == 0 && !holds_samples(fmt)) warnings->push_back(kNoSamples);
     bool any_checked = false;
     std::vector<ContainerFacts> streams;
     for (TrackConfig& t : tracks) {

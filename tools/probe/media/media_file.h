@@ -16,10 +16,17 @@ struct AVStream;
 
 namespace probe {
 
+// The warning of a file whose streams have configurations but no samples
+// (an initialization segment alone): no remedy can re-encode it.
+constexpr char kNoSamples[] =
+    "the file holds no media samples (an initialization segment alone): nothing to play or re-encode";
+bool holds_no_samples(const FileReport& report);
+
 // False, with `problem` set, when the file cannot be opened as media or only a
 // catch-all demuxer opened it and no stream is one the library checks.
 // `warnings`, when given, gets what the file says of itself that a reader
-// should know (a file that ends before the media its index names).
+// should know (a file that ends before the media its index names, one that
+// holds no samples at all: kNoSamples).
 bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem,
                        std::vector<std::string>* warnings = nullptr);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "media/media_file.h"
 #include "report/text_safety.h"
 #include "verdict/remedy.h"
 #include "verdict/remedy_container.h"
@@ -137,7 +138,8 @@ void place_remedy(FileReport& file, const std::string& below, RemedyFolder& fold
     file.remedy_notes.clear();
     for (StreamReport& s : file.streams) s.remedy.clear();
     RemedyPlan plan;
-    if (folder.dir.empty() || !file.readable || !plan_remedy(file.path, file.streams, folder.codec_change, plan))
+    if (folder.dir.empty() || !file.readable || holds_no_samples(file) ||
+        !plan_remedy(file.path, file.streams, folder.codec_change, plan))
         return;
     std::vector<std::string> segments = below_segments(below);
     if (segments.empty()) return;
