@@ -16,11 +16,15 @@ case $(readelf -h "$build/libsvcp.so" | sed -n 's/ *Machine: *//p') in
   ARM) arch=arm ;;
   *) echo "unknown machine of $build/libsvcp.so" >&2; exit 2 ;;
 esac
-for lib in "$build/libsvcp.so" "$build/platform/libscmn.so"; do
-  name=$(basename "$lib" .so)
+# Each library's types are those of its own public header: libsvcp's
+# svcp.h, libscmn's scmn.h (libsvcp's use of the bit reader is no part of
+# its interface, so a change inside the library leaves its baseline alone).
+for lib in svcp:include scmn:platform/scmn/include; do
+  name=lib${lib%%:*}
+  file=$build/$name.so
+  [ "$name" = libscmn ] && file=$build/platform/$name.so
   abidw --no-corpus-path --no-comp-dir-path --no-show-locs --drop-private-types --type-id-style hash \
-        --headers-dir "$root/include" --headers-dir "$root/platform/scmn/include" \
-        "$lib" > "$root/tests/abi/baseline/$name.$arch.abi"
+        --headers-dir "$root/${lib#*:}" "$file" > "$root/tests/abi/baseline/$name.$arch.abi"
 done
 # The layout test writes the layout it sees beside itself (through the
 # emulator in the cross build); it fails where that differs from the pinned
