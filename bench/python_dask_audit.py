@@ -9,9 +9,11 @@ one `svcp-probe -j 4` over the same files: files per second and the verdicts.
 The files are the bundled samples copied into 40 folders (as bench/probe_audit
 does), cached by a first audit. Each figure is the best of --rounds runs; a
 cluster is started before its runs and its start is not counted; each run
-audits every file with partition_size = files / (4 x workers), one probe
-(-j 1) per task, and gathers every record on the client. The verdict of every
-file must be the probe's own.
+audits every file with partition_size = files / (--partitions x workers),
+one probe (-j 1) per task, and ends when every file's verdict is on the
+client (the records stay on the workers, as a catalog's would, to be
+written or reduced there). The verdict of every file must be the probe's
+own.
 """
 
 import argparse
@@ -61,11 +63,14 @@ def probe_run(probe, paths, jobs):
     return spent, [json.loads(line) for line in run.stdout.splitlines()]
 
 
-def dask_run(client, paths, workers):
-    size = max(1, len(paths) // (4 * workers))
+def dask_run(client, paths, workers, per_worker):
+    """Seconds until every file's verdict is on the client; the records stay on the workers."""
+    size = max(1, -(-len(paths) // (per_worker * workers)))
     start = time.perf_counter()
-    records = svcp.dask.audit(paths, client=client, partition_size=size).compute()
-    return time.perf_counter() - start, records
+    bag = svcp.dask.audit(paths, client=client, partition_size=size)
+    pairs = bag.map(lambda r: (r["file"], r["verdict"], r.get("record"))).compute()
+    spent = time.perf_counter() - start
+    return spent, [{"file": f, "verdict": v, "record": k} for f, v, k in pairs]
 
 
 def main():
@@ -74,6 +79,7 @@ def main():
     parser.add_argument("--folder", help="where the files are made (kept); default a temporary folder")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--workers", default="1,2,4,8")
+    parser.add_argument("--partitions", type=int, default=2, help="partitions per worker process")
     args = parser.parse_args()
     probe = os.environ.get("SVCP_PROBE") or shutil.which("svcp-probe")
     if not probe:
@@ -83,21 +89,31 @@ def main():
     folder = args.folder or scratch.name
     paths = make_files(folder, args.files)
     probe_run(probe, paths, 4)  # caches the files
-    runs = [probe_run(probe, paths, 4) for _ in range(args.rounds)]
-    reference = verdicts(runs[0][1])
-    base = min(t for t, _ in runs)
-    print("%d files, %s" % (len(paths), os.uname().nodename))
-    print("%-34s %10s %8s %10s  %s" % ("audit", "files/s", "seconds", "of -j 4", "same verdicts"))
-    print("%-34s %10.0f %8.3f %10s  %s" % ("svcp-probe -j 4", len(paths) / base, base, "100%", "-"))
-    for workers in [int(w) for w in args.workers.split(",")]:
-        with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                      dashboard_address=None, silence_logs=40) as cluster, \
-                distributed.Client(cluster) as client:
-            results = [dask_run(client, paths, workers) for _ in range(args.rounds)]
-        best = min(t for t, _ in results)
-        same = all(verdicts(records) == reference for _, records in results)
-        print("%-34s %10.0f %8.3f %9.0f%%  %s" % ("svcp.dask.audit, %d worker processes" % workers,
-                                                 len(paths) / best, best, 100 * base / best, "yes" if same else "NO"))
+    counts = [int(w) for w in args.workers.split(",")]
+    clusters = {n: distributed.LocalCluster(n_workers=n, threads_per_worker=1, processes=True,
+                                            dashboard_address=None, silence_logs=40) for n in counts}
+    clients = {n: distributed.Client(c) for n, c in clusters.items()}
+    # Round by round, the probe and then each cluster, so that a change in
+    # the machine's load falls on all of them alike.
+    base, best, same, reference = [], {n: [] for n in counts}, {n: True for n in counts}, None
+    for _ in range(args.rounds):
+        spent, records = probe_run(probe, paths, 4)
+        base.append(spent)
+        reference = reference or verdicts(records)
+        for n in counts:
+            spent, records = dask_run(clients[n], paths, n, args.partitions)
+            best[n].append(spent)
+            same[n] = same[n] and verdicts(records) == reference
+    for n in counts:
+        clients[n].close()
+        clusters[n].close()
+    print("%d files, the best of %d rounds" % (len(paths), args.rounds))
+    print("%-38s %10s %8s %10s  %s" % ("audit", "files/s", "seconds", "of -j 4", "same verdicts"))
+    print("%-38s %10.0f %8.3f %10s  %s" % ("svcp-probe -j 4", len(paths) / min(base), min(base), "100%", "-"))
+    for n in counts:
+        t = min(best[n])
+        print("%-38s %10.0f %8.3f %9.0f%%  %s" % ("svcp.dask.audit, %d worker process%s" % (n, "es" if n > 1 else ""),
+                                                 len(paths) / t, t, 100 * min(base) / t, "yes" if same[n] else "NO"))
     if scratch:
         scratch.cleanup()
 

@@ -93,7 +93,7 @@ class Audit:
     a failed audit (exit 2, or an interrupt) raises ProbeError instead.
     """
 
-    def __init__(self, paths, jobs=None, fail_on=None, executable=None, recursive=False):
+    def __init__(self, paths, jobs=None, fail_on=None, executable=None, recursive=False, env=None):
         if isinstance(paths, (str, bytes, os.PathLike)):
             paths = [paths]
         command = [_probe_executable(executable), "--json", "--files-from", "-", "-0"]
@@ -103,7 +103,7 @@ class Audit:
         self._feed_error = None
         self._stderr = []
         self._process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                         stderr=subprocess.PIPE)
+                                         stderr=subprocess.PIPE, env=env)
         # The paths go in and the records come out at once, so neither pipe
         # can fill while the other waits.
         self._feeder = threading.Thread(target=self._feed, args=(iter(paths),), daemon=True)
@@ -185,13 +185,14 @@ class Audit:
             pass
 
 
-def probe(paths, jobs=None, fail_on=None, executable=None, recursive=False):
+def probe(paths, jobs=None, fail_on=None, executable=None, recursive=False, env=None):
     """Audits the files at ``paths`` (an iterable of str, bytes or os.PathLike).
 
     Runs ``svcp-probe --json --files-from - -0`` (``executable``, else
     $SVCP_PROBE, else svcp-probe on PATH) with ``-j jobs`` and ``--fail-on
     fail_on`` when given (a comma list or a sequence of FAIL_ON_CLASSES), and
-    ``--recursive`` when asked (then a listed folder is walked), and returns
-    an Audit: an iterator of the records as they come.
+    ``--recursive`` when asked (then a listed folder is walked), in the
+    environment ``env`` (default: this process's), and returns an Audit: an
+    iterator of the records as they come.
     """
-    return Audit(paths, jobs=jobs, fail_on=fail_on, executable=executable, recursive=recursive)
+    return Audit(paths, jobs=jobs, fail_on=fail_on, executable=executable, recursive=recursive, env=env)

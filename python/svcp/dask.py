@@ -11,6 +11,7 @@ probe's schema.
 
 import json
 import os
+import uuid
 
 import dask.bag
 
@@ -71,10 +72,17 @@ def _normalised(record, columns):
     return {key: record.get(key) for key, _ in columns}
 
 
-def _audit_partition(paths, jobs, fail_on, executable):
+# Set by Dask's nanny for its workers' own heaps; inherited by the probe, it
+# makes glibc give memory back at every free of 64 KB and the audit three
+# times slower (1 s -> 3 s for 5,000 small files at -j 1).
+_WORKER_ONLY_ENVIRONMENT = ("MALLOC_TRIM_THRESHOLD_",)
+
+
+def _audit_partition(paths, jobs, fail_on, executable, audit_id):
     columns = file_columns()
+    env = {k: v for k, v in os.environ.items() if k not in _WORKER_ONLY_ENVIRONMENT}
     return [_normalised(r, columns) for r in svcp.probe(list(paths), jobs=jobs, fail_on=fail_on,
-                                                        executable=executable)]
+                                                        executable=executable, env=env)]
 
 
 def audit(paths, client=None, partition_size=DEFAULT_PARTITION_SIZE, jobs=1, fail_on=None, executable=None):
@@ -103,6 +111,9 @@ def audit(paths, client=None, partition_size=DEFAULT_PARTITION_SIZE, jobs=1, fai
     if not paths:
         raise ValueError("no paths to audit")
     listed = dask.bag.from_sequence(paths, partition_size=partition_size)
-    records = listed.map_partitions(_audit_partition, jobs, fail_on, executable)
+    # Each audit's tasks are its own: the files may have changed since an
+    # audit of the same paths, whose results Dask would otherwise hand back.
+    records = listed.map_partitions(_audit_partition, jobs, fail_on, executable, uuid.uuid4().hex,
+                                    token="svcp-audit")
     bag = AuditBag(records.dask, records.name, records.npartitions)
     return client.persist(bag) if client is not None else bag

@@ -51,6 +51,7 @@ def verdicts(records):
 
 def reference(probe, paths, jobs=4):
     """svcp-probe --json over the paths named on its command line: the records and the exit status."""
-    run = subprocess.run([probe, "--json", "-j", str(jobs)] + paths, stdout=subprocess.PIPE, check=False)
+    run = subprocess.run([probe, "--json", "-j", str(jobs)] + paths, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         check=False)
     records = [json.loads(line) for line in run.stdout.splitlines() if line.strip()]
     return records, run.returncode

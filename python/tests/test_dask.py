@@ -43,7 +43,7 @@ class Audit(unittest.TestCase):
             records = svcp.dask.audit(self.paths, client=self.client, partition_size=25).compute()
         self.assertEqual(len(records), 300)
         self.assertEqual(catalog.verdicts(records), catalog.verdicts(self.expected))
-        audited_on = {t["worker"] for t in tasks.data if "_audit_partition" in t["key"]}
+        audited_on = {t["worker"] for t in tasks.data if "svcp-audit" in t["key"]}
         self.assertGreater(len(audited_on), 1)
         self.assertTrue(all(w in self.client.scheduler_info()["workers"] for w in audited_on))
 
@@ -56,6 +56,12 @@ class Audit(unittest.TestCase):
         expected = catalog.verdicts(self.expected)
         self.assertEqual(frame.groupby("verdict").size().to_dict(),
                          pandas.Series([v for v, _ in expected.values()]).value_counts().to_dict())
+
+    def test_each_audit_reads_the_files_again(self):
+        # The same paths audited twice run twice: a file may have changed.
+        first = svcp.dask.audit(self.paths[:4], partition_size=2)
+        second = svcp.dask.audit(self.paths[:4], partition_size=2)
+        self.assertNotEqual(first.name, second.name)
 
     def test_bad_arguments_raise_on_the_client(self):
         for kwargs, error in [(dict(partition_size=0), ValueError), (dict(partition_size=2.5), TypeError),
