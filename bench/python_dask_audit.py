@@ -68,7 +68,7 @@ def dask_run(client, paths, workers, per_worker):
     size = max(1, -(-len(paths) // (per_worker * workers)))
     start = time.perf_counter()
     bag = svcp.dask.audit(paths, client=client, partition_size=size)
-    pairs = bag.map(lambda r: (r["file"], r["verdict"], r.get("record"))).compute()
+    pairs = bag.map(lambda r: (r["file"], r["verdict"], r.get("record"))).compute(scheduler=client)
     spent = time.perf_counter() - start
     return spent, [{"file": f, "verdict": v, "record": k} for f, v, k in pairs]
 
