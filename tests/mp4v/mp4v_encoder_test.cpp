@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // MPEG-4 Part 2 and H.263 configurations from real encoders (tests/data/mp4v,
-// made by gen.sh), checked alone, cut at every byte, and end to end through
-// the video entry point with the chipset's refusals.
+// made by gen.sh), checked alone and cut at every byte (end to end through the
+// video entry point: tests/end_to_end).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,8 +22,6 @@ using Checked = svcp_test::Checked<_SVD_SMP4VD_CTX>;
 Checked check(const std::vector<uint8_t>& bytes, size_t size = SIZE_MAX) {
     return run_checker(svd_mp4v_check, bytes, size);
 }
-
-Parsed parse(const std::vector<uint8_t>& bytes, uint32_t fcc) { return parse_video(fcc, bytes); }
 
 TEST(Mp4vEncoderOutput, EncoderStreamsGiveTheirCodedHeaderFields) {
     struct Case {
@@ -123,106 +121,6 @@ TEST(Mp4vEncoderOutput, EveryTruncationGivesItsDocumentedResult) {
                 }
             }
         }
-    }
-}
-
-TEST(Mp4vEndToEnd, SimpleProfileIsAccepted) {
-    Parsed p = parse(read_fixture("mp4v/simple_640x480.bin"), fourcc("mp4v"));
-    ASSERT_EQ(p.result, SVCP_OK);
-    EXPECT_EQ(p.out.width, 640u);
-    EXPECT_EQ(p.out.height, 480u);
-    EXPECT_EQ(p.out.profile, 0x01u);
-    EXPECT_EQ(p.out.level, 0x01u);
-    EXPECT_EQ(p.out.sar, 0x00010001u);
-    EXPECT_EQ(p.out.interlaced, 0u);
-    EXPECT_EQ(p.out.data_partitioned, 0u);
-    EXPECT_EQ(p.out.ctx, nullptr);
-    EXPECT_TRUE(p.log.empty());
-}
-
-TEST(Mp4vEndToEnd, DataPartitioningAndAspectReachTheRecord) {
-    Parsed dp = parse(read_fixture("mp4v/data_partitioned.bin"), fourcc("XVID"));
-    ASSERT_EQ(dp.result, SVCP_OK);
-    EXPECT_EQ(dp.out.data_partitioned, 1u);
-    Parsed par = parse(read_fixture("mp4v/par_4_3.bin"), fourcc("DIVX"));
-    ASSERT_EQ(par.result, SVCP_OK);
-    EXPECT_EQ(par.out.sar, 0x00040003u);
-}
-
-TEST(Mp4vEndToEnd, InterlacedIsRefused) {
-    Parsed p = parse(read_fixture("mp4v/interlaced.bin"), fourcc("mp4v"));
-    EXPECT_EQ(p.result, SVCP_REFUSED);
-    EXPECT_EQ(p.out.width, 640u);
-    EXPECT_EQ(p.out.interlaced, 1u);
-    EXPECT_EQ(p.log, (std::vector<LogLine>{{4, "MM_SPEC_CHK", "MPEG4: interlace is not supported."}}));
-}
-
-TEST(Mp4vEndToEnd, GmcWithWarpingPointsIsRefused) {
-    Parsed p = parse(read_fixture("mp4v/xvid_gmc.bin"), fourcc("XVID"));
-    EXPECT_EQ(p.result, SVCP_REFUSED);
-    EXPECT_EQ(p.out.width, 640u);
-    EXPECT_EQ(p.out.profile, 0xF5u);
-    EXPECT_EQ(p.log, (std::vector<LogLine>{
-                         {4, "MM_SPEC_CHK", "MPEG4: GMC with 3 warping points is not supported in this chipset."}}));
-}
-
-TEST(Mp4vEndToEnd, SpritesWithoutGmcWarpingAreAccepted) {
-    struct Case {
-        const char* name;
-        uint32_t sprite_enable, no_of_sprite_warping_points;
-    } cases[] = {{"GMC without warping points", 2, 0}, {"static sprite with warping points", 1, 4}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        VideoObjectLayer vol;
-        vol.is_object_layer_identifier = true;
-        vol.sprite_enable = k.sprite_enable;
-        vol.no_of_sprite_warping_points = k.no_of_sprite_warping_points;
-        Parsed p = parse(concat({visual_object_sequence(0xF5), vol.bytes()}), fourcc("mp4v"));
-        EXPECT_EQ(p.result, SVCP_OK);
-        EXPECT_TRUE(p.log.empty());
-    }
-}
-
-TEST(Mp4vEndToEnd, InterlacedGmcLogsOnlyTheInterlaceLine) {
-    VideoObjectLayer vol;
-    vol.is_object_layer_identifier = true;
-    vol.interlaced = true;
-    vol.sprite_enable = 2;
-    vol.no_of_sprite_warping_points = 2;
-    Parsed p = parse(concat({visual_object_sequence(0xF5), vol.bytes()}), fourcc("mp4v"));
-    EXPECT_EQ(p.result, SVCP_REFUSED);
-    EXPECT_EQ(p.log, (std::vector<LogLine>{{4, "MM_SPEC_CHK", "MPEG4: interlace is not supported."}}));
-}
-
-TEST(Mp4vEndToEnd, H263QcifIsAccepted) {
-    Parsed p = parse(read_fixture("mp4v/h263_qcif.bin"), fourcc("H263"));
-    ASSERT_EQ(p.result, SVCP_OK);
-    EXPECT_EQ(p.out.width, 176u);
-    EXPECT_EQ(p.out.height, 144u);
-    EXPECT_EQ(p.out.profile, 0u);
-    EXPECT_TRUE(p.log.empty());
-}
-
-TEST(Mp4vEndToEnd, HeaderErrorsBecomeTheFamilyCodeAndNoSizeStaysPositive) {
-    VideoObjectLayer bad_marker;
-    bad_marker.zero_marker = kMarkerAfterHeight;
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        int result;
-    } cases[] = {
-        {"refused profile (-3)", concat({visual_object_sequence(0xE1), VideoObjectLayer{}.bytes()}), SVCP_MP4V_ERROR},
-        {"zero marker bit (-5)", concat({visual_object_sequence(0x01), bad_marker.bytes()}), SVCP_MP4V_ERROR},
-        {"no layer (2)", visual_object_sequence(0x01), SVCP_NO_HEADER},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        Parsed p = parse(k.bytes, fourcc("mp4v"));
-        EXPECT_EQ(p.result, k.result);
-        EXPECT_EQ(p.out.width, 0u);
-        EXPECT_EQ(p.out.profile, 0u);
-        EXPECT_EQ(p.out.ctx, nullptr);
-        EXPECT_TRUE(p.log.empty());
     }
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// VC-1 / WMV9 sequence header check, alone and through the video entry point.
+// VC-1 / WMV9 sequence header check (through the entry point: tests/end_to_end).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -156,50 +156,6 @@ TEST(Vc1SimpleMain, EveryTruncationGivesADocumentedResult) {
             int r = check(std::vector<uint8_t>(bytes.begin(), bytes.begin() + n)).result;
             EXPECT_TRUE(r == SVCP_OK || r == SVCP_NO_HEADER || r == SVCP_WMV_ERROR) << n;
         }
-}
-
-// Through the video entry point, with the chipset's capability check.
-using svcp_test::Parsed;
-
-using svcp_test::fourcc;
-
-Parsed parse(uint32_t code, const std::vector<uint8_t>& bytes) { return svcp_test::parse_video(code, bytes); }
-
-TEST(Vc1EndToEnd, AdvancedProfile1080pIsPlayable) {
-    for (uint32_t code : {fourcc("WVC1"), fourcc("WMV3")}) {
-        Parsed p = parse(code, Vc1AdvancedHeader{}.bytes());
-        EXPECT_EQ(p.result, SVCP_OK) << code;
-        EXPECT_EQ(p.out.width, 1920u);
-        EXPECT_EQ(p.out.height, 1080u);
-        EXPECT_EQ(p.out.profile, 12u);
-        EXPECT_EQ(p.out.level, 0u);
-        EXPECT_EQ(p.out.interlaced, 0u);
-        EXPECT_TRUE(p.log.empty());
-    }
-}
-
-TEST(Vc1EndToEnd, InterlacedStreamIsRefusedWithItsFieldsFilled) {
-    Vc1AdvancedHeader h;
-    h.interlace = true;
-    h.display_ext = h.aspect_ratio_flag = true;
-    h.disp_horiz_size = 1919;
-    h.disp_vert_size = 1079;
-    h.aspect_ratio = 1;
-    Parsed p = parse(fourcc("WVC1"), h.bytes());
-    EXPECT_EQ(p.result, SVCP_REFUSED);
-    EXPECT_EQ(p.out.width, 1920u);
-    EXPECT_EQ(p.out.height, 1080u);
-    EXPECT_EQ(p.out.sar, 0x00010001u);
-    EXPECT_EQ(p.out.interlaced, 1u);
-    EXPECT_EQ(p.log,
-              (std::vector<svcp_test::LogLine>{{4, "MM_SPEC_CHK", "VC1: interlace is not supported in this chipset"}}));
-}
-
-TEST(Vc1EndToEnd, HeaderErrorsComeBackAsTheFamilyCode) {
-    for (uint32_t code : {fourcc("WVC1"), fourcc("WMV3")}) {
-        EXPECT_EQ(parse(code, svcp_test::rcv_sequence_layer(0x50, 0x01, 480, 640)).result, SVCP_WMV_ERROR);
-        EXPECT_EQ(parse(code, std::vector<uint8_t>(14, 0)).result, SVCP_NO_HEADER);
-    }
 }
 
 }  // namespace

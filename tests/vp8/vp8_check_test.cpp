@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// VP8 key frame header check, alone and through the video entry point.
+// VP8 key frame header check (through the entry point: tests/end_to_end).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,32 +10,13 @@
 #include "heap_buffer.h"
 #include "log_capture.h"
 #include "svcp.h"
+#include "vp8_syntax.h"
 
 using svcp_test::HeapBuffer;
 using svcp_test::read_fixture;
+using svcp_test::Vp8KeyFrame;
 
 namespace {
-
-// The first ten bytes of a frame (RFC 6386, 9.1), built from its fields.
-struct Vp8KeyFrame {
-    uint32_t key_frame = 0;  // 0 is an intra frame
-    uint32_t version = 0;
-    uint32_t show_frame = 1;
-    uint32_t first_part_size = 0x123;
-    uint8_t start_code[3] = {0x9D, 0x01, 0x2A};
-    uint32_t width = 640;
-    uint32_t horizontal_scale = 0;
-    uint32_t height = 480;
-    uint32_t vertical_scale = 0;
-
-    std::vector<uint8_t> bytes() const {
-        uint32_t tag = key_frame | (version << 1) | (show_frame << 4) | (first_part_size << 5);
-        uint32_t h = width | (horizontal_scale << 14);
-        uint32_t v = height | (vertical_scale << 14);
-        return {uint8_t(tag),  uint8_t(tag >> 8), uint8_t(tag >> 16), start_code[0], start_code[1],
-                start_code[2], uint8_t(h),        uint8_t(h >> 8),    uint8_t(v),    uint8_t(v >> 8)};
-    }
-};
 
 using Checked = svcp_test::Checked<_SVD_VP8_CTX>;
 
@@ -162,57 +143,6 @@ TEST(Vp8KeyFrame, EncoderKeyFramesGiveTheirFrameSize) {
         Checked head = check(bytes);
         EXPECT_EQ(head.result, SVCP_OK) << e.file;
         EXPECT_EQ(std::memcmp(&head.ctx, &whole.ctx, sizeof head.ctx), 0) << e.file;
-    }
-}
-
-// Through the video entry point.
-
-using svcp_test::fourcc;
-using svcp_test::Parsed;
-
-Parsed parse(uint32_t code, const std::vector<uint8_t>& bytes) { return svcp_test::parse_video(code, bytes); }
-
-TEST(Vp8EndToEnd, KeyFrame640x480IsPlayable) {
-    for (uint32_t code : {fourcc("VP80"), fourcc("vp08")}) {
-        svcp_test::clear_log();
-        Parsed p = parse(code, read_fixture("vp8/keyframe_640x480.bin"));
-        EXPECT_EQ(p.result, SVCP_OK);
-        EXPECT_EQ(p.out.width, 640u);
-        EXPECT_EQ(p.out.height, 480u);
-        EXPECT_EQ(p.out.profile, 0u);  // the frame tag's version
-        EXPECT_EQ(p.out.level, 0u);
-        EXPECT_EQ(p.out.sar, 0u);
-        EXPECT_EQ(p.out.interlaced, 0u);
-        EXPECT_EQ(p.out.ctx, nullptr);
-        EXPECT_TRUE(svcp_test::logged_lines().empty());
-    }
-}
-
-TEST(Vp8EndToEnd, VersionReachesProfile) {
-    Vp8KeyFrame f;
-    f.version = 3;
-    f.width = 176;
-    f.height = 144;
-    Parsed p = parse(fourcc("VP80"), f.bytes());
-    EXPECT_EQ(p.result, SVCP_OK);
-    EXPECT_EQ(p.out.width, 176u);
-    EXPECT_EQ(p.out.height, 144u);
-    EXPECT_EQ(p.out.profile, 3u);
-}
-
-TEST(Vp8EndToEnd, UnusableHeaderPassesThroughAsNoHeader) {
-    Vp8KeyFrame inter;
-    inter.key_frame = 1;
-    std::vector<uint8_t> nine = Vp8KeyFrame{}.bytes();
-    nine.pop_back();
-    for (const auto& bytes : {inter.bytes(), nine}) {
-        svcp_test::clear_log();
-        Parsed p = parse(fourcc("VP80") | 0x80000000u, bytes);
-        EXPECT_EQ(p.result, SVCP_NO_HEADER);
-        EXPECT_EQ(p.out.width | p.out.height | p.out.profile | p.out.level, 0u);
-        EXPECT_EQ(p.out.fourcc_flag, 0x80000000u);
-        EXPECT_EQ(p.out.ctx, nullptr);
-        EXPECT_TRUE(svcp_test::logged_lines().empty());
     }
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// VP9 uncompressed header check of a key frame, alone and through the video
-// entry point.
+// VP9 uncompressed header check of a key frame (through the entry point:
+// tests/end_to_end).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -205,56 +205,6 @@ TEST(Vp9Header, CutBetweenWidthAndHeightIsRefused) {
     std::vector<uint8_t> bytes = Vp9Header{}.bytes();      // frame_size() ends at bit 68
     EXPECT_EQ(check(bytes, 7).result, SVCP_VP9_UNUSABLE);  // width complete at bit 52, height not
     EXPECT_EQ(check(bytes, 9).result, SVCP_OK);
-}
-
-// Through the video entry point.
-
-constexpr uint32_t kVp90 = 0x56503930;  // "VP90"
-constexpr uint32_t kVp09 = 0x76703039;  // "vp09"
-
-using svcp_test::Parsed;
-
-Parsed parse(uint32_t fourcc, const std::vector<uint8_t>& bytes, size_t n = SIZE_MAX) {
-    return svcp_test::parse_video(fourcc, bytes, n);
-}
-
-TEST(Vp9EndToEnd, Profile2TwelveBit1080pIsPlayable) {
-    for (uint32_t fourcc : {kVp90, kVp09}) {
-        svcp_test::clear_log();
-        Parsed p = parse(fourcc, read_fixture("vp9/profile2_12bit_1920x1080.bin"));
-        EXPECT_EQ(p.result, SVCP_OK);
-        EXPECT_EQ(p.out.width, 1920u);
-        EXPECT_EQ(p.out.height, 1080u);
-        EXPECT_EQ(p.out.profile, 2u);
-        EXPECT_EQ(p.out.level, 2u);  // the bit-depth code
-        EXPECT_EQ(p.out.sar, 0u);
-        EXPECT_EQ(p.out.interlaced, 0u);
-        EXPECT_EQ(p.out.ctx, nullptr);
-        EXPECT_TRUE(svcp_test::logged_lines().empty());
-    }
-}
-
-TEST(Vp9EndToEnd, ErrorsComeBackAsTheFamilyCode) {
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> bytes;
-        size_t size;
-    };
-    const Case cases[] = {
-        {"profile 3", read_fixture("vp9/profile3_10bit_444_640x480.bin"), SIZE_MAX},
-        {"cut inside frame_size", read_fixture("vp9/profile0_8bit_1920x1080.bin"), 7},
-        {"two bytes", read_fixture("vp9/profile0_8bit_1920x1080.bin"), 2},
-        {"inter frame", with([](Vp9Header& h) { h.frame_type = 1; }).bytes(), SIZE_MAX},
-    };
-    for (const Case& k : cases) {
-        svcp_test::clear_log();
-        Parsed p = parse(kVp90 | 0x80000000u, k.bytes, k.size);
-        EXPECT_EQ(p.result, SVCP_VP9_ERROR) << k.what;
-        EXPECT_EQ(p.out.width | p.out.height | p.out.profile | p.out.level | p.out.sar, 0u) << k.what;
-        EXPECT_EQ(p.out.fourcc_flag, 0x80000000u) << k.what;
-        EXPECT_EQ(p.out.ctx, nullptr) << k.what;
-        EXPECT_TRUE(svcp_test::logged_lines().empty()) << k.what;
-    }
 }
 
 }  // namespace
