@@ -18,9 +18,21 @@ connection made, the audit ends and judges the ordinary file playable.
             bound, one row each, and no file said to need more memory than it
             did
   pathmax   a file below a path longer than PATH_MAX
-  signals   SIGINT and SIGTERM during an audit with --dump-config and --html
-  limits    a deadline every file overruns, a worker stopped (killed at the
-            deadline) or crashed, a closed output
+  signals   SIGINT, SIGTERM, SIGHUP and SIGQUIT during an audit with
+            --dump-config and --html
+  limits    files that overrun the deadline (one sleeps before libavformat
+            reads, one spins), deadlines refused, a worker stopped (killed
+            at the deadline) or crashed from outside, a closed output
+  blame     files that crash their worker queued among ordinary ones, at
+            -j 8, three runs: each crash costs its own row, no other
+  causes    a configuration past the reply limit (an MP4 whose compressed
+            moov holds an 85 MiB esds, a sparse 85 MiB raw file), a worker
+            killed from outside once and twice: each row says its cause
+  reports   60 MP4s of 72 KB whose compressed moov holds a 70 MiB esds and
+            sparse 60 MiB raw files, at -j 4: the audit's own memory stays
+            bounded
+  forks     fork failing for a moment (tried again), then for good (the
+            audit goes on with the workers it has), also after a crash
   escape    a stand-in for a demuxer exploit, preloaded, tries every way
             out of its worker: a socket or io_uring to a loopback listener,
             a 0600 file by name, new files, the audit's memory and signals;
@@ -435,7 +447,7 @@ def check_signals(opts):
     html = os.path.join(top, 'report.html')
     with open(html, 'w') as f:
         f.write('earlier report')
-    for sig, status in [(signal.SIGINT, 130), (signal.SIGTERM, 143)]:
+    for sig, status in [(signal.SIGINT, 130), (signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGQUIT, 131)]:
         dump = os.path.join(top, 'dump%d' % sig)
         proc = subprocess.Popen([opts.probe, '-r', '-j', '2', '--dump-config', dump, '--html', html, aud],
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
@@ -462,14 +474,27 @@ def worker_pids(pid):
 
 
 def check_limits(opts):
+    library = standin(opts)
     top = fresh(opts.scratch)
     aud = fresh(os.path.join(top, 'aud'))
     for name in ('h264_main_320x240.ts', 'aac_lc_48000_stereo.m4a', 'vp9_profile0_320x240.webm'):
         shutil.copyfile(sample(opts, name), os.path.join(aud, name))
-    # A deadline no file can keep: every file overruns, and the audit ends.
-    p, files, summary = audit(opts, aud, ['--timeout', '0.000001'])
-    if [f.get('problem') for f in files.values()] != ['took longer than 1e-06 s'] * 3 or p.returncode != 2:
-        fail('limits: under a deadline of 1 us: exit %d, %r' % (p.returncode, files))
+    # One file sleeps past its deadline before libavformat reads (the
+    # worker's reads give up), one spins without reading (the audit kills
+    # its worker); the others are done in time.
+    over = fresh(os.path.join(top, 'over'))
+    for name in ('slow.ts', 'spin.ts', 'ordinary.ts'):
+        shutil.copyfile(sample(opts), os.path.join(over, name))
+    p, files, summary = audit(opts, over, ['--timeout', '0.2'], env=standin_env(library))
+    problems = {os.path.basename(f): r.get('problem') for f, r in files.items()}
+    if (problems != {'slow.ts': 'took longer than 0.2 s', 'spin.ts': 'took longer than 0.2 s', 'ordinary.ts': None}
+            or p.returncode != 2):
+        fail('limits: under a deadline of 0.2 s: exit %d, %r' % (p.returncode, problems))
+    # A deadline too short to mean anything is refused.
+    for value in ('0.000001', '0.09', 'nan', '86401'):
+        p = run(opts, ['-r', '--timeout', value, aud])
+        if p.returncode != 2 or b'--timeout takes seconds, from 0.1 s' not in p.stderr or p.stdout:
+            fail('limits: --timeout %s: exit %d, %r' % (value, p.returncode, p.stderr))
     # A worker that stops answering is killed at the deadline; the file it
     # held is listed and a fresh worker takes the rest.
     for i in range(300):
@@ -484,24 +509,244 @@ def check_limits(opts):
     if len(lines) - 1 != 303 or len(late) != 1 or proc.returncode != 2:
         fail('limits: a stopped worker: exit %d, %d files, %d overran: %r' % (
             proc.returncode, len(lines) - 1, len(late), [l for l in lines[:-1] if verdicts(l) != ['playable']]))
-    # A worker that crashes costs its file alone.
+    # A worker crashed from outside: the file it was on is run again alone
+    # in a fresh worker, where it does not crash, so no file is blamed.
     proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', aud], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, bufsize=0)
     first = proc.stdout.readline()
     os.kill(worker_pids(proc.pid)[0], signal.SIGSEGV)
     out, err = proc.communicate(timeout=600)
     lines = [json.loads(l) for l in (first + out).decode().splitlines()]
-    # Under AddressSanitizer the worker's own handler takes SIGSEGV and exits 1.
-    crashed = [l for l in lines[:-1] if l['streams'] and l['streams'][0]['verdict_text'] in (
-        'error: libavformat crashed on this file (SIGSEGV)', "error: the probe's worker ended on this file (exit status 1)")]
-    if len(lines) - 1 != 303 or len(crashed) > 1 or proc.returncode != (1 if crashed else 0):
-        fail('limits: a crashed worker: exit %d, %d files, %d crashed' % (proc.returncode, len(lines) - 1,
-                                                                          len(crashed)))
+    wrong = [l for l in lines[:-1] if verdicts(l) != ['playable']]
+    if len(lines) - 1 != 303 or wrong or proc.returncode != 0:
+        fail('limits: a worker crashed from outside: exit %d, %d files, %r' % (proc.returncode, len(lines) - 1,
+                                                                              wrong))
     # A closed output is reported by its errno.
     p = subprocess.run('"%s" -r --json "%s" | head -c 1 > /dev/null' % (opts.probe, aud), shell=True,
                        capture_output=True)
     if b'cannot write the output: Broken pipe' not in p.stderr:
         fail('limits: a closed pipe: %r' % p.stderr)
+
+# A worker that died on a file: the words of its row (AddressSanitizer's
+# own handler takes SIGSEGV and exits 1).
+CRASHED = ('error: libavformat crashed on this file (SIGSEGV)',
+           "error: the probe's worker ended on this file (exit status 1)")
+
+
+def check_blame(opts):
+    library = standin(opts)
+    top = fresh(opts.scratch)
+    aud = fresh(os.path.join(top, 'aud'))
+    # Each crashing file right after ordinary ones, so that a worker holds
+    # ordinary files ahead of it and behind it when it dies.
+    names = []
+    for i in range(400):
+        name = ('%03d-crash.ts' if i % 5 == 4 else '%03d.ts') % i
+        shutil.copyfile(sample(opts), os.path.join(aud, name))
+        names.append(name)
+    crashers = {n for n in names if 'crash' in n}
+    for run_number in range(3):
+        p, files, summary = audit(opts, aud, ['-j', '8'], env=standin_env(library))
+        rows = {os.path.basename(f): verdicts(r) for f, r in files.items()}
+        blamed = sorted(n for n, v in rows.items() if v != ['playable'])
+        wrong = [(n, rows.get(n)) for n in names if (n in crashers) != (rows.get(n, [''])[0] in CRASHED)]
+        if len(files) != len(names) or sorted(crashers) != blamed or wrong:
+            fail('blame: run %d: %d rows of %d, blamed %r, expected %r; wrong %r' % (
+                run_number, len(files), len(names), blamed, sorted(crashers), wrong[:5]))
+        if summary.get('files') != len(names):
+            fail('blame: run %d: the summary counts %r files' % (run_number, summary.get('files')))
+
+
+def mp4_box(kind, payload):
+    return struct.pack('>I', 8 + len(payload)) + kind + payload
+
+
+def mp4_full(kind, payload, flags=0):
+    return mp4_box(kind, struct.pack('>I', flags) + payload)
+
+
+def mp4_descriptor(tag, payload):
+    """An MPEG-4 descriptor with its length in four octets of seven bits."""
+    n = len(payload)
+    size = bytes([0x80 | (n >> 21) & 0x7F, 0x80 | (n >> 14) & 0x7F, 0x80 | (n >> 7) & 0x7F, n & 0x7F])
+    return bytes([tag]) + size + payload
+
+
+def cmov_bomb(dest, config_bytes):
+    """An MP4 of one AAC track whose moov is compressed (cmov, zlib) and holds
+    an esds whose DecoderSpecificInfo is `config_bytes` long: an
+    AudioSpecificConfig (AAC LC, 44.1 kHz, stereo) and zeros, which zlib
+    makes about a thousandth of their size."""
+    import zlib
+    asc = b'\x12\x10' + bytes(config_bytes - 2)
+    decoder_config = mp4_descriptor(0x04, bytes([0x40, 0x15]) + bytes(3) + struct.pack('>II', 128000, 128000) +
+                                    mp4_descriptor(0x05, asc))
+    esds = mp4_full(b'esds', mp4_descriptor(0x03, struct.pack('>HB', 1, 0) + decoder_config +
+                                            mp4_descriptor(0x06, b'\x02')))
+    mp4a = mp4_box(b'mp4a', bytes(6) + struct.pack('>H', 1) + bytes(8) + struct.pack('>HHHHI', 2, 16, 0, 0, 44100 << 16)
+                   + esds)
+    ftyp = mp4_box(b'ftyp', b'isom' + struct.pack('>I', 0x200) + b'isommp41')
+    frame = b'\x21\x10\x04\x60\x8c\x1c'
+    mdat = mp4_box(b'mdat', frame)
+    matrix = struct.pack('>9I', 0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000)
+    stbl = mp4_box(b'stbl', mp4_full(b'stsd', struct.pack('>I', 1) + mp4a) +
+                   mp4_full(b'stts', struct.pack('>III', 1, 1, 1024)) +
+                   mp4_full(b'stsc', struct.pack('>IIII', 1, 1, 1, 1)) +
+                   mp4_full(b'stsz', struct.pack('>III', 0, 1, len(frame))) +
+                   mp4_full(b'stco', struct.pack('>II', 1, len(ftyp) + 8)))
+    minf = mp4_box(b'minf', mp4_full(b'smhd', bytes(4)) +
+                   mp4_box(b'dinf', mp4_full(b'dref', struct.pack('>I', 1) + mp4_full(b'url ', b'', flags=1))) + stbl)
+    mdia = mp4_box(b'mdia', mp4_full(b'mdhd', struct.pack('>IIIIHH', 0, 0, 44100, 1024, 0x55C4, 0)) +
+                   mp4_full(b'hdlr', bytes(4) + b'soun' + bytes(12) + b'\x00') + minf)
+    trak = mp4_box(b'trak', mp4_full(b'tkhd', struct.pack('>IIIII', 0, 0, 1, 0, 1024) + bytes(8) +
+                                     struct.pack('>HHHH', 0, 0, 0x100, 0) + matrix + struct.pack('>II', 0, 0),
+                                     flags=3) + mdia)
+    moov = mp4_box(b'moov', mp4_full(b'mvhd', struct.pack('>IIII', 0, 0, 44100, 1024) + struct.pack('>IH', 0x10000,
+                                     0x100) + bytes(10) + matrix + bytes(24) + struct.pack('>I', 2)) + trak)
+    cmov = mp4_box(b'moov', mp4_box(b'cmov', mp4_box(b'dcom', b'zlib') +
+                                    mp4_box(b'cmvd', struct.pack('>I', len(moov)) + zlib.compress(moov, 9))))
+    with open(dest, 'wb') as f:
+        f.write(ftyp + mdat + cmov)
+
+
+def sparse_raw(dest, size):
+    """A raw H.264 configuration file of `size` bytes, all but its first
+    holes: it costs the disk nothing."""
+    with open(dest, 'wb') as f:
+        f.write(b'\x01\x64\x00\x1f\xff')
+        f.truncate(size)
+
+
+TOO_LARGE = 'error: configuration larger than 1 MiB'
+
+
+def check_causes(opts):
+    library = standin(opts)
+    top = fresh(opts.scratch)
+    aud = fresh(os.path.join(top, 'aud'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
+    cmov_bomb(os.path.join(aud, 'esds85.mp4'), 85 << 20)  # past the old 80 MiB reply limit
+    cmov_bomb(os.path.join(aud, 'esds1.mp4'), (1 << 20) + 1)
+    cmov_bomb(os.path.join(aud, 'esds_small.mp4'), 1 << 20)  # at the cap: checked
+    sparse_raw(os.path.join(aud, 'raw85.avc1'), 85 << 20)
+    p, files, summary = audit(opts, aud)
+    rows = {os.path.basename(f): verdicts(r) for f, r in files.items()}
+    print('causes: %r' % rows)
+    for name in ('esds85.mp4', 'esds1.mp4', 'raw85.avc1'):
+        if rows.get(name) != [TOO_LARGE]:
+            fail('causes: %s is %r, expected %r' % (name, rows.get(name), TOO_LARGE))
+    if rows.get('esds_small.mp4', [TOO_LARGE])[0] in (TOO_LARGE,) + CRASHED:
+        fail('causes: a configuration of exactly 1 MiB is %r' % rows.get('esds_small.mp4'))
+    ordinary_playable('causes', files, aud)
+    if summary.get('errors', {}).get('configuration larger than 1 MiB') != 3:
+        fail('causes: the summary\'s errors are %r' % summary.get('errors'))
+
+    # A worker killed from outside while on a file: the file is run again in
+    # a fresh worker and gets its own row; killed both times, the row says so.
+    held = fresh(os.path.join(top, 'held'))
+    for i in range(20):
+        shutil.copyfile(sample(opts), os.path.join(held, '%02d.ts' % i))
+    shutil.copyfile(sample(opts), os.path.join(held, '10-hold.ts'))
+    for kills, expected in ((1, ['playable']), (2, ['error: worker killed by SIGKILL'])):
+        proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '1', held], env=standin_env(library),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        err = b''
+        for _ in range(kills):
+            while True:
+                line = proc.stderr.readline()
+                err += line
+                if not line or line.startswith(b'standin: holding'):
+                    break
+            if line:
+                os.kill(int(line.split(b'(')[1].split(b')')[0]), signal.SIGKILL)
+        out, rest = proc.communicate(timeout=600)
+        err += rest
+        lines = [json.loads(l) for l in out.decode().splitlines()]
+        rows = {os.path.basename(l['file']): verdicts(l) for l in lines if 'file' in l}
+        wrong = {n: v for n, v in rows.items() if v != (expected if n == '10-hold.ts' else ['playable'])}
+        if len(rows) != 21 or wrong:
+            fail('causes: a worker killed %d times: %d rows, %r' % (kills, len(rows), wrong))
+        note = b'worker killed by SIGKILL on ' + os.path.join(held, '10-hold.ts').encode()
+        if note not in err:
+            fail('causes: a worker killed %d times: stderr does not say so: %r' % (kills, err[-600:]))
+
+
+def peak_rss(pid, stop):
+    """The largest VmHWM of one process, sampled until `stop`."""
+    peak = 0
+    while not stop.is_set():
+        try:
+            with open('/proc/%d/status' % pid) as f:
+                peak = max(peak, next(int(l.split()[1]) for l in f if l.startswith('VmHWM:')) * 1024)
+        except (OSError, StopIteration, ValueError):
+            pass
+        time.sleep(0.005)
+    return peak
+
+
+def check_reports(opts):
+    top = fresh(opts.scratch)
+    aud = fresh(os.path.join(top, 'aud'))
+    shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
+    cmov_bomb(os.path.join(aud, 'esds00.mp4'), 70 << 20)
+    for i in range(1, 60):
+        shutil.copyfile(os.path.join(aud, 'esds00.mp4'), os.path.join(aud, 'esds%02d.mp4' % i))
+    for i in range(8):
+        sparse_raw(os.path.join(aud, 'raw%d.avc1' % i), 60 << 20)
+    print('reports: each MP4 is %d bytes' % os.path.getsize(os.path.join(aud, 'esds00.mp4')))
+    proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '4', aud], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    stop = threading.Event()
+    result = {}
+    sampler = threading.Thread(target=lambda: result.update(peak=peak_rss(proc.pid, stop)))
+    sampler.start()
+    out, err = proc.communicate(timeout=600)
+    stop.set()
+    sampler.join()
+    rows = [l for l in map(json.loads, out.decode().splitlines()) if 'file' in l]
+    files = {l['file']: l for l in rows}
+    ordinary_playable('reports', files, aud)
+    wrong = {os.path.basename(f): verdicts(r) for f, r in files.items()
+             if not f.endswith('ordinary.ts') and verdicts(r) != [TOO_LARGE]}
+    if len(rows) != 69 or wrong:
+        fail('reports: %d rows, %r' % (len(rows), wrong))
+    # The audit itself holds each report only until its row is out: a few
+    # kilobytes a file here, whatever the files hold.
+    peak = result.get('peak', 0)
+    print('reports: peak RSS of the audit process %.0f MB' % (peak / 1e6))
+    if not 0 < peak < 150e6:
+        fail('reports: peak RSS of the audit process %.0f MB' % (peak / 1e6))
+
+
+
+def check_forks(opts):
+    library = standin(opts)
+    top = fresh(opts.scratch)
+    aud = fresh(os.path.join(top, 'aud'))
+    for i in range(60):
+        shutil.copyfile(sample(opts), os.path.join(aud, '%02d.ts' % i))
+    shutil.copyfile(sample(opts), os.path.join(aud, '30-crash.ts'))
+    # (rule, -j, what stderr says): the 2nd and 3rd forks fail and are tried
+    # again; every fork after the 2nd fails, from the start and after a crash.
+    cases = [('1:2', '4', None), ('2', '4', b'the audit goes on with 2 of 4 workers'),
+             ('2', '2', b'the audit goes on with the workers it has')]
+    for rule, jobs, said in cases:
+        p, files, summary = audit(opts, aud, ['-j', jobs], env=standin_env(library, SVCP_STANDIN_FORK_FAIL=rule))
+        rows = {os.path.basename(f): verdicts(r) for f, r in files.items()}
+        wrong = {n: v for n, v in rows.items() if (v[0] in CRASHED) != ('crash' in n) or
+                 ('crash' not in n and v != ['playable'])}
+        what = 'forks %s at -j %s' % (rule, jobs)
+        if len(rows) != 61 or wrong or p.returncode != 1:
+            fail('%s: exit %d, %d rows, %r\n%s' % (what, p.returncode, len(rows), wrong, p.stderr[-600:]))
+        notes = [l for l in p.stderr.splitlines() if l.startswith(b'svcp-probe: ')]
+        if said is None and notes:
+            fail('%s: stderr %r' % (what, notes))
+        if said is not None and (said not in p.stderr or b'fork: Resource temporarily unavailable' not in p.stderr):
+            fail('%s: stderr does not say %r: %r' % (what, said, p.stderr[-600:]))
+    # No worker at all: the audit says why and stops.
+    p = run(opts, ['-r', aud], env=standin_env(library, SVCP_STANDIN_FORK_FAIL='0'))
+    if p.returncode != 2 or b'cannot start a worker: fork: Resource temporarily unavailable' not in p.stderr:
+        fail('forks: none at all: exit %d, %r' % (p.returncode, p.stderr[-600:]))
 
 
 def standin(opts):
@@ -511,6 +756,13 @@ def standin(opts):
         print('SKIP: no stand-in library (SVCP_ESCAPE_STANDIN=%r)' % path)
         sys.exit(77)
     return path
+
+
+def standin_env(library, **extra):
+    """The environment of a probe with the stand-in preloaded.  Under
+    AddressSanitizer a worker the stand-in crashes dies of its signal, as
+    it would in a plain build, and an audit that crashed dies of its own."""
+    return dict(os.environ, LD_PRELOAD=library, ASAN_OPTIONS='verify_asan_link_order=0:handle_segv=0', **extra)
 
 
 def standin_lines(err):
@@ -596,10 +848,10 @@ def check_escape(opts):
     os.chmod(out, 0o777)
     listener = Listener()
     env = dict(os.environ, SVCP_STANDIN_PORT=str(listener.port), SVCP_STANDIN_SECRET=secret,
-               SVCP_STANDIN_DIR=out, ASAN_OPTIONS='verify_asan_link_order=0')
+               SVCP_STANDIN_DIR=out)
 
     # Unconfined, the same code gets out: the check below means something.
-    control = subprocess.run(['/bin/true'], env=dict(env, LD_PRELOAD=library, SVCP_STANDIN_CONTROL='1'),
+    control = subprocess.run(['/bin/true'], env=standin_env(library, **dict(env, SVCP_STANDIN_CONTROL='1')),
                              capture_output=True, timeout=60)
     unconfined = standin_lines(control.stderr)
     for name in UNCONFINED_REACHES:
@@ -616,7 +868,7 @@ def check_escape(opts):
 
     def audited(preexec_fn=None):
         proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', '--timeout', '2', aud],
-                                env=dict(env, LD_PRELOAD=library), stdout=subprocess.PIPE,
+                                env=standin_env(library, **env), stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, preexec_fn=preexec_fn)
         seen = {}
         deadline = time.time() + 10
@@ -664,7 +916,8 @@ def check_escape(opts):
         fail('escape: the listener saw connections from a worker: %r' % listener.seen)
 
 
-CHECKS = {'escape': check_escape, 'limits': check_limits, 'leak': check_leak, 'urls': check_urls, 'playlists': check_playlists, 'memory': check_memory,
+CHECKS = {'escape': check_escape, 'forks': check_forks, 'blame': check_blame, 'causes': check_causes, 'reports': check_reports,
+          'limits': check_limits, 'leak': check_leak, 'urls': check_urls, 'playlists': check_playlists, 'memory': check_memory,
           'tracks': check_tracks, 'pathmax': check_pathmax, 'signals': check_signals}
 
 

@@ -503,7 +503,12 @@ def check_options(opts):
         p = run(opts, ['--json'] + args)
         if p.returncode != 0 or json_lines(p, str(args))[-1]['summary'].get('walk', {}).get('jobs') != 4:
             fail('%s: exit %d, not an audit on 4 jobs\n%s' % (args, p.returncode, p.stderr.decode()))
-    for args in (['--bogus', ts], ['-x', ts], ['-j', '0', ts], ['--jobs'], [], ['--fourcc', 'ABCD', ts]):
+    # Values that overflow or mean nothing: a limit past the address space
+    # (which would set none), a deadline no file can keep.
+    for args in (['--bogus', ts], ['-x', ts], ['-j', '0', ts], ['--jobs'], [], ['--fourcc', 'ABCD', ts],
+                 ['--max-memory', '18446744073709551615', ts], ['--max-memory', '129T', ts],
+                 ['--max-memory', '63M', ts], ['--timeout', '1e-9', ts], ['--timeout', '0.09', ts],
+                 ['-j', '18446744073709551617', ts]):
         p = run(opts, args)
         err = p.stderr.decode().splitlines()
         if p.returncode != 2 or len(err) != 2 or not err[0].startswith('svcp-probe: ') or '--help' not in err[1]:

@@ -68,9 +68,10 @@ void usage() {
         "                     (same: each stream's codec; any, the default: another\n"
         "                     where that keeps the HDR or the full picture)\n"
         "  -j, --jobs N       worker processes (default: the CPUs this process may use)\n"
-        "  --max-memory SIZE  address space of each worker process (default 1G; K, M, G)\n"
+        "  --max-memory SIZE  address space of each worker process (default 1G; K, M,\n"
+        "                     G, T; 64M to 128T)\n"
         "  --timeout SECONDS  time each file may take before it is listed unreadable\n"
-        "                     (default 30)\n"
+        "                     (default 30; 0.1 to 86400)\n"
         "  --progress         the walk's progress line on stderr even when stdout is a\n"
         "                     pipe (by default only when stderr is a terminal and\n"
         "                     stdout is that terminal, a file or /dev/null)\n"
@@ -82,8 +83,8 @@ void usage() {
         "\n"
         "Exit status: 0 every checked stream playable, 1 a stream not playable\n"
         "or an error, 2 a file or folder could not be read, a configuration or\n"
-        "the report could not be written, or bad usage; 130 and 143 after SIGINT and\n"
-        "SIGTERM.\n",
+        "the report could not be written, or bad usage; 129, 130, 131 and 143 after\n"
+        "SIGHUP, SIGINT, SIGQUIT and SIGTERM.\n",
         probe::type_names().c_str());
 }
 
@@ -125,7 +126,8 @@ uint64_t parse_size(const std::string& v) {
     static const struct {
         const char* name;
         unsigned shift;
-    } kUnits[] = {{"", 0}, {"B", 0}, {"K", 10}, {"KiB", 10}, {"M", 20}, {"MiB", 20}, {"G", 30}, {"GiB", 30}};
+    } kUnits[] = {{"", 0},    {"B", 0},    {"K", 10},   {"KiB", 10}, {"M", 20},
+                  {"MiB", 20}, {"G", 30}, {"GiB", 30}, {"T", 40},   {"TiB", 40}};
     for (const auto& u : kUnits)
         if (unit == u.name) return n > (~0ull >> u.shift) ? 0 : n << u.shift;
     return 0;
@@ -170,8 +172,15 @@ bool usage_error(const std::string& what) {
 enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion, kHtml, kProgress, kMaxMemory, kTimeout,
                 kRemedyDir, kRemedyCodec, kApply };
 
-// Below this a worker cannot even load libavformat.
+// Below this a worker cannot even load libavformat; above the most a
+// process's address space holds (x86-64's 47 bits of user space, all of a
+// 32-bit one) a limit limits nothing.
 constexpr uint64_t kLeastMemory = uint64_t{64} << 20;
+constexpr uint64_t kMostMemory = sizeof(void*) >= 8 ? uint64_t{128} << 40 : uint64_t{4} << 30;
+
+// A shorter deadline than this fails on a cold cache, not on a slow file.
+constexpr double kLeastTimeout = 0.1;
+constexpr double kMostTimeout = 86400;
 
 bool parse(int argc, char** argv, Options& o) {
     static const option kOptions[] = {
@@ -205,14 +214,16 @@ bool parse(int argc, char** argv, Options& o) {
         case kVersion: version(o.isolation); std::exit(finish(0));
         case kMaxMemory:
             o.isolation.max_memory = parse_size(v);
-            if (o.isolation.max_memory < kLeastMemory)
-                return usage_error("--max-memory takes a size of 64M or more (512M, 2G), not '" + v + "'");
+            if (o.isolation.max_memory < kLeastMemory || o.isolation.max_memory > kMostMemory)
+                return usage_error("--max-memory takes a size from " + probe::memory_text(kLeastMemory) + " to " +
+                                   probe::memory_text(kMostMemory) + " (512M, 2G), not '" + v + "'");
             break;
         case kTimeout: {
             char* end = nullptr;
             double t = std::strtod(v.c_str(), &end);
-            if (v.empty() || *end != '\0' || !(t > 0) || t > 86400)
-                return usage_error("--timeout takes seconds, more than 0 and at most 86400, not '" + v + "'");
+            if (v.empty() || *end != '\0' || !(t >= kLeastTimeout) || !(t <= kMostTimeout))
+                return usage_error("--timeout takes seconds, from " + probe::seconds_text(kLeastTimeout) + " to " +
+                                   probe::seconds_text(kMostTimeout) + ", not '" + v + "'");
             o.isolation.timeout = t;
             break;
         }

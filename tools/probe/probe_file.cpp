@@ -25,9 +25,12 @@ extern "C" {
 namespace probe {
 namespace {
 
-// A track configuration is a few hundred bytes; a raw file this large is a
-// mistake, not a configuration.
-constexpr long kMaxRawBytes = 64L << 20;
+// The largest real configuration is a few KiB (parameter sets with their
+// scaling lists, a Matroska CodecPrivate): one past this is no
+// configuration, whatever it holds, and is neither checked nor carried on,
+// so no file can make a report of its own size.
+constexpr size_t kMaxConfigBytes = size_t{1} << 20;
+constexpr const char* kConfigTooLarge = "configuration larger than 1 MiB";
 
 // The most of a file libavformat's own probe reads before it settles on a
 // format: a container is known by its opening bytes.
@@ -43,11 +46,8 @@ bool read_raw(int fd, std::vector<uint8_t>& bytes, std::string& problem) {
             return false;
         }
         if (n == 0) return true;
-        if (bytes.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxRawBytes)) {
-            problem = "too large for a track configuration";
-            return false;
-        }
         bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > kMaxConfigBytes) return true;  // too large: the rest needs no reading
     }
 }
 
@@ -194,7 +194,14 @@ FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fou
         if (!read_media_tracks({fd, path, format, err, pb}, tracks, report.problem, &report.warnings)) return report;
     }
     report.readable = true;
-    for (TrackConfig& t : tracks) report.streams.push_back(check_track(std::move(t)));
+    for (TrackConfig& t : tracks) {
+        if (t.bytes.size() > kMaxConfigBytes) {
+            t.bytes = {};
+            t.checked = true;  // an error of its own, whatever the codec
+            t.problem = kConfigTooLarge;
+        }
+        report.streams.push_back(check_track(std::move(t)));
+    }
     for (const StreamReport& s : report.streams) {
         std::string w = size_disagreement(s);
         if (!w.empty()) report.warnings.push_back(w);

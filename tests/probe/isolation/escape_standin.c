@@ -2,12 +2,16 @@
 // A stand-in for a demuxer exploit, preloaded (LD_PRELOAD) into svcp-probe:
 // code that runs inside a worker, where libavformat runs, and tries to get
 // out.  It takes avformat_open_input, so it runs with the worker's limits
-// in force, and acts on the file's name:
+// in force, and acts on the file's own name (not its folders'):
 //   "escape"  tries every way out below and writes one line for each on
 //             stderr: "standin: NAME: blocked (why)" or "standin: NAME:
 //             REACHED (what)"
 //   "crash"   dies of SIGSEGV, as a demuxer bug would
 //   "spin"    runs on without reading or returning (up to a minute)
+//   "slow"    sleeps half a second before libavformat reads the file
+//   "hold"    writes "standin: holding (PID)" on stderr, then sleeps two
+//             seconds, so that a test can kill its worker while it is on
+//             the file
 // With SVCP_STANDIN_CONTROL set, a process it is loaded into (any program)
 // forks a child that tries the same ways out, unconfined, against the
 // process: what a worker is kept from, shown to work without the sandbox.
@@ -311,14 +315,27 @@ typedef int (*open_input_fn)(void**, const char*, const void*, void**);
 int avformat_open_input(void** ps, const char* url, const void* fmt, void** options) {
     static open_input_fn real;
     if (!real) real = (open_input_fn)dlsym(RTLD_NEXT, "avformat_open_input");
-    if (url && strstr(url, "escape")) try_everything(1);
-    if (url && strstr(url, "crash")) {
+    const char* slash = url ? strrchr(url, '/') : NULL;
+    const char* name = slash ? slash + 1 : url ? url : "";  // the file's own name, not its folders'
+    if (strstr(name, "escape")) try_everything(1);
+    if (strstr(name, "crash")) {
         volatile int* nowhere = NULL;
         *nowhere = 1;
     }
-    if (url && strstr(url, "spin")) {
+    if (strstr(name, "spin")) {
         time_t until = time(NULL) + 60;
         while (time(NULL) < until) {}
+    }
+    if (strstr(name, "slow")) {
+        struct timespec half = {0, 500000000};
+        nanosleep(&half, NULL);
+    }
+    if (strstr(name, "hold")) {
+        char pid[32];
+        snprintf(pid, sizeof pid, "%d", (int)getpid());
+        say("holding", 0, pid);
+        struct timespec two = {2, 0};
+        nanosleep(&two, NULL);
     }
     return real(ps, url, fmt, options);
 }

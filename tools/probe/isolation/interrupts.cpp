@@ -20,8 +20,7 @@ void note_signal(int sig) {
 sigset_t stop_signals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
+    for (int sig : kStopSignals) sigaddset(&set, sig);
     return set;
 }
 
@@ -31,8 +30,7 @@ void hold_interrupts() {
     struct sigaction a {};
     a.sa_handler = note_signal;
     sigemptyset(&a.sa_mask);
-    sigaction(SIGINT, &a, nullptr);
-    sigaction(SIGTERM, &a, nullptr);
+    for (int sig : kStopSignals) sigaction(sig, &a, nullptr);
     signal(SIGPIPE, SIG_IGN);
     sigset_t set = stop_signals();
     sigprocmask(SIG_BLOCK, &set, nullptr);
@@ -53,8 +51,7 @@ int interrupted() {
 bool wait_for_events(std::vector<pollfd>& fds, int timeout_ms) {
     sigset_t open_mask;
     sigprocmask(SIG_SETMASK, nullptr, &open_mask);
-    sigdelset(&open_mask, SIGINT);
-    sigdelset(&open_mask, SIGTERM);
+    for (int sig : kStopSignals) sigdelset(&open_mask, sig);
     timespec t{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000};
     int n = ppoll(fds.data(), fds.size(), &t, &open_mask);
     if (n < 0 && errno == EINTR) {

@@ -120,6 +120,22 @@ struct Encode : Writer {
     }
 };
 
+// The size of the wire form, counted without making it.
+struct Measure {
+    size_t size = 0;
+    template <typename T>
+    void put(const T&) {
+        static_assert(std::is_trivially_copyable<T>::value, "plain values only");
+        size += sizeof(T);
+    }
+    void put(const std::string& s) { size += sizeof(uint64_t) + s.size(); }
+    void put(const std::vector<uint8_t>& b) { size += sizeof(uint64_t) + b.size(); }
+    template <typename... T>
+    void get_or_put(const T&... v) {
+        (put(v), ...);
+    }
+};
+
 struct Decode : Reader {
     template <typename... T>
     void get_or_put(T&... v) {
@@ -143,6 +159,18 @@ std::string encode_report(const FileReport& report) {
         for (const std::string& line : s.log) e.put(line);
     }
     return std::move(e.out);
+}
+
+size_t report_size(const FileReport& report) {
+    Measure m;
+    m.get_or_put(report.path, report.readable, report.problem, report.remedy,
+                 static_cast<uint64_t>(report.streams.size()));
+    for (const StreamReport& s : report.streams) {
+        fields(m, s, static_cast<StreamReport*>(nullptr));
+        m.put(static_cast<uint64_t>(s.log.size()));
+        for (const std::string& line : s.log) m.put(line);
+    }
+    return m.size;
 }
 
 bool decode_report(const std::string& bytes, FileReport& report) {

@@ -13,6 +13,10 @@ namespace probe {
 
 std::string encode_report(const FileReport& report);
 
+// The size of encode_report(report), counted without making it: what the
+// report holds, near enough, for a bound on the reports an audit keeps.
+size_t report_size(const FileReport& report);
+
 // False when `bytes` is not one whole report.
 bool decode_report(const std::string& bytes, FileReport& report);
 

@@ -42,8 +42,21 @@ constexpr size_t kQueueDepth = 4;
 // A new worker says what it could set at once, or it is not used.
 constexpr int kHelloMs = 10000;
 
-// A reply larger than this is no report (a raw configuration is at most 64 MiB).
-constexpr uint64_t kMaxReply = uint64_t{80} << 20;
+// A reply larger than this is no report: a file's configurations are at
+// most 1 MiB each (probe_file.cpp), its other fields a few KiB a stream.
+// Each worker's reply in the audit's memory is bounded by it.
+constexpr uint64_t kMaxReply = uint64_t{16} << 20;
+
+// What the audit reads of a socket at once.
+constexpr size_t kChunk = 65536;
+
+// A worker killed has this long to have its last bytes read.
+constexpr int kDrainMs = 2000;
+
+// A fork that fails for want of processes or memory is tried again after
+// 50, 100, 200 and 400 ms.
+constexpr int kForkAttempts = 5;
+constexpr long kForkPauseMs = 50;
 
 struct Request {
     uint64_t path_size;
@@ -140,14 +153,14 @@ FileReport unreadable(const std::string& path, const std::string& problem) {
 }
 
 std::string took_longer(const PoolSettings& s) { return "took longer than " + seconds_text(s.timeout); }
+std::string report_too_large() { return "report larger than " + memory_text(kMaxReply); }
 std::string needed_more(const PoolSettings& s) { return "needed more than " + memory_text(s.max_memory); }
 
 void out_of_memory() { _exit(kExitOutOfMemory); }
 
 [[noreturn]] void worker_main(int sock, const PoolSettings& settings) {
     // Ctrl-C reaches the whole process group: the audit decides what stops.
-    signal(SIGINT, SIG_IGN);
-    signal(SIGTERM, SIG_IGN);
+    for (int sig : kStopSignals) signal(sig, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
     unblock_signals();  // only now: a signal held for the audit must not reach its handler here
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -189,7 +202,10 @@ void out_of_memory() { _exit(kExitOutOfMemory); }
             report = unreadable(path, took_longer(settings));
         else if (mentions_out_of_memory(report))
             report = unreadable(path, needed_more(settings));
-        if (!send_message(kWorkerSocket, encode_report(report))) _exit(0);
+        std::string reply = encode_report(report);
+        if (reply.size() > kMaxReply)
+            reply = encode_report(whole_file_verdict(path, Verdict::Error, report_too_large()));
+        if (!send_message(kWorkerSocket, reply)) _exit(0);
     }
 }
 
@@ -225,13 +241,25 @@ int reap(Pool::Worker& w) {
     return status;
 }
 
-bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
+// fork(), tried again a few times while the system is short of processes
+// or memory for a moment.
+pid_t fork_retrying() {
+    for (int attempt = 0;; ++attempt) {
+        pid_t pid = fork();
+        if (pid >= 0 || attempt + 1 == kForkAttempts || (errno != EAGAIN && errno != ENOMEM)) return pid;
+        timespec pause{0, (kForkPauseMs << attempt) * 1000000L};
+        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {}
+    }
+}
+
+bool spawn(Pool& pool, Pool::Worker& w, WorkerLimits& limits, std::string& problem) {
+    w = {};
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         problem = std::string("cannot start a worker: socketpair: ") + std::strerror(errno);
         return false;
     }
-    pid_t pid = fork();
+    pid_t pid = fork_retrying();
     if (pid < 0) {
         problem = std::string("cannot start a worker: fork: ") + std::strerror(errno);
         close(pair[0]);
@@ -243,22 +271,21 @@ bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
         worker_main(pair[1], pool.settings);
     }
     close(pair[1]);
-    w = {};
     w.pid = pid;
     w.socket = pair[0];
-    WorkerLimits limits;
     if (!read_hello(w, limits)) {
         problem = "cannot start a worker: it ended or stopped before it was ready";
         kill(w.pid, SIGKILL);
         reap(w);
         return false;
     }
-    if (&w == &pool.workers.front()) pool.limits = limits;
     return true;
 }
 
-// How a worker ended, as the file's report.
+// How a worker ended, as the report of the file it was on.
 FileReport ended(const Pool& pool, const std::string& path, int status) {
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        return whole_file_verdict(path, Verdict::Error, "worker killed by SIGKILL");
     if (WIFSIGNALED(status)) {
         return whole_file_verdict(path, Verdict::Error,
                                   "libavformat crashed on this file (" + signal_name(WTERMSIG(status)) + ")");
@@ -270,19 +297,12 @@ FileReport ended(const Pool& pool, const std::string& path, int status) {
                                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
 }
 
-// A whole reply in the inbox: the report, taken out.
-bool take_reply(Pool::Worker& w, FileReport& report, bool& broken) {
-    broken = false;
-    uint64_t n = 0;
-    if (w.inbox.size() < sizeof n) return false;
-    std::memcpy(&n, w.inbox.data(), sizeof n);
-    if (n > kMaxReply) return broken = true, false;
-    if (w.inbox.size() < sizeof n + n) return false;
-    std::string payload = w.inbox.substr(sizeof n, n);
-    w.inbox.erase(0, sizeof n + n);
-    if (!decode_report(payload, report)) return broken = true, false;
-    return true;
-}
+// A file handed to a worker again: behind a file its worker died on, or,
+// `alone`, the one it died on, to be run alone in a fresh worker.
+struct Retry {
+    size_t index = 0;
+    bool alone = false;
+};
 
 }  // namespace
 
@@ -291,9 +311,25 @@ bool start_pool(Pool& pool, const PoolSettings& settings, std::string& problem) 
     // or read its memory; the workers inherit it.
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     pool.settings = settings;
-    pool.workers.resize(std::max(1u, settings.jobs));
-    for (Pool::Worker& w : pool.workers)
-        if (!spawn(pool, w, problem)) return false;
+    pool.shortfall.clear();
+    size_t asked = std::max(1u, settings.jobs);
+    std::vector<Pool::Worker> started;
+    std::string why;
+    for (size_t i = 0; i < asked; ++i) {
+        Pool::Worker w;
+        WorkerLimits limits;
+        if (!spawn(pool, w, limits, why)) continue;
+        if (started.empty()) pool.limits = limits;
+        started.push_back(std::move(w));
+    }
+    pool.workers = std::move(started);
+    if (pool.workers.empty()) {
+        problem = why;
+        return false;
+    }
+    if (pool.workers.size() < asked)
+        pool.shortfall = why + "; the audit goes on with " + std::to_string(pool.workers.size()) + " of " +
+                         std::to_string(asked) + " workers";
     return true;
 }
 
@@ -308,50 +344,150 @@ void stop_pool(Pool& pool) {
 
 bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
     size_t next = 0;
-    std::deque<size_t> again;  // files handed to a worker that died before them
+    std::deque<Retry> again;  // ahead of the files not yet handed out
     std::vector<pollfd> fds;
     std::vector<size_t> polled;
     const int64_t allowed_ms = static_cast<int64_t>(pool.settings.timeout * 1000) + kKillGraceMs;
-    // A worker that died, overran its deadline or broke its replies: the first
-    // file handed to it did it; the files behind it go to a fresh worker.
-    auto retire = [&](Pool::Worker& w, bool late) {
-        if (w.pid > 0) kill(w.pid, SIGKILL);  // one that ended already keeps its status
-        int status = reap(w);
-        if (!w.queue.empty()) {
-            Pool::Job culprit = w.queue.front();
+    auto note = [&](const std::string& text) {
+        if (work.note) work.note(text);
+    };
+    if (!pool.shortfall.empty()) note(pool.shortfall);
+
+    // Every whole reply in the worker's inbox, each the report of the file
+    // first in its queue; `broken` says why the rest cannot be read.
+    auto take_replies = [&](Pool::Worker& w, std::string& broken) {
+        size_t taken = 0;
+        while (!w.queue.empty()) {
+            uint64_t n = 0;
+            if (w.inbox.size() < sizeof n) break;
+            std::memcpy(&n, w.inbox.data(), sizeof n);
+            if (n > kMaxReply) {
+                broken = report_too_large();
+                break;
+            }
+            if (w.inbox.size() < sizeof n + n) {
+                w.inbox.reserve(sizeof n + n);
+                break;
+            }
+            FileReport report;
+            bool read = decode_report(w.inbox.substr(sizeof n, n), report);
+            w.inbox.erase(0, sizeof n + n);
+            if (!read) {
+                broken = "its worker's report could not be read";
+                break;
+            }
+            work.done(w.queue.front().index, std::move(report));
             w.queue.pop_front();
-            for (auto it = w.queue.rbegin(); it != w.queue.rend(); ++it) again.push_front(it->index);
-            work.done(culprit.index,
-                      late ? unreadable(culprit.path, took_longer(pool.settings)) : ended(pool, culprit.path, status));
+            ++taken;
+            w.kill_at_ms = now_ms() + allowed_ms;  // the next one starts now
         }
-        return spawn(pool, w, problem);
+        // Replies it was not asked for are no report either.
+        if (broken.empty() && w.inbox.size() > sizeof(uint64_t) + kMaxReply) broken = report_too_large();
+        if (w.inbox.empty() && w.inbox.capacity() > kChunk) w.inbox = std::string();
+        return taken;
+    };
+    // What a worker sent before it ended or was killed: every byte left in
+    // its socket, read to the end (its side closes as it dies).
+    auto drain = [&](Pool::Worker& w, std::string& broken) {
+        size_t taken = take_replies(w, broken);
+        char chunk[kChunk];
+        while (broken.empty() && w.socket >= 0) {
+            pollfd p{w.socket, POLLIN, 0};
+            int ready = poll(&p, 1, kDrainMs);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            ssize_t n = recv(w.socket, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) break;
+            w.inbox.append(chunk, static_cast<size_t>(n));
+            taken += take_replies(w, broken);
+        }
+        return taken;
+    };
+    auto alive = [](const Pool::Worker& w) { return w.socket >= 0; };
+
+    // A worker that died, overran its deadline or broke its replies.  The
+    // replies it sent are taken first; the first file still unanswered is
+    // the one it was on.  One it died on is run again alone in a fresh
+    // worker, and blamed only if that one dies on it too; the files behind
+    // it go to any worker.
+    enum class Ending { Died, Late, Broken };
+    auto retire = [&](Pool::Worker& w, Ending why, std::string cause) {
+        if (w.pid > 0) kill(w.pid, SIGKILL);  // one that ended already keeps its status
+        size_t answered = 0;
+        if (why != Ending::Broken) answered = drain(w, cause);
+        if (!cause.empty()) why = Ending::Broken;
+        int status = reap(w);
+        w.inbox = std::string();
+        bool has_suspect = !w.queue.empty();
+        Pool::Job suspect = has_suspect ? w.queue.front() : Pool::Job{};
+        if (has_suspect) w.queue.pop_front();
+        for (auto it = w.queue.rbegin(); it != w.queue.rend(); ++it) again.push_front({it->index, false});
+        w.queue.clear();
+        WorkerLimits ignored;
+        std::string spawn_problem;
+        bool started = spawn(pool, w, ignored, spawn_problem);
+        if (has_suspect) {
+            if (why == Ending::Late && answered > 0) {
+                again.push_front({suspect.index, false});  // answered at its deadline: the next had no time yet
+            } else if (why == Ending::Late) {
+                work.done(suspect.index, unreadable(suspect.path, took_longer(pool.settings)));
+            } else if (why == Ending::Broken) {
+                work.done(suspect.index, whole_file_verdict(suspect.path, Verdict::Error, cause));
+            } else if (suspect.alone || !started) {
+                work.done(suspect.index, ended(pool, suspect.path, status));
+            } else {
+                if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                    note("worker killed by SIGKILL on " + suspect.path + "; the file is tried again in a fresh worker");
+                again.push_front({suspect.index, true});
+            }
+        }
+        if (started) return true;
+        note(spawn_problem + "; the audit goes on with the workers it has");
+        for (const Pool::Worker& other : pool.workers)
+            if (alive(other)) return true;
+        problem = spawn_problem;
+        return false;
+    };
+    // A file run alone goes to a worker that has probed nothing yet, where
+    // one is idle; else to any idle worker.
+    auto may_take_alone = [&](const Pool::Worker& w) {
+        if (!w.queue.empty()) return false;
+        if (w.fresh) return true;
+        for (const Pool::Worker& other : pool.workers)
+            if (alive(other) && other.fresh && other.queue.empty()) return false;
+        return true;
     };
     auto hand_over = [&](Pool::Worker& w) {
-        while (w.queue.size() < kQueueDepth) {
-            size_t job;
+        while (alive(w) && w.queue.size() < kQueueDepth) {
+            if (!w.queue.empty() && w.queue.front().alone) return true;  // alone until it is answered
+            Retry job;
             if (!again.empty()) {
+                if (again.front().alone && !may_take_alone(w)) return true;
                 job = again.front();
                 again.pop_front();
             } else if (next < work.count && work.may_start(next)) {
-                job = next++;
+                job.index = next++;
             } else {
                 return true;
             }
-            Ticket t = work.open(job);
+            Ticket t = work.open(job.index);
             if (t.fd < 0) {
-                work.done(job, unreadable(t.path, t.problem));
+                work.done(job.index, unreadable(t.path, t.problem));
                 continue;
             }
             Request r{t.path.size(), pool.settings.forced_fourcc, 0};
             bool sent = send_request(w.socket, r, t.fd) && send_all(w.socket, t.path.data(), t.path.size());
             close(t.fd);
             if (!sent) {
-                // It died on a file before this one, which goes to a fresh worker.
+                // It ended before this file, which goes to a fresh worker.
                 again.push_front(job);
-                return retire(w, false);
+                return retire(w, Ending::Died, "");
             }
             if (w.queue.empty()) w.kill_at_ms = now_ms() + allowed_ms;
-            w.queue.push_back({job, t.path});
+            w.fresh = false;
+            w.queue.push_back({job.index, t.path, job.alone});
+            if (job.alone) return true;
         }
         return true;
     };
@@ -377,22 +513,17 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
             Pool::Worker& w = pool.workers[polled[k]];
             bool gone = false;
             if (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) {
-                char chunk[65536];
+                char chunk[kChunk];
                 ssize_t n = recv(w.socket, chunk, sizeof chunk, MSG_DONTWAIT);
                 if (n > 0) w.inbox.append(chunk, static_cast<size_t>(n));
                 gone = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
             }
-            FileReport report;
-            bool broken = false;
-            while (!w.queue.empty() && take_reply(w, report, broken)) {
-                work.done(w.queue.front().index, std::move(report));
-                w.queue.pop_front();
-                report = {};
-                w.kill_at_ms = now_ms() + allowed_ms;  // the next one starts now
-            }
-            bool late = !gone && !broken && !w.queue.empty() && now_ms() >= w.kill_at_ms;
-            if (!gone && !broken && !late) continue;
-            if (!retire(w, late)) return false;
+            std::string broken;
+            take_replies(w, broken);
+            bool late = !gone && broken.empty() && !w.queue.empty() && now_ms() >= w.kill_at_ms;
+            if (!gone && broken.empty() && !late) continue;
+            if (!retire(w, !broken.empty() ? Ending::Broken : late ? Ending::Late : Ending::Died, broken))
+                return false;
         }
     }
 }

@@ -42,8 +42,9 @@ struct PoolWork {
     size_t count = 0;
     std::function<bool(size_t)> may_start;         // false holds file i back (the output's window)
     std::function<Ticket(size_t)> open;            // the pool closes the descriptor
-    std::function<void(size_t, FileReport)> done;  // in any order
+    std::function<void(size_t, FileReport)> done;  // in any order, once a file
     std::function<bool()> go_on;                   // at least every 250 ms; false stops the audit
+    std::function<void(const std::string&)> note;  // what the user should know: a worker killed, one not started
 };
 
 struct Pool {
@@ -51,20 +52,24 @@ struct Pool {
     struct Job {
         size_t index = 0;
         std::string path;
+        bool alone = false;  // a worker died on it: run again with nothing queued behind it
     };
     struct Worker {
         pid_t pid = -1;
-        int socket = -1;
+        int socket = -1;         // -1: a worker that could not be started again
         std::deque<Job> queue;   // handed to it, in order; the first is the one it works on
         int64_t kill_at_ms = 0;  // of the first
-        std::string inbox;
+        std::string inbox;       // at most one reply not yet whole
+        bool fresh = true;       // it has been handed no file yet
     };
     std::vector<Worker> workers;
-    WorkerLimits limits;  // what the first worker could set
+    WorkerLimits limits;    // what the first worker could set
+    std::string shortfall;  // why fewer workers started than were asked for, or ""
 };
 
-// Starts settings.jobs workers; false with `problem` (naming the call that
-// failed and its errno).
+// Starts settings.jobs workers, or as many as the system gives (a failed
+// fork is tried again first; `shortfall` says why fewer); false with
+// `problem` (naming the call that failed and its errno) when none starts.
 bool start_pool(Pool& pool, const PoolSettings& settings, std::string& problem);
 
 // Runs work.count files through the pool.  False with `problem` when the

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "isolation/interrupts.h"
+#include "isolation/report_wire.h"
 #include "isolation/worker_pool.h"
 #include "probe_file.h"
 #include "report/dump_config.h"
@@ -109,10 +110,10 @@ std::string walk_summary(const WalkNotes& w, unsigned jobs, bool json) {
     return o;
 }
 
-// The configuration bytes that reports waiting for an earlier, slower file
-// may hold before no further file is started (a raw configuration may be
-// tens of megabytes).
-constexpr size_t kMaxWaitingBytes = size_t{128} << 20;
+// The bytes that reports waiting for an earlier, slower file may hold
+// before no further file is started (each report is at most 16 MiB, its
+// configurations at most 1 MiB each).
+constexpr size_t kMaxWaitingBytes = size_t{64} << 20;
 
 // The summary's last words after SIGINT or SIGTERM: the rows above are
 // those done.
@@ -255,11 +256,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     std::map<size_t, FileReport> waiting;
     size_t next_out = 0, finished = 0, waiting_bytes = 0;
     const size_t window = 64 * static_cast<size_t>(jobs);
-    auto bytes_of = [](const FileReport& r) {
-        size_t n = 0;
-        for (const StreamReport& st : r.streams) n += st.track.bytes.size();
-        return n;
-    };
+    auto bytes_of = [](const FileReport& r) { return report_size(r); };
     PoolWork work;
     work.count = items.size();
     work.may_start = [&](size_t i) { return i < next_out + window && waiting_bytes < kMaxWaitingBytes; };
@@ -302,6 +299,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
         draw_progress(progress, finished);
         return !interrupted() && os.good();
     };
+    work.note = complain;
     bool pool_ok = interrupted() || run_pool(pool, work, pool_problem);
     stop_pool(pool);
     int stopped_by = interrupted();
@@ -352,6 +350,7 @@ bool probe_named_files(const std::vector<std::string>& paths, const PoolSettings
         done[i] = 1;
     };
     work.go_on = [] { return !interrupted(); };
+    work.note = [](const std::string& text) { std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(text).c_str()); };
     ok = ok && (interrupted() || run_pool(pool, work, problem));
     stop_pool(pool);
     for (size_t i = paths.size(); i-- > 0;)  // only what was done is reported
