@@ -67,6 +67,9 @@ bool allow_only_demuxing(std::string& problem) {
     const scmp_datum_t self = static_cast<scmp_datum_t>(getpid());
     // A call in another architecture's numbering (int 0x80) is no slip.
     int rc = seccomp_attr_set(ctx, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS);
+    // Every call a worker makes passes the filter: a binary search of the
+    // allowed numbers, not a walk down the list.
+    if (rc == 0) rc = seccomp_attr_set(ctx, SCMP_FLTATR_CTL_OPTIMIZE, 2);
     for (int call : kAllowed)
         if (rc == 0) rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0);
     for (int call : kSocketCalls)
