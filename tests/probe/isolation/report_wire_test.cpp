@@ -62,6 +62,8 @@ TEST(ReportWire, CarriesEveryFieldTheReportsShow) {
     ASSERT_TRUE(probe::decode_report(bytes, back));
     EXPECT_EQ(probe::file_json(back), probe::file_json(f));
     EXPECT_EQ(probe::encode_report(back), bytes);
+    // The audit's bound on the reports it holds counts what the wire carries.
+    EXPECT_EQ(probe::report_size(f), bytes.size());
     ASSERT_EQ(back.streams.size(), 2u);
     EXPECT_EQ(back.streams[0].track.container.profile_name, "High");
     EXPECT_EQ(back.streams[1].track.aac.output_rate, 48000u);

@@ -114,6 +114,13 @@ void fields(IO& io, S& s, StreamReport*) {
 }
 
 struct Encode : Writer {
+    using Writer::put;
+    // A pointer of the worker means nothing in the audit.
+    void put(const android::SVidConfigParserOut& video) {
+        android::SVidConfigParserOut copy = video;
+        copy.ctx = nullptr;
+        Writer::put(copy);
+    }
     template <typename... T>
     void get_or_put(const T&... v) {
         (put(v), ...);
@@ -145,31 +152,33 @@ struct Decode : Reader {
 
 }  // namespace
 
+namespace {
+
+// One list of a report's fields for the wire form and its size.
+template <typename Out>
+void put_report(Out& o, const FileReport& report) {
+    o.get_or_put(report.path, report.readable, report.problem, report.remedy,
+                 static_cast<uint64_t>(report.warnings.size()));
+    for (const std::string& w : report.warnings) o.put(w);
+    o.put(static_cast<uint64_t>(report.streams.size()));
+    for (const StreamReport& s : report.streams) {
+        fields(o, s, static_cast<StreamReport*>(nullptr));
+        o.put(static_cast<uint64_t>(s.log.size()));
+        for (const std::string& line : s.log) o.put(line);
+    }
+}
+
+}  // namespace
+
 std::string encode_report(const FileReport& report) {
     Encode e;
-    e.get_or_put(report.path, report.readable, report.problem, report.remedy,
-                 static_cast<uint64_t>(report.warnings.size()));
-    for (const std::string& w : report.warnings) e.put(w);
-    e.put(static_cast<uint64_t>(report.streams.size()));
-    for (const StreamReport& s : report.streams) {
-        StreamReport copy_free = s;
-        copy_free.video.ctx = nullptr;  // a pointer of the worker means nothing here
-        fields(e, copy_free, static_cast<StreamReport*>(nullptr));
-        e.put(static_cast<uint64_t>(s.log.size()));
-        for (const std::string& line : s.log) e.put(line);
-    }
+    put_report(e, report);
     return std::move(e.out);
 }
 
 size_t report_size(const FileReport& report) {
     Measure m;
-    m.get_or_put(report.path, report.readable, report.problem, report.remedy,
-                 static_cast<uint64_t>(report.streams.size()));
-    for (const StreamReport& s : report.streams) {
-        fields(m, s, static_cast<StreamReport*>(nullptr));
-        m.put(static_cast<uint64_t>(s.log.size()));
-        for (const std::string& line : s.log) m.put(line);
-    }
+    put_report(m, report);
     return m.size;
 }
 
