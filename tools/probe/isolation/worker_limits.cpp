@@ -56,6 +56,12 @@ bool drop_capabilities(std::string& problem) {
 
 }  // namespace
 
+void protect_audit() {
+    // LeakSanitizer's check at exit traces the process, which one that is
+    // not dumpable refuses to a user without CAP_SYS_PTRACE.
+    if (!kAddressSanitizer) prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
 WorkerLimits limit_worker(uint64_t max_memory) {
     WorkerLimits w;
     lower(RLIMIT_CORE, 0);  // a crash on a hostile file leaves no copy of it

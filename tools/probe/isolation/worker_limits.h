@@ -24,6 +24,12 @@ struct WorkerLimits {
 
 WorkerLimits limit_worker(uint64_t max_memory);
 
+// The audit process made not dumpable, before it starts a worker: no
+// process of its user (a worker least of all) may trace it or read its
+// memory, and the workers inherit it.  Not in a build with
+// AddressSanitizer, whose leak check traces the process.
+void protect_audit();
+
 // The worker's Landlock domain (landlock_ruleset.cpp): every file-system
 // right and TCP right the kernel knows is denied, and no signal or
 // abstract socket leaves the worker.

@@ -307,9 +307,7 @@ struct Retry {
 }  // namespace
 
 bool start_pool(Pool& pool, const PoolSettings& settings, std::string& problem) {
-    // No process of this user, a worker least of all, may trace the audit
-    // or read its memory; the workers inherit it.
-    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    protect_audit();
     pool.settings = settings;
     pool.shortfall.clear();
     size_t asked = std::max(1u, settings.jobs);
