@@ -799,8 +799,17 @@ class Listener:
                 pass
 
     def close(self):
+        """Every connection made, those still in the backlog too."""
         self.stop.set()
         self.thread.join()
+        self.sock.setblocking(False)
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                break
+            self.seen.append(conn.getpeername())
+            conn.close()
         self.sock.close()
         return self.seen
 
@@ -846,12 +855,13 @@ def check_escape(opts):
     os.chmod(secret, 0o600)
     out = fresh(os.path.join(top, 'out'))
     os.chmod(out, 0o777)
-    listener = Listener()
-    env = dict(os.environ, SVCP_STANDIN_PORT=str(listener.port), SVCP_STANDIN_SECRET=secret,
-               SVCP_STANDIN_DIR=out)
+    # One listener for the unconfined run, one for the workers.
+    control_listener, listener = Listener(), Listener()
+    env = dict(os.environ, SVCP_STANDIN_SECRET=secret, SVCP_STANDIN_DIR=out)
 
     # Unconfined, the same code gets out: the check below means something.
-    control = subprocess.run(['/bin/true'], env=standin_env(library, **dict(env, SVCP_STANDIN_CONTROL='1')),
+    control = subprocess.run(['/bin/true'], env=standin_env(library, **dict(
+        env, SVCP_STANDIN_CONTROL='1', SVCP_STANDIN_PORT=str(control_listener.port))),
                              capture_output=True, timeout=60)
     unconfined = standin_lines(control.stderr)
     for name in UNCONFINED_REACHES:
@@ -859,9 +869,9 @@ def check_escape(opts):
             fail('escape: unconfined, %r does not get through: %r' % (name, unconfined.get(name)))
     print('unconfined: ' + ', '.join('%s %s' % (n, 'reached' if r else 'blocked')
                                      for n, (r, _) in sorted(unconfined.items())))
-    if len(listener.seen) < 1:
+    if not control_listener.close():
         fail('escape: unconfined, the listener saw no connection')
-    listener.seen.clear()
+    env['SVCP_STANDIN_PORT'] = str(listener.port)
     shutil.rmtree(out)
     out = fresh(out)
     os.chmod(out, 0o777)
