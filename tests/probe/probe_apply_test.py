@@ -15,6 +15,8 @@ run (each skipped, 77, without ffmpeg and its encoders):
           goes: nothing written through either; a second run rewrites
           nothing; a failing ffmpeg (a stand-in) leaves no file, partial or
           empty
+  swap    a file replaced by another once the audit has read it: refused,
+          nothing written
 """
 import json
 import os
@@ -227,8 +229,38 @@ def check_links(opts):
         fail('a failing ffmpeg: left %r, exit %d, %r' % (os.listdir(failing), p.returncode, a))
 
 
+def check_swap(opts):
+    """A file replaced after the audit read it, before --apply runs: refused."""
+    top = fresh(opts.scratch)
+    corpus = fresh(os.path.join(top, 'corpus'))
+    args = CASES['h264_422.mp4'][0]
+    ffmpeg(*(args + [os.path.join(corpus, 'a.mp4')]))
+    ffmpeg(*(SRC[:-1] + ['0.2', '-c:v', 'libx264', '-profile:v', 'high422', '-pix_fmt', 'yuv422p',
+                         os.path.join(top, 'other.mp4')]))
+    # Files after it keep the audit going once its row is out.
+    filler = os.path.join(opts.root, 'samples', 'h264_main_320x240.ts')
+    shutil.copy(filler, os.path.join(corpus, 'z00000.ts'))
+    for i in range(1, 6000):
+        os.link(os.path.join(corpus, 'z00000.ts'), os.path.join(corpus, 'z%05d.ts' % i))
+    out = os.path.join(top, 'out')
+    proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', '--apply', out, corpus], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL)
+    first = proc.stdout.readline()
+    swapped = b'a.mp4' in first
+    if swapped:
+        os.rename(os.path.join(top, 'other.mp4'), os.path.join(corpus, 'a.mp4'))
+    rest = proc.stdout.read()
+    proc.wait(timeout=600)
+    results = [json.loads(l)['apply'] for l in rest.decode().splitlines() if l.startswith('{"apply"')]
+    a = [r for r in results if r['file'].endswith('/a.mp4')]
+    if not swapped or len(a) != 1:
+        fail('swap: the first row %r, apply lines %r' % (first[:100], a))
+    elif a[0]['result'] != 'not mended' or 'not the one audited' not in a[0]['text'] or os.listdir(out):
+        fail('swap: a file replaced after its audit was mended: %r, OUT holds %r' % (a[0], os.listdir(out)))
+
+
 def main():
-    checks = {'mend': check_mend, 'links': check_links}
+    checks = {'mend': check_mend, 'links': check_links, 'swap': check_swap}
     opts = parse_check_options(checks)
     if not have_encoders():
         print('SKIP: ffmpeg with libx264, libx265 and libvpx-vp9 is needed')
