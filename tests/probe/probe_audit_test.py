@@ -358,14 +358,14 @@ def read_pty(fd, proc):
     return data
 
 
-def on_terminal(opts, args, columns, stdout_too, stdout_file=None, exit_code=0):
+def on_terminal(opts, args, columns, stdout_too, stdout_file=None, exit_code=0, cwd=None):
     """stderr on a terminal; stdout on it too, in a file or in a pipe."""
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack('HHHH', 24, columns, 0, 0))
     env = dict(os.environ, COLUMNS='200')  # the terminal's own width wins
     out_file = open(stdout_file, 'wb') if stdout_file else None
     proc = subprocess.Popen([opts.probe] + args, stdin=subprocess.DEVNULL, stderr=slave,
-                            stdout=slave if stdout_too else out_file or subprocess.PIPE, env=env)
+                            stdout=slave if stdout_too else out_file or subprocess.PIPE, env=env, cwd=cwd)
     os.close(slave)
     out = []
     reader = None
@@ -422,15 +422,18 @@ def check_terminal(opts):
         fail('one terminal: %d records, expected 301' % len(parsed))
     # The table a terminal gets at the end holds the cells a pipe gets as
     # they come, those read from the configuration bytes too.
-    few = fresh(os.path.join(opts.scratch, 'terminal_cells'))
+    # Named relative to the scratch folder, so that a long build path does
+    # not cut the rows' paths.
+    few = 'terminal_cells'
+    fresh(os.path.join(opts.scratch, few))
     for name in ('h264_baseline_level1b_128x96.mp4', 'h263_176x144.3gp'):
-        put(few, name.encode(), sample(opts, name))
+        put(os.path.join(opts.scratch, few), name.encode(), sample(opts, name))
 
     def cells(text):
         lines = [line.split('\r')[-1].strip() for line in text.replace('\r\n', '\n').split('\n')]
         return [re.split(r'\s{2,}', line) for line in lines if line.startswith(few)]
-    piped = cells(run(opts, ['-r', few]).stdout.decode())
-    _, _, term = on_terminal(opts, ['-r', few], 250, stdout_too=True)
+    piped = cells(run(opts, ['-r', few], cwd=opts.scratch).stdout.decode())
+    _, _, term = on_terminal(opts, ['-r', few], 250, stdout_too=True, cwd=opts.scratch)
     shown = cells(term.decode())
     if shown != piped or not any('1b (11)' in row for row in shown) or not any('QCIF' in row for row in shown):
         fail('the table on a terminal %r differs from the piped one %r' % (shown, piped))

@@ -420,7 +420,12 @@ def check_specials(opts):
     aud = fresh(os.path.join(top, 'aud'))
     shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
     listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    listener.bind(os.path.join(aud, 'socket.ts'))
+    here = os.getcwd()
+    os.chdir(aud)  # bound by a relative name: a socket's path is limited to 107 bytes
+    try:
+        listener.bind('socket.ts')
+    finally:
+        os.chdir(here)
     listener.listen(1)
     os.mkfifo(os.path.join(aud, 'fifo.ts'))
     os.symlink('nothing.ts', os.path.join(aud, 'dangling.ts'))
