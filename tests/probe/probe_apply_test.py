@@ -25,7 +25,7 @@ import shutil
 import subprocess
 import sys
 
-from probe_cli_test import outcome, parse_check_options
+from probe_cli_test import json_records, outcome, parse_check_options
 
 failures = []
 
@@ -101,7 +101,8 @@ def build_corpus(folder):
 
 def probe_json(opts, path):
     p = subprocess.run([opts.probe, '--json', path], capture_output=True, timeout=120)
-    return json.loads(p.stdout)[0]
+    files, _ = json_records(p.stdout.decode(), opts.root, path)
+    return files[0] if files else {}
 
 
 def psnr(a, b):
@@ -118,6 +119,8 @@ def apply_run(opts, args, **kw):
     if p.returncode < 0 or b'Sanitizer' in p.stderr:
         fail('crashed (%d) on %s: %s' % (p.returncode, args, p.stderr[-2000:]))
     records = [json.loads(l) for l in p.stdout.decode().splitlines() if l.startswith('{')]
+    if '--json' in args:
+        json_records(p.stdout.decode(), opts.root, ' '.join(args))  # valid, the audit's summary before --apply's
     return p, {r['apply']['file']: r['apply'] for r in records if 'apply' in r}
 
 
@@ -251,7 +254,7 @@ def check_swap(opts):
         os.rename(os.path.join(top, 'other.mp4'), os.path.join(corpus, 'a.mp4'))
     rest = proc.stdout.read()
     proc.wait(timeout=600)
-    results = [json.loads(l)['apply'] for l in rest.decode().splitlines() if l.startswith('{"apply"')]
+    results = [r['apply'] for r in map(json.loads, rest.decode().splitlines()) if r.get('record') == 'apply']
     a = [r for r in results if r['file'].endswith('/a.mp4')]
     if not swapped or len(a) != 1:
         fail('swap: the first row %r, apply lines %r' % (first[:100], a))

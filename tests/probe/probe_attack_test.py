@@ -51,7 +51,7 @@ import sys
 import threading
 import time
 
-from probe_cli_test import outcome, parse_check_options
+from probe_cli_test import json_records, outcome, parse_check_options
 
 SECRET = b'SVCP-SECRET-7f3a9c1e'
 failures = []
@@ -82,6 +82,7 @@ def run(opts, args, **kw):
 def audit(opts, folder, extra=(), **kw):
     p = run(opts, ['-r', '--json'] + list(extra) + [folder], **kw)
     try:
+        json_records(p.stdout.decode(), opts.root, folder)
         lines = [json.loads(l) for l in p.stdout.decode().splitlines()]
     except ValueError as e:
         fail('%s: not JSON Lines (%s)' % (folder, e))
@@ -90,7 +91,9 @@ def audit(opts, folder, extra=(), **kw):
 
 
 def verdicts(record):
-    return [s['verdict_text'] for s in record.get('streams', [])] or ['unreadable: ' + str(record.get('problem'))]
+    """Each stream's verdict, or the file's own (unreadable, a playlist)."""
+    return [s['verdict_text'] for s in record.get('streams', [])] or \
+        [record.get('verdict_text', 'unreadable: ' + str(record.get('problem')))]
 
 
 def ordinary_playable(what, files, folder):
@@ -142,8 +145,8 @@ def check_leak(opts):
             fail('leak: %s is %r' % (name, rec))
     if verdicts(files.get(os.path.join(aud, 'inside.ts'), {})) != ['playable']:
         fail('leak: a link inside the folder is not read')
-    if p.returncode != 2:
-        fail('leak: exit %d, expected 2 (links listed unreadable)' % p.returncode)
+    if p.returncode != 1:
+        fail('leak: exit %d, expected 1 (links listed unreadable)' % p.returncode)
     # A source only its owner reads gives a dump only its owner reads.
     os.chmod(os.path.join(aud, 'ordinary.ts'), 0o600)
     shutil.rmtree(dump)
@@ -488,7 +491,7 @@ def check_limits(opts):
     p, files, summary = audit(opts, over, ['--timeout', '0.2'], env=standin_env(library))
     problems = {os.path.basename(f): r.get('problem') for f, r in files.items()}
     if (problems != {'slow.ts': 'took longer than 0.2 s', 'spin.ts': 'took longer than 0.2 s', 'ordinary.ts': None}
-            or p.returncode != 2):
+            or p.returncode != 1):
         fail('limits: under a deadline of 0.2 s: exit %d, %r' % (p.returncode, problems))
     # A deadline too short to mean anything is refused.
     for value in ('0.000001', '0.09', 'nan', '86401'):
@@ -506,7 +509,7 @@ def check_limits(opts):
     out, err = proc.communicate(timeout=600)
     lines = [json.loads(l) for l in (first + out).decode().splitlines()]
     late = [l for l in lines[:-1] if l.get('problem') == 'took longer than 1 s']
-    if len(lines) - 1 != 303 or len(late) != 1 or proc.returncode != 2:
+    if len(lines) - 1 != 303 or len(late) != 1 or proc.returncode != 1:
         fail('limits: a stopped worker: exit %d, %d files, %d overran: %r' % (
             proc.returncode, len(lines) - 1, len(late), [l for l in lines[:-1] if verdicts(l) != ['playable']]))
     # A worker crashed from outside: the file it was on is run again alone

@@ -31,7 +31,7 @@ import threading
 import unicodedata
 import fcntl
 
-from probe_cli_test import as_unprivileged, outcome, parse_check_options, shared_folder
+from probe_cli_test import as_unprivileged, json_records, outcome, parse_check_options, shared_folder
 
 failures = []
 
@@ -59,6 +59,10 @@ def check_version(opts):
             or not lines[3].startswith('isolation: ')):
         fail('--version: %r' % lines)
         return
+    record = json_lines(run(opts, ['--version', '--json']), '--version --json')[0] if False else \
+        json.loads(run(opts, ['--version', '--json']).stdout)
+    if (record.get('svcp_probe'), (record.get('libsvcp') or {}).get('version')) != (m.group(1), m.group(1)):
+        fail('--version --json: %r' % record)
     library = m.group(2)
     if os.path.samefile(library, opts.probe):
         return  # libsvcp.a, linked into the probe
@@ -91,9 +95,16 @@ def put(folder, name, source):
     return path
 
 
+# The source tree, for the records' schema.
+ROOT = None
+
+
 def json_lines(p, what):
+    """The file records of --json, then the summary record, each checked
+    against the schema."""
     try:
-        return [json.loads(line) for line in p.stdout.decode('utf-8').splitlines()]
+        json_records(p.stdout.decode('utf-8'), ROOT, what)
+        return [json.loads(line) for line in p.stdout.decode('utf-8').split('\n') if line]
     except (UnicodeDecodeError, ValueError) as e:
         fail('%s: output is not JSON Lines (%s)' % (what, e))
         return [{'summary': {}}]
@@ -127,7 +138,7 @@ def check_walk(opts):
     p = run(opts, ['-r', '--json', tree])
     lines = json_lines(p, 'walk alone')
     linked = [l for l in lines[:-1] if l['file'] == os.path.join(tree, 'linked')]
-    if p.returncode != 2 or len(linked) != 1 or linked[0]['problem'] != 'link leads outside the audited folders':
+    if p.returncode != 1 or len(linked) != 1 or linked[0]['problem'] != 'link leads outside the audited folders':
         fail('walk: a link to a folder outside: exit %d, %r' % (p.returncode, linked))
     text = run(opts, ['-r', tree, outside]).stdout.decode()
     for word in ['followed 1', 'loops not followed 1', 'walked already 1', 'real/loop -> ..']:
@@ -142,7 +153,7 @@ def check_walk(opts):
     if 'given twice: ' + tree not in text or 'folders given twice 2' not in text:
         fail('walk: the summary does not say the folder was given twice:\n%s' % text)
 
-    # A folder nobody may read: listed as unreadable, exit status 2, the rest
+    # A folder nobody may read: listed as unreadable, exit status 1, the rest
     # probed.  As root the tree is walked as nobody, who may not enter a
     # private checkout: then it goes to a folder anyone may enter.
     if os.geteuid() == 0:
@@ -164,7 +175,7 @@ def check_walk(opts):
     os.chmod(locked, 0o755)
     lines = json_lines(p, 'unreadable folder')
     bad = [l for l in lines[:-1] if not l['readable']]
-    if p.returncode != 2 or len(bad) != 1 or bad[0]['file'] != locked or 'Permission denied' not in bad[0]['problem']:
+    if p.returncode != 1 or len(bad) != 1 or bad[0]['file'] != locked or 'Permission denied' not in bad[0]['problem']:
         fail('unreadable folder: exit %d, unreadable %r' % (p.returncode, bad))
     summary = lines[-1]['summary']
     if (summary.get('folders_unreadable'), summary.get('files_unreadable'), summary.get('files')) != (1, 0, 2) \
@@ -209,7 +220,7 @@ def check_dump(opts):
     if ('config written to %s/h264_main_320x240.ts.s0.avc1' % out).encode() not in p.stdout:
         fail('dump: the table does not say where the configuration went:\n%s' % p.stdout.decode())
     back = run(opts, ['--json', os.path.join(out, 'sub~2', 'x.ts.s0.avc1')])
-    if back.returncode != 0 or json.loads(back.stdout)[0]['streams'][0]['verdict'] != 'playable':
+    if back.returncode != 0 or json_lines(back, 'read back')[0]['streams'][0]['verdict'] != 'playable':
         fail('dump: the written configuration does not read back: %s' % back.stdout[:300])
 
     # Nowhere to write: the reason, once, and a non-zero exit; the audit still ends.
@@ -470,7 +481,7 @@ def check_table_fits(opts):
     files = [sample(opts, n) for n in ('h264_rotated90_4096x2304.mp4', 'multi_bad_streams_320x240.mkv',
                                          os.path.join('raw', 'aac_he_v2_24000_48000_mono.mp4a'))]
     files.append(os.path.join(folder, hostile.decode()))
-    streams = [(f['file'], s) for f in json.loads(run(opts, ['--json'] + files).stdout) for s in f['streams']]
+    streams = [(f['file'], s) for f in json_lines(run(opts, ['--json'] + files), 'narrow')[:-1] for s in f['streams']]
     if len(streams) != 7:
         fail('narrow: %d streams, expected 7' % len(streams))
     for columns in (80, 60, 40):
@@ -532,14 +543,13 @@ def check_options(opts):
             if p.returncode != 2 or 'svcp-probe: cannot write the output: No space left on device' not in err:
                 fail('%s > /dev/full: exit %d, stderr %r' % (args, p.returncode, err))
     check_version(opts)
+    # The capability answers first, then the files, then the summary.
     for args in (['--caps', '--json', ts, ts], ['--json', '--caps', ts]):
         p = run(opts, args)
-        try:
-            doc = json.loads(p.stdout)
-            if len(doc['caps']) < 10 or len(doc['files']) != len(args) - 2:
-                fail('%s: %r' % (args, list(doc)))
-        except (ValueError, KeyError, TypeError) as e:
-            fail('%s: not one JSON document (%s)' % (args, e))
+        records = json_lines(p, str(args))
+        kinds = [r.get('record') for r in records]
+        if kinds != ['caps'] + ['file'] * (len(args) - 2) + ['summary'] or len(records[0].get('caps', [])) < 10:
+            fail('%s: records %r' % (args, kinds))
     truncated = os.path.join(opts.scratch, 'truncated.mp4')
     data = open(sample(opts, 'h264_high_352x288_sar12-11.mp4'), 'rb').read()
     open(truncated, 'wb').write(data[:len(data) // 3])
@@ -552,6 +562,8 @@ def main():
     checks = {'walk': check_walk, 'dump': check_dump, 'jobs': check_jobs, 'names': check_names,
               'terminal': check_terminal, 'options': check_options}
     opts = parse_check_options(checks)
+    global ROOT
+    ROOT = opts.root
     checks[opts.check](opts)
     return outcome(failures)
 

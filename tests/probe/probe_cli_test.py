@@ -9,6 +9,12 @@
                 a clear message, exit status 2, no crash
   audit         --recursive over samples plus bad files: summary counts,
                 JSON Lines, the same output whatever the thread count
+  exit_status   the exit status contract on a table of cases (--fail-on, a
+                container not demuxed, unreadable files, an output not written)
+  files_from    --files-from with newline and NUL lists, from a file and stdin
+  schema        every record of every output form on the samples valid
+                against docs/svcp-probe.schema.json (skipped without
+                python3-jsonschema)
   verdicts      the bundled samples as a user audits them: oversize and
                 header-rejected streams not playable in words, cover art and
                 MP3 not checked, AAC channel counts, media named by a FourCC
@@ -40,7 +46,10 @@ STREAM_KEYS = ['index', 'type', 'codec', 'fourcc', 'media_type', 'config_bytes',
 # What decides playback beside the profile, compared where the expectation
 # has it (expectations written before these keys lack them).
 PICTURE_KEYS = ['bit_depth', 'chroma_format', 'rotation', 'transfer', 'primaries', 'hdr']
-FILE_KEYS = ['container', 'container_name']
+FILE_KEYS = ['container', 'container_name', 'verdict', 'verdict_stream', 'reason', 'duration']
+# Compared where the expectation has them.
+STREAM_FACT_KEYS = ['frame_rate', 'bit_rate', 'bit_depth_code', 'source_format']
+SCHEMA = 'svcp-probe/2'
 
 failures = []
 # The exit status of a check that could not run in full (CTest's SKIP_RETURN_CODE).
@@ -73,11 +82,49 @@ def run_probe(args, opts, cwd=None, env=None):
     return p
 
 
+@functools.lru_cache(maxsize=None)
+def schema_validator(root):
+    """A validator of docs/svcp-probe.schema.json, or None without python3-jsonschema."""
+    try:
+        import jsonschema
+    except ImportError:
+        return None
+    schema = json.load(open(os.path.join(root, 'docs', 'svcp-probe.schema.json')))
+    cls = jsonschema.validators.validator_for(schema)
+    cls.check_schema(schema)
+    return cls(schema)
+
+
+def json_records(text, root=None, what='output'):
+    """The JSON Lines of --json: every record parsed (and, given the source
+    root and python3-jsonschema, validated against the shipped schema), then
+    (file records, the summary) with the summary checked to be the last
+    record and the only one."""
+    records = [json.loads(line) for line in text.split('\n') if line]  # not splitlines: U+2028
+    validator = schema_validator(root) if root else None
+    for r in records:
+        if r.get('schema') != SCHEMA:
+            fail('%s: a record without "schema": %r' % (what, SCHEMA))
+        if validator:
+            for e in validator.iter_errors(r):
+                fail('%s: %s record not valid at %s: %s' % (what, r.get('record'), list(e.absolute_path),
+                                                            e.message[:300]))
+    kinds = [r.get('record') for r in records]
+    # --apply's records come after the audit's summary.
+    while kinds and kinds[-1] in ('apply', 'apply_summary'):
+        kinds.pop()
+        records.pop()
+    if not kinds or kinds[-1] != 'summary' or kinds.count('summary') != 1:
+        fail('%s: records %r, expected the summary last and once' % (what, sorted(set(kinds))))
+        return [r for r in records if r.get('record') == 'file'], {}
+    return [r for r in records if r.get('record') == 'file'], records[-1]['summary']
+
+
 def probe_json(opts):
     p = run_probe(['--json'] + samples(opts.root), opts)
-    files = json.loads(p.stdout)
+    files, _ = json_records(p.stdout, opts.root, 'samples')
     unreadable = [f['file'] for f in files if not f['readable']]
-    if p.returncode != (2 if unreadable else 1) or any(not f.startswith(NOT_MEDIA) for f in unreadable):
+    if p.returncode != 1 or any(not f.startswith(NOT_MEDIA) for f in unreadable):
         fail('samples: exit %d, unreadable %r\n%s' % (p.returncode, unreadable, p.stderr))
     return files
 
@@ -111,7 +158,7 @@ def check_expectations(opts):
             if k in e and a.get(k) != e[k]:
                 fail('%s: %s is %r, expected %r' % (name, k, a.get(k), e[k]))
         for sa, se in zip(a['streams'], e['streams']):
-            for k in STREAM_KEYS + [k for k in PICTURE_KEYS if k in se]:
+            for k in STREAM_KEYS + [k for k in PICTURE_KEYS + STREAM_FACT_KEYS if k in se]:
                 if sa.get(k) != se.get(k):
                     fail('%s#%s: %s is %r, expected %r' % (name, sa['index'], k, sa.get(k), se.get(k)))
 
@@ -234,10 +281,9 @@ def check_verdicts(opts):
     """The bundled samples as a user audits them: every verdict in words."""
     scratch = copy_samples(opts)
     p = run_probe(['--recursive', '--json', 'samples'], opts, cwd=scratch)
-    if p.returncode != 2:
-        fail('audit of samples: exit %d, expected 2 (samples that are not media)' % p.returncode)
-    lines = [json.loads(l) for l in p.stdout.splitlines()]
-    files, summary = lines[:-1], lines[-1]['summary']
+    if p.returncode != 1:
+        fail('audit of samples: exit %d, expected 1 (samples not playable, and not media)' % p.returncode)
+    files, summary = json_records(p.stdout, opts.root, 'audit of samples')
     streams = streams_by_file(files)
     # Weak guesses of libavformat with nothing behind them: not media.
     unreadable = {f['file']: f['problem'] for f in files if not f['readable']}
@@ -372,7 +418,7 @@ def check_verdicts(opts):
         copy = os.path.join(opts.scratch, name)
         shutil.copy(os.path.join(opts.root, source), copy)
         p = run_probe(['--json', copy], opts)
-        got = json.loads(p.stdout)[0]['streams'][0] if p.stdout.strip() else {}
+        got = json_records(p.stdout, opts.root, name)[0][0]['streams'][0] if p.stdout.strip() else {}
         if got.get('libavformat') is None:
             fail('%s: read as a raw configuration: %r' % (name, got.get('verdict_text')))
     channels = {'samples/aac_lc_7.1_48000.m4a': (8, 7), 'samples/aac_lc_7.1_48000.aac': (8, 7),
@@ -457,7 +503,7 @@ def check_remedies(opts):
             names.append(name)
     if len(names) < 12:
         fail('only %d samples with a remedy' % len(names))
-    before = json.loads(run_probe(['--json', '--'] + names, opts, cwd=scratch).stdout)
+    before = json_records(run_probe(['--json', '--'] + names, opts, cwd=scratch).stdout, opts.root, 'to mend')[0]
     wanted_extension = {'h264_high422_matroska_named.webm': '.mkv', 'h264_high422_mp4_named.avc1': '.mp4',
                         'multi_bad_streams_320x240.mkv': '.mkv'}
     for f in before:
@@ -489,7 +535,7 @@ def check_remedies(opts):
                                stdin=subprocess.DEVNULL)
         if again.returncode == 0:
             fail('%s: a second run overwrote %s' % (base, out[0]))
-        after = json.loads(run_probe(['--json', '--'] + out, opts, cwd=scratch).stdout)[0]
+        after = json_records(run_probe(['--json', '--'] + out, opts, cwd=scratch).stdout, opts.root, 'mended')[0][0]
         if len(after['streams']) != len(f['streams']):
             fail('%s: %d streams became %d' % (base, len(f['streams']), len(after['streams'])))
             continue
@@ -643,8 +689,8 @@ def check_bad_files(opts):
             p = subprocess.run(cmd[:-1] + extra + cmd[-1:], capture_output=True, text=True)
             if p.returncode < 0 or 'Sanitizer' in p.stderr:
                 fail('%s: crashed (%d)\n%s' % (path, p.returncode, p.stderr[-2000:]))
-            if p.returncode != 2:
-                fail('%s %s: exit %d, expected 2' % (path, extra, p.returncode))
+            if p.returncode != 1:
+                fail('%s %s: exit %d, expected 1 (unreadable)' % (path, extra, p.returncode))
             if path not in p.stderr:
                 fail('%s: message does not name the file: %r' % (path, p.stderr))
         print('%s -> %s' % (os.path.basename(path), p.stderr.strip()))
@@ -663,9 +709,9 @@ def check_bad_files(opts):
     p = run_probe([animation], opts)
     if p.returncode != 0 or 'not checked (gif)' not in p.stdout:
         fail('three-frame GIF: exit %d\n%s' % (p.returncode, p.stdout))
-    # A readable file beside an unreadable one: both reported, the worse status wins.
+    # A readable file beside an unreadable one: both reported, the unreadable one fails.
     p = run_probe(['samples/h264_main_320x240.ts', os.path.join(scratch, 'empty.mp4')], opts)
-    if p.returncode != 2 or 'playable' not in p.stdout:
+    if p.returncode != 1 or 'playable' not in p.stdout or 'unreadable: empty file' not in p.stdout:
         fail('good + bad file: exit %d\n%s' % (p.returncode, p.stdout))
 
 
@@ -679,13 +725,13 @@ def check_audit(opts):
     runs = {}
     for jobs in ('1', '3', '16'):
         p = run_probe(['--recursive', '--json', '-j', jobs, scratch], opts)
+        json_records(p.stdout, opts.root, 'audit -j %s' % jobs)
         runs[jobs] = p.stdout.replace('"jobs":%s,' % jobs, '')
-        if p.returncode != 2:
-            fail('audit -j %s: exit %d, expected 2 (unreadable files)' % (jobs, p.returncode))
+        if p.returncode != 1:
+            fail('audit -j %s: exit %d, expected 1 (unreadable files)' % (jobs, p.returncode))
     if len(set(runs.values())) != 1:
         fail('audit output depends on the thread count')
-    lines = [json.loads(l) for l in runs['1'].splitlines()]
-    files, summary = lines[:-1], lines[-1]['summary']
+    files, summary = json_records(runs['1'], None, 'audit')
     unreadable = [f for f in files if not f['readable']]
     streams = [s for f in files for s in f['streams']]
     # empty, truncated, notes, picture, random, three text arts, three lone
@@ -731,6 +777,204 @@ def check_audit(opts):
     print(p.stdout[p.stdout.index('files:'):])
 
 
+def made_with_ffmpeg(scratch):
+    """Media the probe does not check, made by Debian's ffmpeg: H.264 + AAC in
+    NUT (a container it does not demux), MPEG-2 video in MPEG-PS, MP3 alone;
+    None without ffmpeg."""
+    if not shutil.which('ffmpeg'):
+        return None
+    made = {}
+    for name, args in [('h264_aac.nut', ['-f', 'lavfi', '-i', 'testsrc2=size=64x64:rate=25', '-f', 'lavfi', '-i',
+                                         'sine', '-t', '0.2', '-c:v', 'libx264', '-c:a', 'aac']),
+                       ('mpeg2.mpg', ['-f', 'lavfi', '-i', 'testsrc2=size=64x64:rate=25', '-t', '0.2', '-c:v',
+                                      'mpeg2video'])]:
+        path = os.path.join(scratch, name)
+        r = subprocess.run(['ffmpeg', '-loglevel', 'error', '-y'] + args + [path], capture_output=True, text=True)
+        if r.returncode != 0:
+            fail('ffmpeg could not make %s: %s' % (name, r.stderr[-500:]))
+        made[name] = path
+    return made
+
+
+def check_exit_status(opts):
+    """0 when nothing of the --fail-on classes was found, 1 when something
+    was, 2 when the audit could not run or finish; the same for named files,
+    --files-from and -r."""
+    scratch = os.path.abspath(opts.scratch)
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    made = made_with_ffmpeg(scratch)
+    if made is None:
+        opts.skipped = 'no ffmpeg to make the NUT and MPEG-2 files'
+        return
+    empty = os.path.join(scratch, 'empty.mp4')
+    open(empty, 'wb').close()
+    playlist = os.path.join(scratch, 'list.m3u8')
+    open(playlist, 'w').write('#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nsegment0.ts\n#EXT-X-ENDLIST\n')
+    ok = os.path.join(opts.root, 'samples/h264_main_320x240.ts')
+    refused = os.path.join(opts.root, 'samples/h264_oversize_7680x4320.mp4')
+    mp3 = os.path.join(opts.root, 'samples/mp3_44100_mono.mp3')
+    cover = os.path.join(opts.root, 'samples/aac_cover_art_44100_mono.m4a')
+    folder = os.path.join(scratch, 'folder')
+    os.makedirs(folder)
+    shutil.copy(ok, folder)
+    all_classes = ['--fail-on', 'not-playable,not-checked,unreadable']
+    # (what, arguments, exit status)
+    cases = [
+        ('playable', [ok], 0),
+        ('playable, every class', all_classes + [ok], 0),
+        ('not playable', [refused], 1),
+        ('not playable, not counted', ['--fail-on', 'unreadable,not-checked', refused], 0),
+        ('MP3 alone', [mp3], 0),
+        ('MP3 alone, not-checked', ['--fail-on', 'not-checked', mp3], 1),
+        ('cover art beside AAC, not-checked', ['--fail-on', 'not-checked', cover], 0),
+        ('MPEG-2 video', [made['mpeg2.mpg']], 0),
+        ('MPEG-2 video, not-checked', ['--fail-on=not-checked', made['mpeg2.mpg']], 1),
+        ('NUT', [made['h264_aac.nut']], 0),
+        ('NUT, not-checked', ['--fail-on', 'not-checked', made['h264_aac.nut']], 1),
+        ('playlist, every class', all_classes + [playlist], 0),
+        ('empty file', [empty], 1),
+        ('empty file, not-playable only', ['--fail-on', 'not-playable', empty], 0),
+        ('missing file', [os.path.join(scratch, 'missing.mp4')], 1),
+        ('good and empty', [ok, empty], 1),
+        ('folder of playable files', ['-r', folder], 0),
+        ('folder with an empty file', ['-r', folder, empty], 1),
+        ('bad --fail-on', ['--fail-on', 'not-playable,typo', ok], 2),
+        ('empty --fail-on', ['--fail-on', '', ok], 2),
+        ('a list that is not there', ['--files-from', os.path.join(scratch, 'no-list'), ok], 2),
+        ('--html that cannot be written', ['--html', os.path.join(scratch, 'missing-folder', 'r.html'), ok], 2),
+        ('--dump-config into a file', ['--dump-config', empty, ok], 2),
+    ]
+    for what, args, want in cases:
+        for form in ([], ['--json']):
+            p = run_probe(form + args, opts)
+            if p.returncode != want:
+                fail('%s %s: exit %d, expected %d\n%s' % (what, form, p.returncode, want, p.stderr[-800:]))
+            if want == 2 and not p.stderr.startswith('svcp-probe: '):
+                fail('%s %s: exit 2 without a message: %r' % (what, form, p.stderr))
+            if form and want != 2:
+                json_records(p.stdout, opts.root, what)
+        # The same files through --files-from: the same status.
+        paths = [a for a in args if os.path.isabs(a)]
+        if want != 2 and args[:1] != ['-r'] and len(paths) == len([a for a in args if not a.startswith('-')]):
+            options = [a for a in args if a not in paths]
+            p = subprocess.run([opts.probe] + options + ['--files-from', '-'], input='\n'.join(paths) + '\n',
+                               capture_output=True, text=True)
+            if p.returncode != want:
+                fail('%s through --files-from: exit %d, expected %d' % (what, p.returncode, want))
+    p = run_probe(['--json', made['h264_aac.nut']], opts)
+    f = json_records(p.stdout, opts.root, 'NUT')[0][0]
+    if (f['verdict_text'], f['streams'], f['verdict_stream']) != ('not checked (container: nut)', [], None):
+        fail('NUT: %r' % f)
+    p = run_probe(['--json', '--fail-on', 'not-checked', made['mpeg2.mpg'], mp3], opts)
+    files, summary = json_records(p.stdout, opts.root, 'MPEG-2')
+    if [f['verdict'] for f in files] != ['not checked'] * 2 or summary['found']['not-checked'] != 2 or \
+            summary['fail_on'] != ['not-checked']:
+        fail('MPEG-2 and MP3: %r, summary %r' % ([f['verdict_text'] for f in files], summary))
+
+
+def check_files_from(opts):
+    """--files-from FILE and - (stdin), newline- and NUL-separated, beside
+    named files and -r: every file once, in order, as JSON Lines."""
+    scratch = os.path.abspath(opts.scratch)
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(os.path.join(scratch, 'dir'))
+    names = ['plain.ts', 'with space.mp4', 'caf\u00e9.mkv', '-dash.webm']
+    sources = ['samples/h264_main_320x240.ts', 'samples/h264_oversize_7680x4320.mp4', 'samples/hevc_main_320x240.mkv',
+               'samples/vp8_320x240.webm']
+    for name, source in zip(names, sources):
+        shutil.copy(os.path.join(opts.root, source), os.path.join(scratch, name))
+    odd = 'line\nbreak.mp4'  # only a NUL-separated list can name it
+    shutil.copy(os.path.join(opts.root, 'samples/h264_high422_320x240.mp4'), os.path.join(scratch, odd))
+    shutil.copy(os.path.join(opts.root, 'samples/vp9_profile0_320x240.webm'), os.path.join(scratch, 'dir', 'in.webm'))
+    listing = os.path.join(scratch, 'list.txt')
+    open(listing, 'w').write('\n'.join(names[1:]) + '\n\n')  # an empty line is skipped
+    nul_listing = os.path.join(scratch, 'list0')
+    open(nul_listing, 'w').write('\0'.join(names + [odd]) + '\0')
+
+    def audit(args, stdin=None):
+        p = subprocess.run([opts.probe, '--json'] + args, cwd=scratch, input=stdin, capture_output=True, text=True)
+        files, summary = json_records(p.stdout, opts.root, ' '.join(args))
+        return p.returncode, [f['file'] for f in files], summary
+
+    want = names[1:]
+    for args, stdin, expect in [
+        (['--files-from', 'list.txt'], None, want),
+        (['--files-from', '-'], '\n'.join(names[1:]) + '\n', want),
+        (['--files-from=-', '-0'], '\0'.join(names + [odd]) + '\0', names + [odd]),
+        (['-0', '--files-from', 'list0'], None, names + [odd]),
+        (['--null', '--files-from', 'list0'], None, names + [odd]),
+        # named files first, then the list's
+        (['plain.ts', '--files-from', 'list.txt'], None, ['plain.ts'] + want),
+        # with -r a listed folder is walked
+        (['-r', '--files-from', '-'], 'dir\nplain.ts\n', ['dir/in.webm', 'plain.ts']),
+    ]:
+        status, files, summary = audit(args, stdin)
+        if files != expect or summary.get('files') != len(expect):
+            fail('%s: files %r, expected %r' % (args, files, expect))
+        want_status = 1 if any(n in expect for n in ('with space.mp4', odd)) else 0
+        if status != want_status:
+            fail('%s: exit %d, expected %d' % (args, status, want_status))
+    # A newline list cuts the name that holds a newline in two.
+    status, files, _ = audit(['--files-from', '-'], odd + '\n')
+    if files != odd.split('\n') or status != 1:
+        fail('newline list of %r: %r, exit %d' % (odd, files, status))
+    # An empty list audits nothing, and says so.
+    status, files, summary = audit(['--files-from', '-'], '')
+    if status != 0 or files or summary.get('files') != 0:
+        fail('empty list: exit %d, %r, %r' % (status, files, summary))
+    # The table of a list: row by row, then the summary.
+    p = subprocess.run([opts.probe, '--files-from', 'list.txt'], cwd=scratch, capture_output=True, text=True)
+    if 'with space.mp4#0' not in p.stdout or '\nfiles:   3 (' not in p.stdout:
+        fail('table of a list:\n%s' % p.stdout)
+    p = subprocess.run([opts.probe, '-0', 'plain.ts'], cwd=scratch, capture_output=True, text=True)
+    if p.returncode != 2 or '--files-from' not in p.stderr:
+        fail('-0 without a list: exit %d, %r' % (p.returncode, p.stderr))
+
+
+def check_schema(opts):
+    """Every record of every output form on the bundled samples is valid
+    against docs/svcp-probe.schema.json: named files, a walk, a list, the
+    capability answers, the version, configurations dumped."""
+    if schema_validator(opts.root) is None:
+        opts.skipped = 'python3-jsonschema is not installed'
+        return
+    scratch = copy_samples(opts)
+    names = samples(opts.root)
+    runs = [
+        ('named', ['--json'] + names, None),
+        ('walked', ['-r', '--json', 'samples'], None),
+        ('listed', ['--json', '--files-from', '-'], '\n'.join(names)),
+        ('caps and files', ['--caps', '--json', 'samples/h264_main_320x240.ts'], None),
+        ('dumped', ['-r', '--json', '--dump-config', os.path.join(scratch, 'dump'), 'samples'], None),
+    ]
+    for what, args, stdin in runs:
+        p = subprocess.run([opts.probe] + args, cwd=scratch, input=stdin, capture_output=True, text=True)
+        files, summary = json_records(p.stdout, opts.root, what)
+        if len(files) < 1 or p.returncode not in (0, 1):
+            fail('%s: %d files, exit %d' % (what, len(files), p.returncode))
+        print('%s: %d file records and the summary valid' % (what, len(files)))
+    validator = schema_validator(opts.root)
+    for what, args in [('caps', ['--caps', '--json']), ('version', ['--version', '--json'])]:
+        p = run_probe(args, opts)
+        lines = p.stdout.splitlines()
+        if p.returncode != 0 or len(lines) != 1:
+            fail('%s: exit %d, %d lines' % (what, p.returncode, len(lines)))
+            continue
+        record = json.loads(lines[0])
+        if record.get('record') != what:
+            fail('%s: record %r' % (what, record.get('record')))
+        for e in validator.iter_errors(record):
+            fail('%s: not valid at %s: %s' % (what, list(e.absolute_path), e.message[:300]))
+    # The schema is not a rubber stamp: records that break it are refused.
+    sample = json_records(run_probe(['--json', 'samples/h264_main_320x240.ts'], opts).stdout, opts.root)[0][0]
+    for broken in [dict(sample, schema='svcp-probe/1'), dict(sample, verdict='fine'),
+                   dict(sample, streams=[dict(sample['streams'][0], width=0.5)]),
+                   dict(sample, streams=[dict(sample['streams'][0], level_name='')]), dict(sample, extra=1)]:
+        if validator.is_valid(broken):
+            fail('the schema takes a broken record: %r' % {k: broken[k] for k in broken if broken[k] != sample.get(k)})
+
+
 def parse_check_options(checks, expected=False):
     """The options of every probe test script: the check to run, the probe,
     the source root and a scratch folder (and the expectation file)."""
@@ -756,6 +1000,7 @@ def outcome(failures):
 def main():
     checks = {'expectations': check_expectations, 'ffprobe': check_ffprobe, 'bad_files': check_bad_files,
               'audit': check_audit, 'verdicts': check_verdicts, 'remedies': check_remedies,
+              'exit_status': check_exit_status, 'files_from': check_files_from, 'schema': check_schema,
               'regenerate': regenerate}
     opts = parse_check_options(checks, expected=True)
     opts.skipped = None

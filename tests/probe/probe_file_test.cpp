@@ -52,7 +52,8 @@ TEST(DescriptorInput, ReadsTheDescriptorWhateverTheNameSays) {
     r = probe::probe_descriptor(list, "list.m3u8", 0);
     close(list);
     unlink(name);
-    ASSERT_EQ(r.streams.size(), 1u);
-    EXPECT_EQ(r.streams[0].verdict, probe::Verdict::NotChecked);
-    EXPECT_EQ(r.streams[0].why, "playlist: hls");
+    EXPECT_TRUE(r.whole);  // judged as a file, no stream of its own
+    EXPECT_TRUE(r.streams.empty());
+    EXPECT_EQ(r.whole_verdict, probe::Verdict::NotChecked);
+    EXPECT_EQ(r.whole_why, "playlist: hls");
 }

@@ -14,8 +14,8 @@
           separators: each shows as its text, no element or handler comes
           from one, and no script of theirs ran; the link is listed
   write   the file: refused before the audit when it cannot be written, an
-          old report replaced whole (its mode kept, a link followed), --html
-          without --recursive a usage error
+          old report replaced whole (its mode kept, a link followed), a page
+          for named and listed files too
 
 Chromium is found on PATH or in $CHROMIUM; without it 'report' and 'names'
 are skipped (exit 77).
@@ -31,7 +31,7 @@ import sys
 import tempfile
 
 from probe_audit_test import EMPTY, HOSTILE, fresh, hostile_tree, put, sample
-from probe_cli_test import as_unprivileged, outcome, parse_check_options
+from probe_cli_test import as_unprivileged, json_records, outcome, parse_check_options
 
 SKIP = 77
 failures = []
@@ -128,6 +128,7 @@ def parse_dom(text):
 def audit(opts, folder, page):
     """The audit's summary and files from --json, and the page from --html."""
     p = run(opts, ['-r', '--json', '--html', page, folder])
+    json_records(p.stdout.decode('utf-8'), opts.root, folder)
     lines = [json.loads(l) for l in p.stdout.decode('utf-8').split('\n') if l]  # not splitlines: U+2028
     if not os.path.isfile(page):
         fail('--html %s wrote no file: %s' % (page, p.stderr.decode('utf-8', 'replace')))
@@ -524,10 +525,12 @@ def check_write(opts):
             fail('--html in a read-only folder: exit %d, %r' % (p.returncode, p.stderr))
     os.chmod(locked, 0o755)
 
+    # The same sinks whatever named the files: a page for named files too.
+    os.remove(report)
     p = run(opts, ['--html', report, os.path.join(media, 'a.ts')])
-    err = p.stderr.decode().splitlines()
-    if p.returncode != 2 or len(err) != 2 or '--recursive' not in err[0] or '--help' not in err[1]:
-        fail('--html without --recursive: exit %d, %r' % (p.returncode, err))
+    page = open(report).read() if os.path.exists(report) else ''
+    if p.returncode != 0 or 'a.ts#0' not in page:
+        fail('--html of a named file: exit %d, %r' % (p.returncode, p.stderr))
 
 
 def main():

@@ -148,9 +148,7 @@ def check_paste(opts):
                                                            for p in placed])]
     for what, cwd, args in jobs:
         table = run(opts, args, cwd=cwd).stdout
-        listing = run(opts, ['--json'] + args, cwd=cwd).stdout
-        if what == 'named':
-            listing = b'\n'.join(json.dumps(r).encode() for r in json.loads(listing))
+        listing = run(opts, ['--json'] + args, cwd=cwd).stdout  # JSON Lines, named or walked
         forms[what] = {'table': remedies_of_table(table), 'json': remedies_of_json(listing)}
         if what == 'audit':
             page_path = os.path.join(top, 'page.html')

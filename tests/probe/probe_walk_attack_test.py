@@ -38,9 +38,11 @@ import sys
 import threading
 import time
 
-from probe_cli_test import outcome, parse_check_options
+from probe_cli_test import json_records, outcome, parse_check_options
 
 SKIP = 77
+# The source tree, for the records' schema.
+ROOT = None
 SECRET = b'SVCP-SECRET-5b81d04e'
 OUTSIDE = 'link leads outside the audited folders'
 CHANGED = 'link changed during the audit: not followed'
@@ -67,6 +69,7 @@ def sample(opts, name='h264_main_320x240.ts'):
 
 def records(what, out):
     try:
+        json_records(out.decode(), ROOT, what)
         lines = [json.loads(l) for l in out.decode().splitlines()]
     except ValueError as e:
         fail('%s: not JSON Lines (%s)' % (what, e))
@@ -293,7 +296,7 @@ def check_deep(opts):
     status, rows, summary, peak = measured_audit(opts, 'deep under 1024', aud, preexec_fn=descriptor_limit(1024))
     ordinary_playable('deep under 1024', rows, aud)
     deep = [r for r in rows if 'descriptor limit' in str(r.get('problem'))]
-    if status != 2 or len(rows) != 2 or len(deep) != 1 or summary.get('folders_unreadable') != 1:
+    if status != 1 or len(rows) != 2 or len(deep) != 1 or summary.get('folders_unreadable') != 1:
         fail('deep under 1024: exit %d, %r, summary %r' % (status, [(r['file'][-40:], verdicts(r)) for r in rows],
                                                            summary))
     else:
@@ -378,7 +381,7 @@ def check_outputs(opts):
                 if n != 'victim.html':
                     subprocess.run(['rm', '-rf', os.path.join(outside, n)])
     # Inside the audited folder by real folders, or through a link outside
-    # it: written, and in the folder the name gives (the exit status is 2
+    # it: written, and in the folder the name gives (the exit status is 1
     # for the links planted above, listed unreadable).
     via = os.path.join(top, 'via')
     os.symlink(aud, via)
@@ -386,7 +389,7 @@ def check_outputs(opts):
                        (['--html', os.path.join(via, 'real', 's.html')], os.path.join(aud, 'real', 's.html')),
                        (['--dump-config', os.path.join(aud, 'real', 'dump')], os.path.join(aud, 'real', 'dump'))]:
         p = subprocess.run([opts.probe, '-r'] + args + [aud], capture_output=True, timeout=600)
-        if p.returncode != 2 or b'cannot write' in p.stderr or not os.path.exists(made) or os.path.islink(made):
+        if p.returncode != 1 or b'cannot write' in p.stderr or not os.path.exists(made) or os.path.islink(made):
             fail('outputs %s: exit %d, %s %s: %r' % (' '.join(args), p.returncode, made,
                                                      'made' if os.path.exists(made) else 'not made', p.stderr))
     # A link of the report's name outside the audited folders is replaced,
@@ -394,7 +397,7 @@ def check_outputs(opts):
     link = os.path.join(top, 'latest.html')
     os.symlink(victim, link)
     p = subprocess.run([opts.probe, '-r', '--html', link, aud], capture_output=True, timeout=600)
-    if p.returncode != 2 or b'cannot write' in p.stderr or os.path.islink(link) or open(victim).read() != 'the victim':
+    if p.returncode != 1 or b'cannot write' in p.stderr or os.path.islink(link) or open(victim).read() != 'the victim':
         fail('outputs: --html onto a link: exit %d, the link %s, the victim %r' % (
             p.returncode, 'kept' if os.path.islink(link) else 'replaced', open(victim).read()[:20]))
 
@@ -448,12 +451,12 @@ def check_specials(opts):
     got = {os.path.basename(r['file']): r.get('problem') for r in rows if r['file'] != os.path.join(aud, 'ordinary.ts')}
     if got != want:
         fail('specials: %r, expected %r' % (got, want))
-    if p.returncode != 2 or summary.get('files') != len(want) + 1:
+    if p.returncode != 1 or summary.get('files') != len(want) + 1:
         fail('specials: exit %d, summary %r' % (p.returncode, summary))
     # Named on the command line: the same reasons, and none of them opened.
     p = subprocess.run([opts.probe, '--json'] + [os.path.join(aud, n) for n in special + ['dangling.ts']],
                        capture_output=True, timeout=600)
-    named = {os.path.basename(r['file']): r.get('problem') for r in json.loads(p.stdout or b'[]')}
+    named = {os.path.basename(r['file']): r.get('problem') for r in records('specials named', p.stdout)[0]}
     for n in special + ['dangling.ts']:
         if named.get(n) != want[n]:
             fail('specials: %s named: %r' % (n, named.get(n)))
@@ -524,6 +527,8 @@ def main():
     checks = {'swap': check_swap, 'deep': check_deep, 'entries': check_entries, 'outputs': check_outputs,
               'specials': check_specials, 'hup': check_hup}
     opts = parse_check_options(checks)
+    global ROOT
+    ROOT = opts.root
     checks[opts.check](opts)
     subprocess.run(['rm', '-rf', opts.scratch])
     sys.exit(outcome(failures))

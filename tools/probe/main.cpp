@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,12 +27,11 @@ extern "C" {
 #include "isolation/worker_pool.h"
 #include "media/libav_messages.h"
 #include "media/names.h"
-#include "probe_file.h"
 #include "report/caps.h"
-#include "report/dump_config.h"
+#include "report/json_records.h"
 #include "report/progress.h"
 #include "report/remedy_folder.h"
-#include "report/report.h"
+#include "report/summary.h"
 #include "report/text_safety.h"
 #include "verdict/library_version.h"
 #include "walk/audit.h"
@@ -41,26 +40,32 @@ extern "C" {
 
 namespace {
 
-// A file not read, a configuration not written, or bad usage.
-constexpr int kExitNotDone = 2;
+// Bad usage, a list of files not read, an output not written.
+constexpr int kExitNotDone = probe::kExitAuditFailed;
 
 void usage() {
     std::printf(
         "usage: svcp-probe [options] FILE...\n"
         "       svcp-probe --recursive [options] DIR...\n"
+        "       svcp-probe --files-from LIST [options] [FILE...]\n"
         "       svcp-probe --caps [--json] [FILE...]\n"
         "\n"
         "Probes every audio and video stream of each media file (any container\n"
         "libavformat opens) through the library, or reads a raw track configuration\n"
         "(a file named <what>.<FOURCC>, or any file with --fourcc/--type).\n"
         "\n"
-        "  --json             JSON (one object per line per file with --recursive)\n"
+        "  --json             JSON Lines: one record per file as it is done, then a\n"
+        "                     summary record (docs/svcp-probe.schema.json)\n"
+        "  --files-from LIST  also the files named in LIST, one per line ('-': stdin)\n"
+        "  -0, --null         the names in LIST end with a NUL byte, not a newline\n"
+        "  --fail-on CLASSES  exit 1 when found: not-playable,not-checked,unreadable\n"
+        "                     (a comma list; default not-playable,unreadable)\n"
         "  --dump-config DIR  write each stream's configuration bytes under DIR\n"
         "  --fourcc FOURCC    read each FILE as one raw configuration of this FourCC\n"
         "  --type NAME        the same, by codec name: %s\n"
         "  -r, --recursive    walk folders (and links that lead inside the folders named)\n"
         "                     and probe every file\n"
-        "  --html FILE        with --recursive: also write the audit as a web page to FILE\n"
+        "  --html FILE        also write the audit as a web page to FILE\n"
         "  --remedy-dir DIR   the folder the remedies shown write into (default\n"
         "                     svcp-remedies); refused inside an audited folder\n"
         "  --apply OUT        run each remedy, writing into OUT, and probe what it wrote\n"
@@ -79,27 +84,41 @@ void usage() {
         "  -h, --help         this text\n"
         "  --version          the probe's and the library's versions, and what a worker\n"
         "                     could set here (memory limit, capabilities, Landlock,\n"
-        "                     seccomp filter)\n"
+        "                     seccomp filter); with --json as a record\n"
         "\n"
-        "Exit status: 0 every checked stream playable, 1 a stream not playable\n"
-        "or an error, 2 a file or folder could not be read, a configuration or\n"
-        "the report could not be written, or bad usage; 129, 130, 131 and 143 after\n"
-        "SIGHUP, SIGINT, SIGQUIT and SIGTERM.\n",
+        "Exit status: 0 nothing of the --fail-on classes found, 1 something was\n"
+        "(not-playable: a stream the device would not play; not-checked: video or\n"
+        "audio the chipset has no checker for, a container the probe does not demux;\n"
+        "unreadable: a file or folder that cannot be read, a stream the probe could\n"
+        "not read), 2 the audit could not run or finish (bad usage, a list of files\n"
+        "not read, an output not written); 129, 130, 131 and 143 after SIGHUP,\n"
+        "SIGINT, SIGQUIT and SIGTERM.\n",
         probe::type_names().c_str());
 }
 
 // What one worker could set on this machine, as it told the audit.
-std::string isolation_text(const probe::PoolSettings& settings) {
+struct Isolation {
+    bool started = false;
+    std::string problem;  // why no worker started
+    probe::WorkerLimits limits;
+};
+
+Isolation isolation_here(const probe::PoolSettings& settings) {
     probe::Pool pool;
     probe::PoolSettings one = settings;
     one.jobs = 1;
-    std::string problem;
-    bool started = probe::start_pool(pool, one, problem);
-    probe::WorkerLimits l = pool.limits;
+    Isolation i;
+    i.started = probe::start_pool(pool, one, i.problem);
+    i.limits = pool.limits;
     probe::stop_pool(pool);
-    if (!started) return "no worker (" + problem + ")";
+    return i;
+}
+
+std::string isolation_text(const Isolation& i, uint64_t max_memory) {
+    if (!i.started) return "no worker (" + i.problem + ")";
+    const probe::WorkerLimits& l = i.limits;
     std::string o = "worker processes; ";
-    o += l.address_space ? "address space " + probe::memory_text(settings.max_memory)
+    o += l.address_space ? "address space " + probe::memory_text(max_memory)
                          : "no address-space limit (" + l.address_space_problem + ")";
     o += l.capabilities_dropped ? "; no capabilities" : "; capabilities kept (" + l.capabilities_problem + ")";
     o += l.landlock ? "; no file system (Landlock)" : "; file system open (" + l.landlock_problem + ")";
@@ -107,13 +126,39 @@ std::string isolation_text(const probe::PoolSettings& settings) {
     return o;
 }
 
-void version(const probe::PoolSettings& settings) {
+void version(const probe::PoolSettings& settings, bool json) {
     probe::LoadedLibrary lib = probe::loaded_library(reinterpret_cast<const void*>(&svid_config_parser));
     unsigned av = avformat_version();
-    std::printf("svcp-probe %s\nlibsvcp %s (%s)\nlibavformat %u.%u.%u (FFmpeg %s)\nisolation: %s\n",
-                SVCP_VERSION_STRING, lib.version.empty() ? "(no version note)" : lib.version.c_str(),
-                probe::terminal_text(lib.path).c_str(), AV_VERSION_MAJOR(av), AV_VERSION_MINOR(av),
-                AV_VERSION_MICRO(av), av_version_info(), isolation_text(settings).c_str());
+    std::string libav = std::to_string(AV_VERSION_MAJOR(av)) + "." + std::to_string(AV_VERSION_MINOR(av)) + "." +
+                        std::to_string(AV_VERSION_MICRO(av));
+    Isolation iso = isolation_here(settings);
+    if (!json) {
+        std::printf("svcp-probe %s\nlibsvcp %s (%s)\nlibavformat %s (FFmpeg %s)\nisolation: %s\n", SVCP_VERSION_STRING,
+                    lib.version.empty() ? "(no version note)" : lib.version.c_str(),
+                    probe::terminal_text(lib.path).c_str(), libav.c_str(), av_version_info(),
+                    isolation_text(iso, settings.max_memory).c_str());
+        return;
+    }
+    probe::Json o = probe::record_head("version");
+    o["svcp_probe"] = SVCP_VERSION_STRING;
+    o["libsvcp"] = {{"version", probe::text_or_null(lib.version)}, {"path", lib.path}};
+    o["libavformat"] = {{"version", libav}, {"ffmpeg", av_version_info()}};
+    const probe::WorkerLimits& l = iso.limits;
+    probe::Json w;
+    w["worker_processes"] = iso.started;
+    w["problem"] = iso.started ? probe::Json(nullptr) : probe::Json(iso.problem);
+    // Each limit, and why a worker could not set it.
+    auto limit = [&](const char* key, bool set, const std::string& problem) {
+        w[key] = iso.started && set;
+        w[std::string(key) + "_problem"] = iso.started && !set ? probe::Json(problem) : probe::Json(nullptr);
+    };
+    limit("address_space", l.address_space, l.address_space_problem);
+    w["max_memory"] = settings.max_memory;
+    limit("capabilities_dropped", l.capabilities_dropped, l.capabilities_problem);
+    limit("landlock", l.landlock, l.landlock_problem);
+    limit("seccomp", l.seccomp, l.seccomp_problem);
+    o["isolation"] = std::move(w);
+    std::cout << probe::json_text(o) << "\n";
 }
 
 // "512M", "1G", "1GiB", "1073741824": bytes, 0 when it is none of these.
@@ -138,6 +183,10 @@ struct Options {
     bool caps = false;
     bool recursive = false;
     bool progress = false;
+    bool version = false;
+    std::string files_from;  // --files-from: a list of files, "-" for stdin
+    bool nul = false;        // its names end with NUL
+    unsigned fail_on = probe::kDefaultFailOn;
     probe::PoolSettings isolation;  // -j, --max-memory, --timeout, and --fourcc / --type
     std::string dump_dir;
     std::string html_path;
@@ -160,7 +209,7 @@ int finish(int status) {
     }
     if (!failed) return status;
     std::fprintf(stderr, "svcp-probe: cannot write the output: %s\n", reason ? std::strerror(reason) : "write error");
-    return kExitNotDone;
+    return status > 128 ? status : kExitNotDone;  // an interrupt stays one
 }
 
 bool usage_error(const std::string& what) {
@@ -169,8 +218,23 @@ bool usage_error(const std::string& what) {
     return false;
 }
 
-enum LongOnly { kJson = 256, kCaps, kDumpConfig, kFourcc, kType, kVersion, kHtml, kProgress, kMaxMemory, kTimeout,
-                kRemedyDir, kRemedyCodec, kApply };
+enum LongOnly {
+    kJson = 256,
+    kCaps,
+    kDumpConfig,
+    kFourcc,
+    kType,
+    kVersion,
+    kHtml,
+    kProgress,
+    kMaxMemory,
+    kTimeout,
+    kRemedyDir,
+    kRemedyCodec,
+    kApply,
+    kFilesFrom,
+    kFailOn,
+};
 
 // Below this a worker cannot even load libavformat; above the most a
 // process's address space holds (x86-64's 47 bits of user space, all of a
@@ -200,10 +264,13 @@ bool parse(int argc, char** argv, Options& o) {
         {"remedy-dir", required_argument, nullptr, kRemedyDir},
         {"remedy-codec", required_argument, nullptr, kRemedyCodec},
         {"apply", required_argument, nullptr, kApply},
+        {"files-from", required_argument, nullptr, kFilesFrom},
+        {"null", no_argument, nullptr, '0'},
+        {"fail-on", required_argument, nullptr, kFailOn},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":rj:h", kOptions, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, ":rj:h0", kOptions, nullptr)) != -1;) {
         std::string v = optarg ? optarg : "";
         switch (c) {
         case kJson: o.json = true; break;
@@ -211,7 +278,19 @@ bool parse(int argc, char** argv, Options& o) {
         case 'r': o.recursive = true; break;
         case kProgress: o.progress = true; break;
         case 'h': usage(); std::exit(finish(0));
-        case kVersion: version(o.isolation); std::exit(finish(0));
+        case kVersion: o.version = true; break;
+        case '0': o.nul = true; break;
+        case kFilesFrom:
+            if (v.empty()) return usage_error("--files-from needs a file ('-' for stdin)");
+            o.files_from = v;
+            break;
+        case kFailOn: {
+            std::string unknown;
+            if (!probe::parse_fail_on(v, o.fail_on, unknown))
+                return usage_error("--fail-on takes a comma list of not-playable, not-checked, unreadable, not '" +
+                                   unknown + "'");
+            break;
+        }
         case kMaxMemory:
             o.isolation.max_memory = parse_size(v);
             if (o.isolation.max_memory < kLeastMemory || o.isolation.max_memory > kMostMemory)
@@ -281,41 +360,39 @@ bool parse(int argc, char** argv, Options& o) {
         }
     }
     for (int i = optind; i < argc; ++i) o.paths.push_back(argv[i]);
-    if (!o.caps && o.paths.empty()) return usage_error("no file given");
-    if (!o.html_path.empty() && !o.recursive)
-        return usage_error("--html writes the report of an audit: add --recursive");
-    // An audited folder's author could plant a name where a remedy writes.
-    std::vector<std::string> audited = o.recursive ? o.paths : std::vector<std::string>{};
-    if (!o.apply_dir.empty()) {
-        std::string problem = probe::remedy_folder_problem(o.apply_dir, audited);
-        if (!problem.empty()) return usage_error("--apply: " + problem);
-        if (!o.remedy_dir_given) o.remedy_dir = o.apply_dir;  // the remedies shown write where --apply does
-    }
-    std::string problem = probe::remedy_folder_problem(o.remedy_dir, audited);
-    if (!problem.empty() && o.remedy_dir_given) return usage_error(problem + ": name another with --remedy-dir");
-    if (!problem.empty()) {
-        std::fprintf(stderr, "svcp-probe: no remedy shown: %s; name a folder outside it with --remedy-dir\n",
-                     probe::terminal_text(problem).c_str());
-        o.remedy_dir.clear();
-    }
+    if (o.version) return true;
+    if (o.nul && o.files_from.empty()) return usage_error("-0 is for the list of --files-from");
+    if (!o.caps && o.paths.empty() && o.files_from.empty()) return usage_error("no file given");
     return true;
 }
 
-// --caps with files in JSON: one document, {"caps": [...], "files": [...]}
-// (with --recursive the caps are the first line of the JSON Lines).
-std::string caps_json() {
-    std::ostringstream caps;
-    probe::print_caps(true, caps);
-    std::string one_line;
-    for (char c : caps.str())
-        if (c != '\n') one_line += c;  // JSON strings hold no raw newline: these are between values
-    return one_line;
+// The names of --files-from, newline- or NUL-separated, appended to
+// `paths`; empty names are skipped.  False with the reason when the list
+// cannot be read.
+bool read_file_list(const std::string& from, bool nul, std::vector<std::string>& paths, std::string& problem) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (from != "-") {
+        file.open(from, std::ios::binary);
+        if (!file) {
+            problem = "cannot read the list " + from + ": " + std::strerror(errno);
+            return false;
+        }
+        in = &file;
+    }
+    for (std::string name; std::getline(*in, name, nul ? '\0' : '\n');)
+        if (!name.empty()) paths.push_back(std::move(name));
+    if (in->bad()) {
+        problem = "cannot read the list " + from + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 // Runs the remedies after the audit: the audit's status where it is 2 (a
 // file not read, a report not written), else 0 only when every file that
 // needed mending was mended and no stream was an error.
-int apply(const Options& o, std::vector<probe::MendJob>& mends, int audit_status) {
+int apply(const Options& o, std::vector<probe::MendJob>& mends, int audit_status, bool unmendable) {
     probe::ApplyOptions a;
     a.out = o.apply_dir;
     a.codec_change = o.remedy_codec;
@@ -329,7 +406,7 @@ int apply(const Options& o, std::vector<probe::MendJob>& mends, int audit_status
     bool errors = false;
     for (const probe::MendJob& m : mends)
         for (const probe::StreamReport& s : m.report.streams) errors = errors || s.verdict == probe::Verdict::Error;
-    return status ? status : audit_status == 1 && errors ? 1 : 0;
+    return status ? status : audit_status == 1 && (errors || unmendable) ? 1 : 0;
 }
 
 }  // namespace
@@ -339,89 +416,72 @@ int main(int argc, char** argv) {
     probe::hold_media_library_messages();
     Options o;
     if (!parse(argc, argv, o)) return kExitNotDone;
-    bool caps_and_files_json = o.caps && o.json && !o.paths.empty();
-    if (o.caps && !caps_and_files_json) {
-        probe::print_caps(o.json, std::cout);
-        if (o.paths.empty()) return finish(0);
+    if (o.version) {
+        version(o.isolation, o.json);
+        return finish(0);
     }
-    if (o.recursive) {
-        if (caps_and_files_json) std::cout << "{\"caps\":" << caps_json() << "}\n";
-        probe::AuditOptions a;
-        a.json = o.json;
-        a.progress = o.progress || probe::progress_by_default();
-        a.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
-        a.dump_dir = o.dump_dir;
-        a.html_path = o.html_path;
-        a.remedy_dir = o.remedy_dir;
-        a.remedy_codec = o.remedy_codec;
-        a.isolation = o.isolation;
-        std::vector<probe::MendJob> mends;
-        auto cache = std::make_shared<probe::FolderCache>();
-        if (!o.apply_dir.empty())
-            a.on_file = [&](const probe::WalkEntry& e, dev_t dev, ino_t ino, const probe::FileReport& r) {
-                if (!probe::needs_mending(r)) return;
-                mends.push_back({r, e.below, dev, ino, [e, cache] { return probe::open_walk_entry(e, *cache); }});
-            };
-        int status = probe::run_audit(o.paths, a, std::cout);
-        if (!o.apply_dir.empty() && status < 128) status = apply(o, mends, status);
-        return finish(status);
+    if (o.caps) {
+        if (o.json)
+            std::cout << probe::json_text(probe::caps_record()) << "\n";
+        else
+            probe::print_caps(std::cout);
+        if (o.paths.empty() && o.files_from.empty()) return finish(0);
     }
-
-    std::vector<probe::FileReport> files;
-    std::vector<mode_t> modes;
-    std::vector<std::pair<dev_t, ino_t>> identities;
-    std::string pool_problem;
-    bool pool_ok = probe::probe_named_files(o.paths, o.isolation, files, modes, pool_problem, &identities);
-    if (!pool_ok) std::fprintf(stderr, "svcp-probe: %s\n", probe::terminal_text(pool_problem).c_str());
-    bool dump_failed = false;
-    probe::RemedyFolder remedies{o.remedy_dir, o.remedy_codec, {}};
-    probe::OutputPlace dump_place;
-    std::string dump_problem;
-    if (!o.dump_dir.empty() && !probe::place_output_folder(o.dump_dir, {}, dump_place, dump_problem)) {
-        std::fprintf(stderr, "svcp-probe: %s (no more configurations written)\n",
-                     probe::terminal_text(dump_problem).c_str());
-        dump_failed = true;
-    }
-    probe::DumpFolder dump_folder{dump_place.folder.fd, o.dump_dir};
-    for (size_t i = 0; i < files.size(); ++i) {
-        probe::FileReport& f = files[i];
-        const std::string& p = f.path;
-        size_t slash = p.find_last_of('/');
-        const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-        probe::place_remedy(f, name, remedies);
-        if (!f.readable)
-            std::fprintf(stderr, "svcp-probe: %s: %s\n", probe::terminal_text(f.path).c_str(),
-                         probe::terminal_text(f.problem).c_str());
+    bool listed = !o.files_from.empty();
+    if (listed) {
         std::string problem;
-        if (!o.dump_dir.empty() && !dump_failed && f.readable &&
-            !probe::dump_configs(f, name, dump_folder, problem, modes[i])) {
-            std::fprintf(stderr, "svcp-probe: %s (no more configurations written)\n",
-                         probe::terminal_text(problem).c_str());
-            dump_failed = true;
+        if (!read_file_list(o.files_from, o.nul, o.paths, problem)) {
+            std::fprintf(stderr, "svcp-probe: %s\n", probe::terminal_text(problem).c_str());
+            return finish(kExitNotDone);
         }
     }
-    if (o.json) {
-        std::cout << (caps_and_files_json ? "{\"caps\":" + caps_json() + ",\"files\":" : "") << "[\n";
-        for (size_t i = 0; i < files.size(); ++i)
-            std::cout << probe::file_json(files[i]) << (i + 1 < files.size() ? "," : "") << "\n";
-        std::cout << "]" << (caps_and_files_json ? "}" : "") << "\n";
-    } else {
-        probe::print_table(files, std::cout, isatty(STDOUT_FILENO) ? probe::terminal_columns(STDOUT_FILENO) : 0);
-    }
-    if (int sig = probe::interrupted()) {
-        finish(0);
-        return 128 + sig;
-    }
-    int status = dump_failed || !pool_ok ? kExitNotDone : probe::exit_status(files);
+    // An audited folder's author could plant a name where a remedy writes
+    // (a listed folder is audited too).
+    std::vector<std::string> audited = o.recursive ? o.paths : std::vector<std::string>{};
     if (!o.apply_dir.empty()) {
-        std::vector<probe::MendJob> mends;
-        for (size_t i = 0; i < files.size(); ++i) {
-            if (!probe::needs_mending(files[i])) continue;
-            std::string path = files[i].path, name = path.substr(path.find_last_of('/') + 1);
-            mends.push_back({files[i], name, identities[i].first, identities[i].second,
-                             [path] { return probe::open_audited_file(AT_FDCWD, path.c_str(), true); }});
+        std::string problem = probe::remedy_folder_problem(o.apply_dir, audited);
+        if (!problem.empty()) {
+            usage_error("--apply: " + problem);
+            return kExitNotDone;
         }
-        status = apply(o, mends, status);
+        if (!o.remedy_dir_given) o.remedy_dir = o.apply_dir;  // the remedies shown write where --apply does
     }
+    std::string problem = probe::remedy_folder_problem(o.remedy_dir, audited);
+    if (!problem.empty() && o.remedy_dir_given) {
+        usage_error(problem + ": name another with --remedy-dir");
+        return kExitNotDone;
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "svcp-probe: no remedy shown: %s; name a folder outside it with --remedy-dir\n",
+                     probe::terminal_text(problem).c_str());
+        o.remedy_dir.clear();
+    }
+    probe::AuditOptions a;
+    a.recursive = o.recursive;
+    a.json = o.json;
+    // Many files (a walk, a list) are a table row by row with a summary and
+    // a progress line; a few named ones a table fitted to them.
+    bool many = o.recursive || listed;
+    a.table_summary = many;
+    a.stream_table = many;
+    a.progress = o.progress || (many && probe::progress_by_default());
+    a.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
+    a.dump_dir = o.dump_dir;
+    a.html_path = o.html_path;
+    a.remedy_dir = o.remedy_dir;
+    a.remedy_codec = o.remedy_codec;
+    a.isolation = o.isolation;
+    a.fail_on = o.fail_on;
+    std::vector<probe::MendJob> mends;
+    bool unmendable = false;  // found something of --fail-on that no remedy mends
+    auto cache = std::make_shared<probe::FolderCache>();
+    if (!o.apply_dir.empty())
+        a.on_file = [&](const probe::WalkEntry& e, dev_t dev, ino_t ino, const probe::FileReport& r) {
+            unmendable = unmendable || (probe::fail_classes(r) & o.fail_on & ~unsigned{probe::kFailNotPlayable});
+            if (!probe::needs_mending(r)) return;
+            mends.push_back({r, e.below, dev, ino, [e, cache] { return probe::open_walk_entry(e, *cache); }});
+        };
+    int status = probe::run_audit(o.paths, a, std::cout);
+    if (!o.apply_dir.empty() && status < 128) status = apply(o, mends, status, unmendable);
     return finish(status);
 }

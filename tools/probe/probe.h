@@ -57,8 +57,10 @@ struct ContainerFacts {
     std::string profile_name;  // FFmpeg's profile name, "" when unknown
     int level = -1;
     std::string pix_fmt;      // "yuv420p", ...
+    bool field_order_known = false;
     bool interlaced = false;  // a field order other than progressive
     int sample_rate = 0, channels = 0;
+    double frame_rate = 0;  // the container's average frame rate; 0 when it gives none
     // What decides playback beside the profile, from the container or the
     // VUI as libavformat reads them.
     int bit_depth = 0;          // luma bits of pix_fmt, 0 when unknown
@@ -81,6 +83,7 @@ struct ContainerFacts {
     int stored_width = 0, stored_height = 0;
     DolbyVisionFacts dolby_vision;
     Hdr10Facts hdr10;
+    double duration = -1;       // of the whole file, like format: seconds; -1 when the container gives none
 };
 
 // The probe's own reading of an AAC AudioSpecificConfig: the channel count the
@@ -151,6 +154,12 @@ struct FileReport {
     std::string path;
     bool readable = false;
     std::string problem;  // why the file could not be read
+    // A file judged as a whole, no stream read: a playlist or a container
+    // the probe does not demux (NotChecked), libavformat crashing on it
+    // (Error).  Its streams are then empty.
+    bool whole = false;
+    Verdict whole_verdict = Verdict::NotChecked;
+    std::string whole_why;
     std::vector<StreamReport> streams;
     std::string remedy;  // the one ffmpeg command line that mends every stream a re-encode mends, or ""
     // What a reader should know though no verdict rests on it: a picture
@@ -172,10 +181,6 @@ struct WalkNotes {
     std::vector<std::string> repeats;      // links (or bind mounts) to a folder walked already
     std::vector<std::string> given_twice;  // folder arguments walked already
 };
-
-// Exit status of a set of files: 2 when one could not be read, else 1 when a
-// checked stream is not playable or fails, else 0.
-int exit_status(const std::vector<FileReport>& files);
 
 }  // namespace probe
 

@@ -156,13 +156,9 @@ FileReport whole_file_verdict(const std::string& path, Verdict verdict, const st
     FileReport report;
     report.path = path;
     report.readable = true;
-    StreamReport s;
-    s.track.raw = true;
-    s.track.codec = "-";
-    s.track.checked = false;
-    s.verdict = verdict;
-    s.why = why;
-    report.streams.push_back(std::move(s));
+    report.whole = true;
+    report.whole_verdict = verdict;
+    report.whole_why = why;
     return report;
 }
 
@@ -207,16 +203,6 @@ FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fou
         if (!w.empty()) report.warnings.push_back(w);
     }
     return report;  // its remedy is written by the audit, which knows where it goes
-}
-
-int exit_status(const std::vector<FileReport>& files) {
-    int status = 0;
-    for (const FileReport& f : files) {
-        if (!f.readable) return 2;
-        for (const StreamReport& s : f.streams)
-            if (s.verdict == Verdict::NotPlayable || s.verdict == Verdict::Error) status = 1;
-    }
-    return status;
 }
 
 }  // namespace probe

@@ -33,7 +33,7 @@ FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fou
 // rounding); "" when they agree or either is unknown.
 std::string size_disagreement(const StreamReport& s);
 
-// One row for the whole file, no stream read: a playlist not followed
+// A file judged whole, no stream read: a playlist not followed
 // (NotChecked, "playlist: hls"), a crash of libavformat (Error).
 FileReport whole_file_verdict(const std::string& path, Verdict verdict, const std::string& why);
 

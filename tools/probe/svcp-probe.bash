@@ -29,8 +29,17 @@ _svcp_probe() {
             COMPREPLY=($(compgen -d -- "$cur"))
             return 0
             ;;
-        FILE)
+        FILE | LIST)
             COMPREPLY=($(compgen -f -- "$cur"))
+            return 0
+            ;;
+        CLASSES)
+            # "--fail-on CLASSES  exit 1 when found: a,b,c": one of them
+            # after each comma
+            local classes=${line##*: } done=
+            [[ $cur == *,* ]] && done=${cur%,*},
+            COMPREPLY=($(compgen -P "$done" -W "${classes//,/ }" -- "${cur##*,}"))
+            compopt -o nospace 2> /dev/null
             return 0
             ;;
         NAME)

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "isolation/report_wire.h"
-#include "report/report.h"
+#include "report/json_records.h"
 
 namespace {
 
@@ -19,11 +19,34 @@ probe::FileReport filled_report() {
     v.track.codec = "h264";
     v.track.fourcc = svcp_fourcc("avc1");
     v.track.bytes = {0, 0, 0, 1, 0x67, 0x64, 0, 0x1f};
-    v.track.container = {
-        true, "video", false, 1920,    1080, 100,         "High",   40,         "yuv420p", true,
-        0,    0,       10,    "4:2:0", 90,   "smpte2084", "bt2020", "bt2020nc", "mov,mp4", "QuickTime / MOV", 12000000,
-        "encv", "cenc",  1920, 1088, {true, 8, 6, 1, true, false, true},
-        {true, {0.68, 0.32, 0.265, 0.69, 0.15, 0.06}, {0.3127, 0.329}, 0.005, 1000, true, 1000, 400}};
+    probe::ContainerFacts& c = v.track.container;
+    c.present = true;
+    c.kind = "video";
+    c.width = 1920;
+    c.height = 1080;
+    c.profile = 100;
+    c.profile_name = "High";
+    c.level = 40;
+    c.pix_fmt = "yuv420p";
+    c.field_order_known = true;
+    c.interlaced = true;
+    c.frame_rate = 29.97;
+    c.bit_depth = 10;
+    c.chroma_format = "4:2:0";
+    c.rotation = 90;
+    c.transfer = "smpte2084";
+    c.primaries = "bt2020";
+    c.matrix = "bt2020nc";
+    c.format = "mov,mp4";
+    c.format_name = "QuickTime / MOV";
+    c.bit_rate = 12000000;
+    c.duration = 12.5;
+    c.container_tag = "encv";
+    c.encryption = "cenc";
+    c.stored_width = 1920;
+    c.stored_height = 1088;
+    c.dolby_vision = {true, 8, 6, 1, true, false, true};
+    c.hdr10 = {true, {0.68, 0.32, 0.265, 0.69, 0.15, 0.06}, {0.3127, 0.329}, 0.005, 1000, true, 1000, 400};
     v.track.from_packets = true;
     v.media_type = 104;
     v.called = true;
@@ -60,7 +83,7 @@ TEST(ReportWire, CarriesEveryFieldTheReportsShow) {
     std::string bytes = probe::encode_report(f);
     probe::FileReport back;
     ASSERT_TRUE(probe::decode_report(bytes, back));
-    EXPECT_EQ(probe::file_json(back), probe::file_json(f));
+    EXPECT_EQ(probe::json_text(probe::file_record(back)), probe::json_text(probe::file_record(f)));
     EXPECT_EQ(probe::encode_report(back), bytes);
     // The audit's bound on the reports it holds counts what the wire carries.
     EXPECT_EQ(probe::report_size(f), bytes.size());
@@ -72,6 +95,22 @@ TEST(ReportWire, CarriesEveryFieldTheReportsShow) {
     EXPECT_EQ(back.streams[0].track.container.encryption, "cenc");
     EXPECT_EQ(back.streams[0].track.container.dolby_vision.level, 6);
     EXPECT_EQ(back.streams[0].track.container.hdr10.max_fall, 400u);
+    EXPECT_EQ(back.streams[0].track.container.duration, 12.5);
+}
+
+TEST(ReportWire, CarriesAFileJudgedWhole) {
+    probe::FileReport f;
+    f.path = "ladder/master.m3u8";
+    f.readable = true;
+    f.whole = true;
+    f.whole_verdict = probe::Verdict::NotChecked;
+    f.whole_why = "playlist: hls";
+    probe::FileReport back;
+    ASSERT_TRUE(probe::decode_report(probe::encode_report(f), back));
+    EXPECT_TRUE(back.whole);
+    EXPECT_EQ(back.whole_verdict, probe::Verdict::NotChecked);
+    EXPECT_EQ(back.whole_why, "playlist: hls");
+    EXPECT_TRUE(back.streams.empty());
 }
 
 TEST(ReportWire, RefusesEveryCutAndAForgedValue) {

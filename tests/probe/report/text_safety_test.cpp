@@ -34,23 +34,6 @@ TEST(TerminalText, EscapesEveryControlAndEveryByteThatIsNotUtf8) {
     for (const Case& c : cases) EXPECT_EQ(probe::terminal_text(c.in), c.shown) << c.in;
 }
 
-TEST(JsonString, ReplacesBytesThatAreNotUtf8AndEscapesControls) {
-    struct Case {
-        std::string in;
-        const char* json;
-    } cases[] = {
-        {"a\"b\\c\n\x01", "\"a\\\"b\\\\c\\n\\u0001\""},
-        {"caf\xe9.mp4", "\"caf\xef\xbf\xbd.mp4\""},
-        {"\x1b[31m\r", "\"\\u001b[31m\\r\""},
-        {"c1\xc2\x9b\x7f", "\"c1\\u009b\\u007f\""},
-        {"\xf0\x9f\x8e\xac ok", "\"\xf0\x9f\x8e\xac ok\""},
-        {std::string("nul\0x", 5), "\"nul\\u0000x\""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(probe::json_string(c.in), c.json) << c.in;
-    EXPECT_FALSE(probe::is_utf8("caf\xe9"));
-    EXPECT_TRUE(probe::is_utf8("caf\xc3\xa9"));
-}
-
 TEST(HtmlText, ShowsMarkupAsTextAndBadBytesAsReplacementCharacters) {
     struct Case {
         const char* in;
@@ -68,7 +51,7 @@ TEST(HtmlText, ShowsMarkupAsTextAndBadBytesAsReplacementCharacters) {
 }
 
 TEST(ScriptData, NoNameClosesTheScriptElementOrItsLine) {
-    std::string json = probe::json_string("</script><!--\xe2\x80\xa8&\xe2\x80\xa9>");
+    std::string json = "\"</script><!--\xe2\x80\xa8&\xe2\x80\xa9>\"";
     EXPECT_EQ(probe::script_data(json), "\"\\u003c/script\\u003e\\u003c!--\\u2028\\u0026\\u2029\\u003e\"");
     EXPECT_EQ(probe::script_data("{\"a\":[1,\"\xe2\x80\xa0\"]}"), "{\"a\":[1,\"\xe2\x80\xa0\"]}");  // U+2020 kept
 }
@@ -131,10 +114,6 @@ TEST(ShellWord, QuotesOnceAndShowsEveryUnsafeByteAsAnEscape) {
     for (char ch : word) backslashes_doubled += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
     EXPECT_EQ(probe::terminal_text(word), backslashes_doubled) << "a byte the terminal must escape: " << word;
     EXPECT_EQ(probe::shell_command({"mkdir", "-p", "--", "out dir"}), "mkdir -p -- 'out dir'");
-}
-
-TEST(JsonString, EscapesQuotesBackslashesAndControlBytes) {
-    EXPECT_EQ(probe::json_string("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
 }
 
 }  // namespace

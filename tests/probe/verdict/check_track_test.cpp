@@ -160,10 +160,6 @@ TEST(CheckTrack, LeavesAStreamOfAnotherCodecNotChecked) {
     probe::StreamReport r = probe::check_track(t);
     EXPECT_FALSE(r.called);
     EXPECT_EQ(probe::verdict_text(r), "not checked (mp3)");
-    probe::FileReport f;
-    f.readable = true;
-    f.streams.push_back(r);
-    EXPECT_EQ(probe::exit_status({f}), 0);
 }
 
 TEST(CheckTrack, SaysTheCapabilityChecksRefusalInWordsAndKeepsItsLine) {

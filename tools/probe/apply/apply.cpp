@@ -16,6 +16,7 @@
 #include "isolation/interrupts.h"
 #include "media/media_file.h"
 #include "media/names.h"
+#include "report/json_records.h"
 #include "report/progress.h"
 #include "report/remedy_folder.h"
 #include "report/report.h"
@@ -149,13 +150,29 @@ void prepare(Job& j, const ApplyOptions& o, int top) {
     j.outcome = Outcome::Ready;
 }
 
+Json apply_summary_record(size_t files, size_t mended, size_t already, size_t failed) {
+    Json o;
+    o["files"] = files;
+    o["mended"] = mended;
+    o["mended_already"] = already;
+    o["not_mended"] = failed;
+    Json record = record_head("apply_summary");
+    record["apply_summary"] = std::move(o);
+    return record;
+}
+
 std::string json_line(const Job& j) {
     const char* state = j.outcome == Outcome::Mended    ? "mended"
                         : j.outcome == Outcome::Already ? "mended already"
                                                         : "not mended";
-    return "{\"apply\":{\"file\":" + json_string(j.mend->report.path) +
-           ",\"output\":" + (j.output_path.empty() ? "null" : json_string(j.output_path)) +
-           ",\"result\":" + json_string(state) + ",\"text\":" + json_string(j.why) + "}}\n";
+    Json o;
+    o["file"] = j.mend->report.path;
+    o["output"] = text_or_null(j.output_path);
+    o["result"] = state;
+    o["text"] = j.why;
+    Json record = record_head("apply");
+    record["apply"] = std::move(o);
+    return json_text(record) + "\n";
 }
 
 std::string text_line(const Job& j) {
@@ -326,8 +343,7 @@ int apply_remedies(std::vector<MendJob>& mends, const ApplyOptions& o, std::ostr
     }
     size_t failed = jobs.size() - mended - already;
     if (o.json)
-        os << "{\"apply_summary\":{\"files\":" << jobs.size() << ",\"mended\":" << mended
-           << ",\"mended_already\":" << already << ",\"not_mended\":" << failed << "}}\n";
+        os << json_text(apply_summary_record(jobs.size(), mended, already, failed)) << "\n";
     else
         os << "apply:   " << jobs.size() << " files to mend (mended " << mended << ", mended already " << already
            << ", not mended " << failed << ")\n";

@@ -11,10 +11,10 @@ namespace {
 // compile until it is (x86_64, libstdc++; the tools build on the host only).
 #if defined(__x86_64__) && defined(__GLIBCXX__)
 // FileReport::rendition and remedy_notes are the audit's own (set after the worker), never carried.
-static_assert(sizeof(FileReport) == 368, "a FileReport field is not in the wire form");
-static_assert(sizeof(StreamReport) == 984, "a StreamReport field is not in the wire form");
-static_assert(sizeof(TrackConfig) == 688, "a TrackConfig field is not in the wire form");
-static_assert(sizeof(ContainerFacts) == 552, "a ContainerFacts field is not in the wire form");
+static_assert(sizeof(FileReport) == 408, "a FileReport field is not in the wire form");
+static_assert(sizeof(StreamReport) == 1008, "a StreamReport field is not in the wire form");
+static_assert(sizeof(TrackConfig) == 712, "a TrackConfig field is not in the wire form");
+static_assert(sizeof(ContainerFacts) == 576, "a ContainerFacts field is not in the wire form");
 static_assert(sizeof(AacFacts) == 24, "an AacFacts field is not in the wire form");
 #endif
 
@@ -86,9 +86,9 @@ struct Reader {
 template <typename IO, typename C>
 void fields(IO& io, C& c, ContainerFacts*) {
     io.get_or_put(c.present, c.kind, c.attached_picture, c.width, c.height, c.profile, c.profile_name, c.level,
-                  c.pix_fmt, c.interlaced, c.sample_rate, c.channels, c.bit_depth, c.chroma_format, c.rotation,
-                  c.transfer, c.primaries, c.matrix, c.format, c.format_name, c.container_tag, c.encryption,
-                  c.stored_width, c.stored_height);
+                  c.pix_fmt, c.field_order_known, c.interlaced, c.sample_rate, c.channels, c.frame_rate, c.bit_depth,
+                  c.chroma_format, c.rotation, c.transfer, c.primaries, c.matrix, c.format, c.format_name, c.duration,
+                  c.container_tag, c.encryption, c.stored_width, c.stored_height);
     auto& dv = c.dolby_vision;
     io.get_or_put(dv.present, dv.profile, dv.level, dv.compatibility, dv.rpu, dv.el, dv.bl);
     auto& h = c.hdr10;
@@ -157,8 +157,8 @@ namespace {
 // One list of a report's fields for the wire form and its size.
 template <typename Out>
 void put_report(Out& o, const FileReport& report) {
-    o.get_or_put(report.path, report.readable, report.problem, report.remedy,
-                 static_cast<uint64_t>(report.warnings.size()));
+    o.get_or_put(report.path, report.readable, report.problem, report.whole, report.whole_verdict, report.whole_why,
+                 report.remedy, static_cast<uint64_t>(report.warnings.size()));
     for (const std::string& w : report.warnings) o.put(w);
     o.put(static_cast<uint64_t>(report.streams.size()));
     for (const StreamReport& s : report.streams) {
@@ -185,7 +185,8 @@ size_t report_size(const FileReport& report) {
 bool decode_report(const std::string& bytes, FileReport& report) {
     Decode d{{bytes}};
     uint64_t streams = 0, warnings = 0;
-    d.get_or_put(report.path, report.readable, report.problem, report.remedy, warnings);
+    d.get_or_put(report.path, report.readable, report.problem, report.whole, report.whole_verdict, report.whole_why,
+                 report.remedy, warnings);
     if (!d.ok || warnings > bytes.size()) return false;
     report.warnings.resize(static_cast<size_t>(warnings));
     for (std::string& w : report.warnings) d.get(w);

@@ -275,9 +275,14 @@ ContainerFacts stream_facts(const AVStream* st) {
     const char* pix_fmt =
         par->codec_type == AVMEDIA_TYPE_VIDEO ? av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)) : nullptr;
     c.pix_fmt = pix_fmt ? pix_fmt : "";
-    c.interlaced = par->field_order != AV_FIELD_UNKNOWN && par->field_order != AV_FIELD_PROGRESSIVE;
+    c.field_order_known = par->field_order != AV_FIELD_UNKNOWN;
+    c.interlaced = c.field_order_known && par->field_order != AV_FIELD_PROGRESSIVE;
     c.sample_rate = par->sample_rate;
     c.channels = par->ch_layout.nb_channels;
+    // The container's average rate (its sample timing), not a guess from
+    // the timestamps of the first packets.
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0)
+        c.frame_rate = av_q2d(st->avg_frame_rate);
     if (par->codec_type == AVMEDIA_TYPE_VIDEO) picture_facts(st, c);
     return c;
 }
@@ -673,6 +678,8 @@ bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, s
         // A stream found only in the packets (MPEG-TS) had no size in the header.
         size_t i = static_cast<size_t>(t.index);
         stored_facts(st, entries, i < stored.size() ? stored[i] : std::pair<int, int>(0, 0), t.container);
+        if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
+            t.container.duration = static_cast<double>(fmt->duration) / AV_TIME_BASE;
     }
     if (warnings) {
         std::string cut = ends_before_its_media(fmt);

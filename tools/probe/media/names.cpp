@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "media/names.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "svcp.h"
 
@@ -125,7 +127,8 @@ constexpr Named kVp9ProfileMeanings[] = {
 };
 // clang-format on
 constexpr Named kVc1Profiles[] = {{0, "Simple"}, {4, "Main"}, {12, "Advanced"}};
-constexpr Named kVp9BitDepths[] = {{0, "8-bit"}, {1, "10-bit"}, {2, "12-bit"}};
+// level_idc of the levels H.264 defines (Table A-1), 1b aside.
+constexpr uint32_t kH264Levels[] = {10, 11, 12, 13, 20, 21, 22, 30, 31, 32, 40, 41, 42, 50, 51, 52, 60, 61, 62};
 // clang-format off
 constexpr Named kAacObjectTypes[] = {
     {1, "AAC Main"}, {2, "AAC LC"}, {3, "AAC SSR"}, {4, "AAC LTP"}, {5, "HE-AAC (SBR)"},
@@ -256,20 +259,16 @@ std::string profile_name(int media_type, uint32_t profile) {
 std::string level_name(int media_type, uint32_t level, bool level_1b) {
     char text[16];
     switch (media_type) {
-    case SVCP_MT_H264:  // level_idc is ten times the level number; 9 is 1b
-        if (level == 0) return "";
-        if (level == 9 || level_1b) return "1b";
+    case SVCP_MT_H264:  // level_idc is ten times the level number (Table A-1); 9 is 1b
+        if (level == 9 || (level == 11 && level_1b)) return "1b";
+        if (std::find(std::begin(kH264Levels), std::end(kH264Levels), level) == std::end(kH264Levels)) return "";
         std::snprintf(text, sizeof text, "%u.%u", level / 10, level % 10);
         return text;
-    case SVCP_MT_HEVC:  // general_level_idc is thirty times the level number
-        if (level == 0) return "";
-        if (level % 30 == 0)
-            std::snprintf(text, sizeof text, "%u", level / 30);
-        else
-            std::snprintf(text, sizeof text, "%u.%u", level / 30, level % 30 / 3);
+    case SVCP_MT_HEVC:  // general_level_idc is thirty times the level number (Table A.8)
+        if (level == 0 || level % 3 != 0) return "";
+        std::snprintf(text, sizeof text, "%u.%u", level / 30, level % 30 / 3);
         return text;
     case SVCP_MT_MPEG4: return mpeg4_part(level, true);
-    case SVCP_MT_VP9: return lookup(kVp9BitDepths, level);
     default: return "";
     }
 }

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "report/caps.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "report/report.h"
+#include "media/names.h"
+#include "report/json_records.h"
 #include "svcp.h"
 #include "verdict/library_call.h"
 #include "verdict/log_capture.h"
-#include "media/names.h"
 
 namespace probe {
 namespace {
@@ -34,47 +35,63 @@ std::string answer_text(const Answer& a) {
     return a.words.empty() ? "" : std::to_string(a.words[0]);
 }
 
-std::string answer_json(const Answer& a) {
-    std::string words = "[";
-    for (uint32_t w : a.words) words += (words.size() > 1 ? "," : "") + std::to_string(w);
-    return "{\"result\":" + std::to_string(a.result) + ",\"result_name\":" + json_string(result_name(a.result)) +
-           ",\"answer\":" + words + "]}";
+Json answer_json(const Answer& a) {
+    Json o;
+    o["result"] = a.result;
+    o["result_name"] = result_name(a.result);
+    o["answer"] = a.words;
+    return o;
+}
+
+// The three queries for one FourCC of the table, with what they logged.
+struct FourccAnswers {
+    uint32_t fourcc;
+    int media_type;
+    Answer support, max_res, details;
+    std::vector<std::string> log;
+};
+
+FourccAnswers ask_all(const char* name) {
+    uint32_t fourcc = fourcc_from_text(name);
+    take_logged_lines();
+    FourccAnswers a{fourcc, chk_fcc2mt(fourcc), ask(SVCP_QUERY_SUPPORT_CODEC, fourcc, 1),
+                    ask(SVCP_QUERY_MAX_RESOLUTION, fourcc, 4), ask(SVCP_QUERY_CODEC_DETAILS, fourcc, 1), {}};
+    for (const LoggedLine& l : take_logged_lines()) a.log.push_back(brief_form(l));
+    return a;
 }
 
 }  // namespace
 
-void print_caps(bool json, std::ostream& os) {
-    if (json)
-        os << "[\n";
-    else
-        os << "FOURCC  MEDIA TYPE  SUPPORTED  MAX RESOLUTION               DETAILS\n";
+Json caps_record() {
+    Json caps = Json::array();
     for (int i = 0; i < kTableFourccCount; ++i) {
-        uint32_t fourcc = fourcc_from_text(kTableFourccs[i]);
-        take_logged_lines();
-        Answer support = ask(SVCP_QUERY_SUPPORT_CODEC, fourcc, 1);
-        Answer max_res = ask(SVCP_QUERY_MAX_RESOLUTION, fourcc, 4);
-        Answer details = ask(SVCP_QUERY_CODEC_DETAILS, fourcc, 1);
-        std::vector<std::string> log;
-        for (const LoggedLine& l : take_logged_lines()) log.push_back(brief_form(l));
-        int media_type = chk_fcc2mt(fourcc);
-        if (json) {
-            std::string lines = "[";
-            for (const std::string& l : log) lines += (lines.size() > 1 ? "," : "") + json_string(l);
-            os << "{\"fourcc\":" << json_string(kTableFourccs[i]) << ",\"media_type\":" << media_type
-               << ",\"support\":" << answer_json(support) << ",\"max_resolution\":" << answer_json(max_res)
-               << ",\"details\":" << answer_json(details) << ",\"log\":" << lines << "]}"
-               << (i + 1 < kTableFourccCount ? "," : "") << "\n";
-            continue;
-        }
-        // The largest picture means nothing for audio, whatever the query answers.
-        std::string largest = is_audio_media_type(media_type) ? "-" : answer_text(max_res);
-        char row[160];
-        std::snprintf(row, sizeof row, "%-6s  %-10d  %-9s  %-27s  %s\n", fourcc_shown(fourcc).c_str(), media_type,
-                      answer_text(support).c_str(), largest.c_str(), answer_text(details).c_str());
-        os << row;
-        for (const std::string& l : log) os << "    log: " << l << "\n";
+        FourccAnswers a = ask_all(kTableFourccs[i]);
+        Json o;
+        o["fourcc"] = kTableFourccs[i];
+        o["media_type"] = a.media_type;
+        o["support"] = answer_json(a.support);
+        o["max_resolution"] = answer_json(a.max_res);
+        o["details"] = answer_json(a.details);
+        o["log"] = a.log;
+        caps.push_back(std::move(o));
     }
-    if (json) os << "]\n";
+    Json record = record_head("caps");
+    record["caps"] = std::move(caps);
+    return record;
+}
+
+void print_caps(std::ostream& os) {
+    os << "FOURCC  MEDIA TYPE  SUPPORTED  MAX RESOLUTION               DETAILS\n";
+    for (int i = 0; i < kTableFourccCount; ++i) {
+        FourccAnswers a = ask_all(kTableFourccs[i]);
+        // The largest picture means nothing for audio, whatever the query answers.
+        std::string largest = is_audio_media_type(a.media_type) ? "-" : answer_text(a.max_res);
+        char row[160];
+        std::snprintf(row, sizeof row, "%-6s  %-10d  %-9s  %-27s  %s\n", fourcc_shown(a.fourcc).c_str(), a.media_type,
+                      answer_text(a.support).c_str(), largest.c_str(), answer_text(a.details).c_str());
+        os << row;
+        for (const std::string& l : a.log) os << "    log: " << l << "\n";
+    }
 }
 
 }  // namespace probe

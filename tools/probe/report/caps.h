@@ -4,10 +4,14 @@
 
 #include <ostream>
 
+#include "report/json_writer.h"
+
 namespace probe {
 
-// The capability-query answers for every FourCC of the library's table.
-void print_caps(bool json, std::ostream& os);
+// The capability-query answers for every FourCC of the library's table: a
+// table, or the record of --json.
+void print_caps(std::ostream& os);
+Json caps_record();
 
 }  // namespace probe
 

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "report/html_page_assets.h"
+#include "report/json_writer.h"
 #include "report/report.h"
 #include "report/text_safety.h"
 
@@ -470,18 +471,24 @@ std::string table(const HtmlReport& report) {
 
 // What the charts draw, as JSON for the page's script.
 std::string chart_data(const HtmlReport& report) {
-    std::string o = "[";
+    Json rows = Json::array();
     for (const PageRow& r : report.rows) {
-        if (o.size() > 1) o += ",";
-        o += "{\"stream\":" + json_string(page_text(r.cells[0])) + ",\"codec\":" + json_string(page_text(r.cells[1])) +
-             ",\"fourcc\":" + json_string(page_text(r.cells[2])) +
-             ",\"profile\":" + json_string(page_text(r.cells[4])) + ",\"verdict\":" + json_string(r.verdict) +
-             ",\"refused_by\":" + json_string(r.refused_by) + ",\"why\":" + json_string(page_text(r.why)) +
-             ",\"video\":" + (r.video ? "true" : "false") + ",\"width\":" + std::to_string(r.width) +
-             ",\"height\":" + std::to_string(r.height) + ",\"max_width\":" + std::to_string(r.max_width) +
-             ",\"max_height\":" + std::to_string(r.max_height) + "}";
+        Json o;
+        o["stream"] = page_text(r.cells[0]);
+        o["codec"] = page_text(r.cells[1]);
+        o["fourcc"] = page_text(r.cells[2]);
+        o["profile"] = page_text(r.cells[4]);
+        o["verdict"] = r.verdict;
+        o["refused_by"] = r.refused_by;
+        o["why"] = page_text(r.why);
+        o["video"] = r.video;
+        o["width"] = r.width;
+        o["height"] = r.height;
+        o["max_width"] = r.max_width;
+        o["max_height"] = r.max_height;
+        rows.push_back(std::move(o));
     }
-    return o + "]";
+    return json_text(rows);
 }
 
 LadderRow ladder_row(const FileReport& file) {
@@ -520,6 +527,15 @@ void add_to_report(HtmlReport& report, const FileReport& file) {
         r.cells.insert(r.cells.end(), kExtraColumns.size(), "-");
         r.verdict = kUnreadable.key;
         r.why = file.problem;
+        report.rows.push_back(std::move(r));
+        return;
+    }
+    if (file.whole) {  // a playlist, a container not demuxed: the file's own row
+        PageRow r;
+        r.cells = rows[0].cells;
+        r.verdict = class_of(file.whole_verdict).key;
+        r.why = file.whole_why;
+        r.raw = true;
         report.rows.push_back(std::move(r));
         return;
     }

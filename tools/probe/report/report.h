@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The report stage (report/): table, JSON, HTML, summary, progress, capability answers and dump files, and text made safe.
-// The probe's two output forms: a table for people, JSON for scripts.
+// The table for people (report/json_records.h has the records for scripts).
 #ifndef SVCP_TOOLS_PROBE_REPORT_REPORT_H
 #define SVCP_TOOLS_PROBE_REPORT_REPORT_H
 
@@ -22,12 +22,20 @@ std::string hdr_kind(const ContainerFacts& c);
 // The library filled its output record: it was called, and neither an error
 // nor a rejected header left the record cleared.
 bool record_filled(const StreamReport& s);
+// The record is empty for a stream its header check rejected: libavformat's
+// size and profile stand in, marked as such.
+bool shows_libavformat(const StreamReport& s);
+// The record's level field holds a level: H.264's level_idc, HEVC's
+// general_level_idc, MPEG-4 Part 2's profile_and_level_indication.
+bool record_has_level(const StreamReport& s);
+// H.264 level 1b: level_idc 11 with constraint_set3_flag in Baseline or Main.
+bool level_1b(const StreamReport& s);
 
 TableRow table_header();
-std::vector<TableRow> table_rows(const FileReport& file);  // one per stream, or one for an unreadable file
+// One per stream, or one for a file that could not be read or was judged whole.
+std::vector<TableRow> table_rows(const FileReport& file);
 // columns: the terminal's width, where a table wider than that shows only
 // STREAM, CODEC, SIZE and VERDICT; 0 for no limit.
-void print_table(const std::vector<FileReport>& files, std::ostream& os, size_t columns = 0);
 void print_table_rows(const std::vector<TableRow>& rows, std::ostream& os, size_t columns = 0);  // header first
 // The columns of a table streamed row by row, fixed before any row: the
 // widest of what the probe prints in each (the codec names and FourCCs of
@@ -35,8 +43,6 @@ void print_table_rows(const std::vector<TableRow>& rows, std::ostream& os, size_
 // libavformat's profile names), first_column for STREAM
 // (streamed_first_column).
 std::vector<size_t> streamed_table_widths(size_t first_column);
-// One JSON object for the file, on one line.
-std::string file_json(const FileReport& file);
 
 }  // namespace probe
 

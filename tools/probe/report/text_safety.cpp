@@ -70,14 +70,12 @@ bool in(const Range (&ranges)[N], uint32_t cp) {
     return false;
 }
 
-enum class Form { Terminal, Json, Page };
+enum class Form { Terminal, Page };
 
-// The forms differ in what becomes of a byte that is not UTF-8 (its value,
-// or U+FFFD) and of a control (its bytes, or its \u code point); the page
-// shows U+FFFD and the terminal's escapes.
+// The forms differ in what becomes of a byte that is not UTF-8: its value,
+// or U+FFFD as a browser shows it.
 std::string escaped(const std::string& s, Form form) {
-    bool json = form == Form::Json;
-    bool replace = form != Form::Terminal;
+    bool replace = form == Form::Page;
     std::string o;
     uint32_t cp;
     for (size_t i = 0, n; i < s.size(); i += n) {
@@ -87,13 +85,9 @@ std::string escaped(const std::string& s, Form form) {
             o += replace ? "\xEF\xBF\xBD" : hex_escape("\\x%02x", static_cast<uint8_t>(s[i]));  // U+FFFD
         } else if (cp == '\\') {
             o += "\\\\";
-        } else if (cp == '"' && json) {
-            o += "\\\"";
         } else if (cp == '\n' || cp == '\r' || cp == '\t') {
             o += cp == '\n' ? "\\n" : cp == '\r' ? "\\r" : "\\t";
-        } else if (in(kBidiControls, cp) && !json) {
-            o += hex_escape("\\u%04x", cp);
-        } else if (is_control(cp) && json) {
+        } else if (in(kBidiControls, cp)) {
             o += hex_escape("\\u%04x", cp);
         } else if (is_control(cp)) {
             for (size_t k = 0; k < n; ++k) o += hex_escape("\\x%02x", static_cast<uint8_t>(s[i + k]));
@@ -141,8 +135,6 @@ size_t display_width(const std::string& s) {
     }
     return width;
 }
-
-std::string json_string(const std::string& s) { return "\"" + escaped(s, Form::Json) + "\""; }
 
 std::string page_text(const std::string& s) { return escaped(s, Form::Page); }
 

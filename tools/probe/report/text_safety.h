@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Names from the disk and tags from containers are outside input: before
-// they reach a terminal, a JSON document or a file name they pass through
-// one of these, so a name cannot move the cursor, forge a row, break the
+// they reach a terminal, a web page or a file name they pass through one of
+// these (JSON: report/json_writer.h), so a name cannot move the cursor, forge a row, break the
 // JSON or place a file outside its folder.
 #ifndef SVCP_TOOLS_PROBE_REPORT_TEXT_SAFETY_H
 #define SVCP_TOOLS_PROBE_REPORT_TEXT_SAFETY_H
@@ -22,10 +22,6 @@ std::string terminal_text(const std::string& s);
 // Columns the text takes on a terminal: wide East Asian characters count
 // two, combining marks none.  For valid UTF-8, as terminal_text leaves it.
 size_t display_width(const std::string& s);
-
-// A JSON string literal: bytes that are not UTF-8 become U+FFFD, controls
-// (C0, DEL, C1) \u escapes.
-std::string json_string(const std::string& s);
 
 // For a web page: as terminal_text, but bytes that are not UTF-8 become
 // U+FFFD, as a browser would show them.
