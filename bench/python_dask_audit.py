@@ -23,6 +23,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import distributed
@@ -52,25 +53,48 @@ def verdicts(records):
     return {r["file"]: r["verdict"] for r in records if r.get("record") == "file"}
 
 
+def cpu_seconds(pids):
+    """User and system time of the processes and of their children that ended."""
+    total = 0
+    for pid in pids:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        total += sum(int(v) for v in fields[11:15])  # utime, stime, cutime, cstime
+    return total / os.sysconf("SC_CLK_TCK")
+
+
 def probe_run(probe, paths, jobs):
+    """Seconds, CPU seconds (the probe and its workers) and records of one probe run."""
     listing = "".join(p + "\0" for p in paths).encode()
     start = time.perf_counter()
-    run = subprocess.run([probe, "--json", "-j", str(jobs), "--files-from", "-", "-0"], input=listing,
-                         stdout=subprocess.PIPE, check=False)
+    # As from a shell: without the heap trimming the clusters put into this
+    # process's environment.
+    run = subprocess.Popen([probe, "--json", "-j", str(jobs), "--files-from", "-", "-0"], stdin=subprocess.PIPE,
+                           stdout=subprocess.PIPE, env=svcp._probe_environment())
+    feeder = threading.Thread(target=lambda: (run.stdin.write(listing), run.stdin.close()))
+    feeder.start()
+    out = run.stdout.read()
+    feeder.join()
+    _, status, usage = os.wait4(run.pid, 0)
     spent = time.perf_counter() - start
+    run.returncode = os.waitstatus_to_exitcode(status)
     if run.returncode not in (0, 1):
         sys.exit("svcp-probe failed with status %d" % run.returncode)
-    return spent, [json.loads(line) for line in run.stdout.splitlines()]
+    return spent, usage.ru_utime + usage.ru_stime, [json.loads(line) for line in out.splitlines()]
 
 
 def dask_run(client, paths, workers, per_worker):
-    """Seconds until every file's verdict is on the client; the records stay on the workers."""
+    """Seconds until every file's verdict is on the client (the records stay
+    on the workers), and the CPU seconds of the worker processes and their probes."""
     size = max(1, -(-len(paths) // (per_worker * workers)))
+    pids = list(client.run(os.getpid).values())
+    before = cpu_seconds(pids)
     start = time.perf_counter()
     bag = svcp.dask.audit(paths, client=client, partition_size=size)
     pairs = bag.map(lambda r: (r["file"], r["verdict"], r.get("record"))).compute(scheduler=client)
     spent = time.perf_counter() - start
-    return spent, [{"file": f, "verdict": v, "record": k} for f, v, k in pairs]
+    cpu = cpu_seconds(pids) - before
+    return spent, cpu, [{"file": f, "verdict": v, "record": k} for f, v, k in pairs]
 
 
 def main():
@@ -97,23 +121,27 @@ def main():
     # the machine's load falls on all of them alike.
     base, best, same, reference = [], {n: [] for n in counts}, {n: True for n in counts}, None
     for _ in range(args.rounds):
-        spent, records = probe_run(probe, paths, 4)
-        base.append(spent)
+        spent, cpu, records = probe_run(probe, paths, 4)
+        base.append((spent, cpu))
         reference = reference or verdicts(records)
         for n in counts:
-            spent, records = dask_run(clients[n], paths, n, args.partitions)
-            best[n].append(spent)
+            spent, cpu, records = dask_run(clients[n], paths, n, args.partitions)
+            best[n].append((spent, cpu))
             same[n] = same[n] and verdicts(records) == reference
     for n in counts:
         clients[n].close()
         clusters[n].close()
-    print("%d files, the best of %d rounds" % (len(paths), args.rounds))
-    print("%-38s %10s %8s %10s  %s" % ("audit", "files/s", "seconds", "of -j 4", "same verdicts"))
-    print("%-38s %10.0f %8.3f %10s  %s" % ("svcp-probe -j 4", len(paths) / min(base), min(base), "100%", "-"))
+    print("%d files, the best of %d rounds; load average %.1f" % (len(paths), args.rounds, os.getloadavg()[0]))
+    print("%-38s %8s %8s %8s %8s %9s  %s" % ("audit", "files/s", "seconds", "of -j 4", "CPU s", "files/CPU s",
+                                            "same verdicts"))
+    t0, c0 = min(base)
+    print("%-38s %8.0f %8.3f %8s %8.2f %9.0f  %s" % ("svcp-probe -j 4", len(paths) / t0, t0, "100%", c0,
+                                                    len(paths) / c0, "-"))
     for n in counts:
-        t = min(best[n])
-        print("%-38s %10.0f %8.3f %9.0f%%  %s" % ("svcp.dask.audit, %d worker process%s" % (n, "es" if n > 1 else ""),
-                                                 len(paths) / t, t, 100 * min(base) / t, "yes" if same[n] else "NO"))
+        t, c = min(best[n])
+        print("%-38s %8.0f %8.3f %7.0f%% %8.2f %9.0f  %s" % (
+            "svcp.dask.audit, %d worker process%s" % (n, "es" if n > 1 else ""), len(paths) / t, t, 100 * t0 / t, c,
+            len(paths) / c, "yes" if same[n] else "NO"))
     if scratch:
         scratch.cleanup()
 

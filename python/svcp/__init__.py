@@ -30,6 +30,17 @@ FAIL_ON_CLASSES = ("not-playable", "not-checked", "unreadable")
 # svcp-probe's exit status when the audit itself could not run or finish.
 _AUDIT_FAILED = 2
 
+# Dask sets this in the environment of every process that starts a cluster
+# and of its workers, for their own heaps; inherited by the probe, it makes
+# glibc give memory back at every free past 64 KB and the audit three times
+# slower (5,000 small files at -j 1: 1.0 s -> 3.0 s).  The probe's default
+# environment goes without it.
+_NOT_FOR_THE_PROBE = ("MALLOC_TRIM_THRESHOLD_",)
+
+
+def _probe_environment():
+    return {k: v for k, v in os.environ.items() if k not in _NOT_FOR_THE_PROBE}
+
 
 class ProbeError(RuntimeError):
     """The audit could not run or finish: svcp-probe's message and exit status."""
@@ -103,7 +114,7 @@ class Audit:
         self._feed_error = None
         self._stderr = []
         self._process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                         stderr=subprocess.PIPE, env=env)
+                                         stderr=subprocess.PIPE, env=_probe_environment() if env is None else env)
         # The paths go in and the records come out at once, so neither pipe
         # can fill while the other waits.
         self._feeder = threading.Thread(target=self._feed, args=(iter(paths),), daemon=True)
@@ -192,7 +203,7 @@ def probe(paths, jobs=None, fail_on=None, executable=None, recursive=False, env=
     $SVCP_PROBE, else svcp-probe on PATH) with ``-j jobs`` and ``--fail-on
     fail_on`` when given (a comma list or a sequence of FAIL_ON_CLASSES), and
     ``--recursive`` when asked (then a listed folder is walked), in the
-    environment ``env`` (default: this process's), and returns an Audit: an
-    iterator of the records as they come.
+    environment ``env`` (default: this process's, without the heap trimming
+    Dask sets), and returns an Audit: an iterator of the records as they come.
     """
     return Audit(paths, jobs=jobs, fail_on=fail_on, executable=executable, recursive=recursive, env=env)

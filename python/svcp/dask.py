@@ -72,17 +72,10 @@ def _normalised(record, columns):
     return {key: record.get(key) for key, _ in columns}
 
 
-# Set by Dask's nanny for its workers' own heaps; inherited by the probe, it
-# makes glibc give memory back at every free of 64 KB and the audit three
-# times slower (1 s -> 3 s for 5,000 small files at -j 1).
-_WORKER_ONLY_ENVIRONMENT = ("MALLOC_TRIM_THRESHOLD_",)
-
-
 def _audit_partition(paths, jobs, fail_on, executable, audit_id):
     columns = file_columns()
-    env = {k: v for k, v in os.environ.items() if k not in _WORKER_ONLY_ENVIRONMENT}
     return [_normalised(r, columns) for r in svcp.probe(list(paths), jobs=jobs, fail_on=fail_on,
-                                                        executable=executable, env=env)]
+                                                        executable=executable)]
 
 
 def audit(paths, client=None, partition_size=DEFAULT_PARTITION_SIZE, jobs=1, fail_on=None, executable=None):
