@@ -35,7 +35,13 @@ int parse_scaling_list_data(BitReader& r, _SVD_HEVC_CTX* ctx) {
     return SVCP_OK;
 }
 
-int parse_pic_parameter_set(BitReader& r, _SVD_HEVC_CTX* ctx) {
+namespace {
+
+#define SVCP_PPS_PART __attribute__((always_inline)) inline
+
+// pps_pic_parameter_set_id .. entropy_coding_sync_enabled_flag: the ids and
+// the coding tools.
+SVCP_PPS_PART void parse_pps_coding_tools(BitReader& r, _SVD_HEVC_CTX* ctx) {
     ue(r, ctx->pps_pic_parameter_set_id);
     ue(r, ctx->pps_seq_parameter_set_id);
     u(r, ctx->dependent_slice_segments_enabled_flag, 1);
@@ -58,38 +64,54 @@ int parse_pic_parameter_set(BitReader& r, _SVD_HEVC_CTX* ctx) {
     u(r, ctx->transquant_bypass_enabled_flag, 1);
     u(r, ctx->tiles_enabled_flag, 1);
     u(r, ctx->entropy_coding_sync_enabled_flag, 1);
+}
 
-    if (ctx->tiles_enabled_flag == 1) {
-        ue(r, ctx->num_tile_columns_minus1);
-        ue(r, ctx->num_tile_rows_minus1);
-        u(r, ctx->uniform_spacing_flag, 1);
-        if (ctx->uniform_spacing_flag == 0) {
-            // The 8-bit stored counts drive the loops: at most 254 of the
-            // 1024 entries are written.
-            for (int i = 0; i < ctx->num_tile_columns_minus1; ++i) ue(r, ctx->column_width_minus1[i]);
-            for (int i = 0; i < ctx->num_tile_rows_minus1; ++i) ue(r, ctx->row_height_minus1[i]);
-        }
-        u(r, ctx->loop_filter_across_tiles_enabled_flag, 1);
+// num_tile_columns_minus1 .. loop_filter_across_tiles_enabled_flag.
+SVCP_PPS_PART void parse_pps_tiles(BitReader& r, _SVD_HEVC_CTX* ctx) {
+    ue(r, ctx->num_tile_columns_minus1);
+    ue(r, ctx->num_tile_rows_minus1);
+    u(r, ctx->uniform_spacing_flag, 1);
+    if (ctx->uniform_spacing_flag == 0) {
+        // The 8-bit stored counts drive the loops: at most 254 of the
+        // 1024 entries are written.
+        for (int i = 0; i < ctx->num_tile_columns_minus1; ++i) ue(r, ctx->column_width_minus1[i]);
+        for (int i = 0; i < ctx->num_tile_rows_minus1; ++i) ue(r, ctx->row_height_minus1[i]);
     }
+    u(r, ctx->loop_filter_across_tiles_enabled_flag, 1);
+}
 
+// pps_loop_filter_across_slices_enabled_flag and the deblocking control.
+SVCP_PPS_PART void parse_pps_deblocking(BitReader& r, _SVD_HEVC_CTX* ctx) {
     u(r, ctx->pps_loop_filter_across_slices_enabled_flag, 1);
     u(r, ctx->deblocking_filter_control_present_flag, 1);
-    if (ctx->deblocking_filter_control_present_flag == 1) {
-        u(r, ctx->deblocking_filter_override_enabled_flag, 1);
-        u(r, ctx->pps_deblocking_filter_disabled_flag, 1);
-        if (ctx->pps_deblocking_filter_disabled_flag == 0) {
-            se(r, ctx->pps_beta_offset_div2);
-            se(r, ctx->pps_tc_offset_div2);
-        }
+    if (ctx->deblocking_filter_control_present_flag != 1) return;
+    u(r, ctx->deblocking_filter_override_enabled_flag, 1);
+    u(r, ctx->pps_deblocking_filter_disabled_flag, 1);
+    if (ctx->pps_deblocking_filter_disabled_flag == 0) {
+        se(r, ctx->pps_beta_offset_div2);
+        se(r, ctx->pps_tc_offset_div2);
     }
+}
 
-    u(r, ctx->pps_scaling_list_data_present_flag, 1);
-    if (ctx->pps_scaling_list_data_present_flag == 1) parse_scaling_list_data(r, ctx);
-
+// lists_modification_present_flag .. pps_extension_present_flag.
+SVCP_PPS_PART void parse_pps_tail(BitReader& r, _SVD_HEVC_CTX* ctx) {
     u(r, ctx->lists_modification_present_flag, 1);
     ue(r, ctx->log2_parallel_merge_level_minus2);
     u(r, ctx->slice_segment_header_extension_present_flag, 1);
     u(r, ctx->pps_extension_flag, 1);
+}
+
+#undef SVCP_PPS_PART
+
+}  // namespace
+
+int parse_pic_parameter_set(BitReader& r, _SVD_HEVC_CTX* ctx) {
+    parse_pps_coding_tools(r, ctx);
+    if (ctx->tiles_enabled_flag == 1) parse_pps_tiles(r, ctx);
+    parse_pps_deblocking(r, ctx);
+    u(r, ctx->pps_scaling_list_data_present_flag, 1);
+    if (ctx->pps_scaling_list_data_present_flag == 1) parse_scaling_list_data(r, ctx);
+    parse_pps_tail(r, ctx);
     return SVCP_OK;
 }
 

@@ -53,7 +53,13 @@ int parse_profile_tier_level(BitReader& r, _SVD_HEVC_CTX* ctx, uint32_t max_sub_
     return SVCP_OK;
 }
 
-int parse_seq_parameter_set(BitReader& r, _SVD_HEVC_CTX* ctx) {
+namespace {
+
+#define SVCP_SPS_PART __attribute__((always_inline)) inline
+
+// sps_video_parameter_set_id .. sps_temporal_id_nesting_flag; returns the
+// sub-layer count the loops below run to.
+SVCP_SPS_PART uint32_t parse_sps_head(BitReader& r, _SVD_HEVC_CTX* ctx) {
     u(r, ctx->sps_video_parameter_set_id, 4);
     u(r, ctx->sps_max_sub_layers_minus1, 3);
     // u(3) from the payload's first byte, which the scan never hands over
@@ -63,9 +69,11 @@ int parse_seq_parameter_set(BitReader& r, _SVD_HEVC_CTX* ctx) {
     uint32_t max = ctx->sps_max_sub_layers_minus1;
     if (max > kMaxSubLayersMinus1) max = kMaxSubLayersMinus1;
     u(r, ctx->sps_temporal_id_nesting_flag, 1);
+    return max;
+}
 
-    parse_profile_tier_level(r, ctx, max);
-
+// sps_seq_parameter_set_id .. the conformance window: the picture format.
+SVCP_SPS_PART void parse_sps_picture_format(BitReader& r, _SVD_HEVC_CTX* ctx) {
     ue(r, ctx->sps_seq_parameter_set_id);
     ue(r, ctx->chroma_format_idc);
     if (ctx->chroma_format_idc == 3) u(r, ctx->separate_colour_plane_flag, 1);
@@ -79,10 +87,17 @@ int parse_seq_parameter_set(BitReader& r, _SVD_HEVC_CTX* ctx) {
         ue(r, ctx->conf_win_top_offset);
         ue(r, ctx->conf_win_bottom_offset);
     }
+}
+
+// bit_depth_luma_minus8 .. log2_max_pic_order_cnt_lsb_minus4.
+SVCP_SPS_PART void parse_sps_bit_depths(BitReader& r, _SVD_HEVC_CTX* ctx) {
     ue(r, ctx->bit_depth_luma_minus8);
     ue(r, ctx->bit_depth_chroma_minus8);
     ue(r, ctx->log2_max_pic_order_cnt_lsb_minus4);
+}
 
+// sps_sub_layer_ordering_info_present_flag and the entries it codes.
+SVCP_SPS_PART void parse_sub_layer_ordering_info(BitReader& r, _SVD_HEVC_CTX* ctx, uint32_t max) {
     u(r, ctx->sps_sub_layer_ordering_info_present_flag, 1);
     // Without the flag only the highest sub-layer's entry is coded; nothing
     // is inferred for the others.
@@ -101,6 +116,18 @@ int parse_seq_parameter_set(BitReader& r, _SVD_HEVC_CTX* ctx) {
         ue(r, ctx->sps_max_num_reorder_pics[i]);
         ue(r, ctx->sps_max_latency_increase_plus1[i]);
     }
+}
+
+#undef SVCP_SPS_PART
+
+}  // namespace
+
+int parse_seq_parameter_set(BitReader& r, _SVD_HEVC_CTX* ctx) {
+    const uint32_t max_sub_layers_minus1 = parse_sps_head(r, ctx);
+    parse_profile_tier_level(r, ctx, max_sub_layers_minus1);
+    parse_sps_picture_format(r, ctx);
+    parse_sps_bit_depths(r, ctx);
+    parse_sub_layer_ordering_info(r, ctx, max_sub_layers_minus1);
     return SVCP_OK;
 }
 
