@@ -100,19 +100,26 @@ __attribute__((always_inline)) inline bool more_rbsp_data(BitReader& r) {
     return !(r.cache_bits <= 8 && r.cache == 0x80000000u);
 }
 
-__attribute__((always_inline)) inline int parse_pic_parameter_set_rbsp(BitReader& r, _SVD_H264_PPS* pps) {
+#define SVCP_PPS_PART __attribute__((always_inline)) inline
+
+// pic_parameter_set_id .. the slice group map.
+SVCP_PPS_PART int parse_pps_ids_and_slice_groups(BitReader& r, _SVD_H264_PPS* pps) {
     ue(r, pps->pic_parameter_set_id);
     if (!ue(r, pps->seq_parameter_set_id, 0, 31)) return SVCP_H264_ERROR;
     flag(r, pps->entropy_coding_mode_flag);
     flag(r, pps->bottom_field_pic_order_in_frame_present_flag);
     pps->slice_group_map_type = 0;
     if (!ue(r, pps->num_slice_groups_minus1, 0, 7)) return SVCP_H264_ERROR;
-    if (pps->num_slice_groups_minus1 != 0) {
-        if (!ue(r, pps->slice_group_map_type, 0, 6)) return SVCP_H264_ERROR;
-        const SliceGroupMap map = parse_slice_group_map(r, pps);
-        r = map.r;
-        if (map.result != SVCP_OK) return SVCP_H264_ERROR;
-    }
+    if (pps->num_slice_groups_minus1 == 0) return SVCP_OK;
+    if (!ue(r, pps->slice_group_map_type, 0, 6)) return SVCP_H264_ERROR;
+    const SliceGroupMap map = parse_slice_group_map(r, pps);
+    r = map.r;
+    return map.result;
+}
+
+// num_ref_idx_l0_default_active_minus1 .. redundant_pic_cnt_present_flag:
+// the defaults of the slice headers.
+SVCP_PPS_PART int parse_pps_slice_defaults(BitReader& r, _SVD_H264_PPS* pps) {
     if (!ue(r, pps->num_ref_idx_l0_default_active_minus1, 0, 31)) return SVCP_H264_ERROR;
     if (!ue(r, pps->num_ref_idx_l1_default_active_minus1, 0, 31)) return SVCP_H264_ERROR;
     flag(r, pps->weighted_pred_flag);
@@ -129,15 +136,17 @@ __attribute__((always_inline)) inline int parse_pic_parameter_set_rbsp(BitReader
     flag(r, pps->deblocking_filter_control_present_flag);
     flag(r, pps->constrained_intra_pred_flag);
     flag(r, pps->redundant_pic_cnt_present_flag);
+    return SVCP_OK;
+}
 
-    if (!more_rbsp_data(r)) {
-        pps->second_chroma_qp_index_offset = pps->chroma_qp_index_offset;
-        return SVCP_OK;
-    }
+// transform_8x8_mode_flag .. second_chroma_qp_index_offset, when
+// more_rbsp_data() says they are coded.
+SVCP_PPS_PART void parse_pps_extension(BitReader& r, _SVD_H264_PPS* pps) {
     flag(r, pps->transform_8x8_mode_flag);
     flag(r, pps->pic_scaling_matrix_present_flag);
-    if (pps->transform_8x8_mode_flag == 0xFF || pps->pic_scaling_matrix_present_flag == 0xFF) {
-        // Read past the payload: neither flag was coded.
+    if (r.overrun) {
+        // Read past the payload: neither flag was coded, and the device
+        // stores 0 for both rather than its all-ones value.
         pps->transform_8x8_mode_flag = 0;
         pps->pic_scaling_matrix_present_flag = 0;
     }
@@ -145,6 +154,18 @@ __attribute__((always_inline)) inline int parse_pic_parameter_set_rbsp(BitReader
     if (pps->pic_scaling_matrix_present_flag == 1)
         r = parse_scaling_matrix(r, pps, 6 + 2 * pps->transform_8x8_mode_flag);
     se(r, pps->second_chroma_qp_index_offset);
+}
+
+#undef SVCP_PPS_PART
+
+__attribute__((always_inline)) inline int parse_pic_parameter_set_rbsp(BitReader& r, _SVD_H264_PPS* pps) {
+    if (parse_pps_ids_and_slice_groups(r, pps) != SVCP_OK) return SVCP_H264_ERROR;
+    if (parse_pps_slice_defaults(r, pps) != SVCP_OK) return SVCP_H264_ERROR;
+    if (!more_rbsp_data(r)) {
+        pps->second_chroma_qp_index_offset = pps->chroma_qp_index_offset;
+        return SVCP_OK;
+    }
+    parse_pps_extension(r, pps);
     return SVCP_OK;
 }
 
