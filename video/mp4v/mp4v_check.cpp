@@ -17,9 +17,9 @@ bool starts_with_short_video_header(const unsigned char* data) {
     return data[0] == 0 && data[1] == 0 && (data[2] & 0xFC) == 0x80 && (data[3] & 0x03) == 0x02;
 }
 
-__attribute__((always_inline)) inline BitReader open_reader(_SCMN_BSR& record, unsigned char* from, uint32_t length) {
+_SCMN_BSR* open_record(_SCMN_BSR& record, unsigned char* from, uint32_t length) {
     scmn_bsr_init(&record, from, length, nullptr);
-    return bit_reader(&record);
+    return &record;
 }
 
 // Parses the header behind the start code `code` from the `length` bytes at
@@ -30,22 +30,14 @@ __attribute__((always_inline)) inline BitReader open_reader(_SCMN_BSR& record, u
 // SVCP_MP4V_MALFORMED.
 int svd_parse_bs_head(unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx, int code) {
     _SCMN_BSR record;
-    BitReader reader;
-    if (code >= mp4v::kVideoObjectLayerFirst && code <= mp4v::kVideoObjectLayerLast) {
-        reader = open_reader(record, from, length);
-        return mp4v::parse_video_object_layer(reader, ctx);
-    }
+    if (code >= mp4v::kVideoObjectLayerFirst && code <= mp4v::kVideoObjectLayerLast)
+        return mp4v::parse_video_object_layer(open_record(record, from, length), ctx);
     switch (code) {
     case mp4v::kVisualObjectSequenceStartCode:
-        reader = open_reader(record, from, length);
-        return mp4v::parse_visual_object_sequence(reader, ctx);
+        return mp4v::parse_visual_object_sequence(open_record(record, from, length), ctx);
     case mp4v::kUserDataStartCode: return mp4v::parse_user_data(from, length, ctx);
-    case mp4v::kVisualObjectStartCode:
-        reader = open_reader(record, from, length);
-        return mp4v::parse_visual_object(reader, ctx);
-    case mp4v::kShortVideoHeaderCode:
-        reader = open_reader(record, from, length);
-        return mp4v::parse_short_video_header(reader, ctx);
+    case mp4v::kVisualObjectStartCode: return mp4v::parse_visual_object(open_record(record, from, length), ctx);
+    case mp4v::kShortVideoHeaderCode: return mp4v::parse_short_video_header(open_record(record, from, length), ctx);
     default: return SVCP_OK;  // video_object, group_of_vop, VOP and the rest carry nothing checked here
     }
 }

@@ -27,7 +27,8 @@ void parse_video_signal_type(BitReader& b) {
 
 }  // namespace
 
-int parse_visual_object_sequence(BitReader& reader, _SVD_SMP4VD_CTX* ctx) {
+int parse_visual_object_sequence(_SCMN_BSR* record, _SVD_SMP4VD_CTX* ctx) {
+    BitReader reader = bit_reader(record);
     uint32_t profile_and_level_indication = read_u(reader, 8);
     if (reader.overrun) return SVCP_MP4V_MALFORMED;
     ctx->profile = profile_and_level_indication;
@@ -54,8 +55,8 @@ int parse_user_data(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX*
     return SVCP_OK;
 }
 
-int parse_visual_object(BitReader& reader, _SVD_SMP4VD_CTX* ctx) {
-    BitReader b = reader;
+int parse_visual_object(_SCMN_BSR* record, _SVD_SMP4VD_CTX* ctx) {
+    BitReader b = bit_reader(record);
     if (read_bits(b, 1) == 1) {  // is_visual_object_identifier
         uint32_t verid_and_priority = read_bits(b, 7);
         ctx->visual_object_verid = static_cast<uint8_t>(verid_and_priority >> 3);
@@ -71,7 +72,8 @@ int parse_visual_object(BitReader& reader, _SVD_SMP4VD_CTX* ctx) {
 
 // The reads past the end give the reader's all-ones value: source_format 7
 // (extended PTYPE), no size.
-int parse_short_video_header(BitReader& reader, _SVD_SMP4VD_CTX* ctx) {
+int parse_short_video_header(_SCMN_BSR* record, _SVD_SMP4VD_CTX* ctx) {
+    BitReader reader = bit_reader(record);
     skip_bits(reader, 22);  // short_video_start_marker
     read_u(reader, 8);      // temporal_reference
     read_u(reader, 2);      // marker_bit, zero_bit (tested by the scan)

@@ -71,11 +71,14 @@ __attribute__((always_inline)) inline bool read_marker_bit(BitReader& b) { retur
 // (parse_short_video_header from the short_video_start_marker).
 // parse_user_data reads its segment in place: `length` bytes from the first
 // byte after the start code, ended as the scan ends a segment.
-int parse_visual_object_sequence(BitReader& reader, _SVD_SMP4VD_CTX* ctx);
+// Each of the others takes the record the scan has set up over its segment
+// and reads it through a reader of its own (bitstream/bit_reader.h), which
+// the compiler keeps in registers through the parse.
+int parse_visual_object_sequence(_SCMN_BSR* record, _SVD_SMP4VD_CTX* ctx);
 int parse_user_data(const unsigned char* from, uint32_t length, _SVD_SMP4VD_CTX* ctx);
-int parse_visual_object(BitReader& reader, _SVD_SMP4VD_CTX* ctx);
-int parse_short_video_header(BitReader& reader, _SVD_SMP4VD_CTX* ctx);
-int parse_video_object_layer(BitReader& reader, _SVD_SMP4VD_CTX* ctx);
+int parse_visual_object(_SCMN_BSR* record, _SVD_SMP4VD_CTX* ctx);
+int parse_short_video_header(_SCMN_BSR* record, _SVD_SMP4VD_CTX* ctx);
+int parse_video_object_layer(_SCMN_BSR* record, _SVD_SMP4VD_CTX* ctx);
 
 }  // namespace mp4v
 

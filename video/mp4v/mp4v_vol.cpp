@@ -288,11 +288,9 @@ SVCP_VOL_PART int parse_binary_only_tail(BitReader& b, _SVD_SMP4VD_CTX* ctx, _SV
 
 #undef SVCP_VOL_PART
 
-// On a copy of the reader, which no call takes by reference: the compiler
-// keeps it in registers through the parse.
-int parse_video_object_layer(BitReader& reader, _SVD_SMP4VD_CTX* ctx) {
+int parse_video_object_layer(_SCMN_BSR* record, _SVD_SMP4VD_CTX* ctx) {
     _SVD_SMP4VD_CTX layer = *ctx;
-    BitReader b = reader;
+    BitReader b = bit_reader(record);
 
     int r = parse_vol_identification(b, ctx, layer);
     if (r == SVCP_OK) r = parse_vol_control_parameters(b, layer);
