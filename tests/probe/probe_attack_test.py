@@ -420,21 +420,26 @@ def check_pathmax(opts):
     shutil.copyfile(sample(opts), os.path.join(aud, 'ordinary.ts'))
     fd = os.open(aud, os.O_RDONLY)
     depth = 0
-    for _ in range(24):  # 24 x 201 bytes: past PATH_MAX (4096)
+    # 84 x 201 bytes: four times PATH_MAX (4096), so that a worker's message
+    # of four such files' paths is more than one read (64 KiB) of its socket.
+    for _ in range(84):
         os.mkdir('d' * 200, dir_fd=fd)
         sub = os.open('d' * 200, os.O_RDONLY, dir_fd=fd)
         os.close(fd)
         fd = sub
         depth += 1
     with open(sample(opts), 'rb') as src:
-        out = os.open('deep.ts', os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
-        os.write(out, src.read())
+        data = src.read()
+    for i in range(20):
+        out = os.open('deep%02d.ts' % i, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
+        os.write(out, data)
         os.close(out)
     os.close(fd)
     p, files, summary = audit(opts, aud)
-    deep = [f for f in files if f.endswith('/deep.ts')]
-    if len(deep) != 1 or len(deep[0]) <= 4096 or verdicts(files[deep[0]]) != ['playable']:
-        fail('pathmax: the file below a long path is %r' % [verdicts(files[d]) for d in deep])
+    deep = [f for f in files if '/deep' in f]
+    if (len(deep) != 20 or min(len(d) for d in deep) <= 4 * 4096
+            or any(verdicts(files[d]) != ['playable'] for d in deep)):
+        fail('pathmax: the files below a long path are %r' % [verdicts(files[d]) for d in deep])
     ordinary_playable('pathmax', files, aud)
     if p.returncode != 0 or summary.get('folders_unreadable'):
         fail('pathmax: exit %d, summary %r' % (p.returncode, summary))

@@ -36,8 +36,10 @@ constexpr int kExitOutOfMemory = 86;
 constexpr int64_t kKillGraceMs = 1000;
 
 // Files handed to a worker ahead of its replies, so it never waits for the
-// audit to write a row before it starts the next.
+// audit to write a row before it starts the next.  A worker is topped up
+// only once it is down to half of them, so each message carries several.
 constexpr size_t kQueueDepth = 4;
+constexpr size_t kTopUpAt = kQueueDepth / 2;
 
 // A new worker says what it could set at once, or it is not used.
 constexpr int kHelloMs = 10000;
@@ -58,11 +60,16 @@ constexpr int kDrainMs = 2000;
 constexpr int kForkAttempts = 5;
 constexpr long kForkPauseMs = 50;
 
-struct Request {
-    uint64_t path_size;
+// A message to a worker: this header, `count` path sizes (uint64_t), the
+// paths, and with its first byte the files' `count` descriptors.
+struct BatchHeader {
+    uint32_t count;
     uint32_t forced_fourcc;
-    uint32_t reserved;
 };
+
+// Room for one message's descriptors: a stream socket gives at most one
+// message's descriptors to a recvmsg.
+constexpr size_t kMaxFdsPerRead = kQueueDepth;
 
 int64_t now_ms() {
     timespec t{};
@@ -92,44 +99,129 @@ bool send_all(int fd, const void* data, size_t size) {
     return true;
 }
 
+// A reply's length and bytes in one call.
 bool send_message(int fd, const std::string& payload) {
     uint64_t n = payload.size();
-    return send_all(fd, &n, sizeof n) && send_all(fd, payload.data(), payload.size());
+    iovec parts[2] = {{&n, sizeof n}, {const_cast<char*>(payload.data()), payload.size()}};
+    msghdr m{};
+    m.msg_iov = parts;
+    m.msg_iovlen = 2;
+    ssize_t sent;
+    while ((sent = sendmsg(fd, &m, MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
+    if (sent < 0) return false;
+    size_t done = static_cast<size_t>(sent);
+    if (done < sizeof n) return send_all(fd, reinterpret_cast<char*>(&n) + done, sizeof n - done) &&
+                                send_all(fd, payload.data(), payload.size());
+    done -= sizeof n;
+    return send_all(fd, payload.data() + done, payload.size() - done);
 }
 
-// The request's header and, with it, the descriptor of the file.
-bool receive_request(int sock, Request& r, int& fd) {
-    fd = -1;
-    char control[CMSG_SPACE(sizeof(int))] = {};
-    iovec iov{&r, sizeof r};
+// What a worker has read of its socket and not yet taken: bytes, and the
+// descriptors that came with them, in order.
+struct Inbound {
+    std::string bytes;
+    size_t at = 0;
+    std::deque<int> fds;
+};
+
+// Reads what the socket holds (waiting for something); false at its end.
+bool receive_more(int sock, Inbound& in) {
+    char data[kChunk];
+    char control[CMSG_SPACE(sizeof(int) * kMaxFdsPerRead)] = {};
+    iovec iov{data, sizeof data};
     msghdr m{};
     m.msg_iov = &iov;
     m.msg_iovlen = 1;
     m.msg_control = control;
     m.msg_controllen = sizeof control;
     ssize_t n;
-    while ((n = recvmsg(sock, &m, MSG_WAITALL | MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {}
-    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
-    return n == static_cast<ssize_t>(sizeof r) && fd >= 0;
+    while ((n = recvmsg(sock, &m, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {}
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+        size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof fd, sizeof fd);
+            in.fds.push_back(fd);
+        }
+    }
+    // Descriptors cut off would leave a file without its own.
+    if (n <= 0 || (m.msg_flags & MSG_CTRUNC)) return false;
+    if (in.at == in.bytes.size()) {
+        in.bytes.clear();
+        in.at = 0;
+    }
+    in.bytes.append(data, static_cast<size_t>(n));
+    return true;
 }
 
-bool send_request(int sock, const Request& r, int fd) {
-    char control[CMSG_SPACE(sizeof(int))] = {};
-    iovec iov{const_cast<Request*>(&r), sizeof r};
+// The next `size` bytes of the socket, waiting for them.
+bool take_bytes(int sock, Inbound& in, void* out, size_t size) {
+    char* p = static_cast<char*>(out);
+    while (size > 0) {
+        if (in.at == in.bytes.size() && !receive_more(sock, in)) return false;
+        size_t n = std::min(size, in.bytes.size() - in.at);
+        std::memcpy(p, in.bytes.data() + in.at, n);
+        in.at += n;
+        p += n;
+        size -= n;
+    }
+    return true;
+}
+
+struct Request {
+    int fd = -1;
+    std::string path;
+};
+
+// The next message: its files, each with its descriptor.
+bool receive_batch(int sock, Inbound& in, std::vector<Request>& batch, uint32_t& forced_fourcc) {
+    batch.clear();
+    BatchHeader h{};
+    if (!take_bytes(sock, in, &h, sizeof h) || h.count == 0 || h.count > kQueueDepth) return false;
+    forced_fourcc = h.forced_fourcc;
+    uint64_t sizes[kQueueDepth];
+    if (!take_bytes(sock, in, sizes, sizeof sizes[0] * h.count)) return false;
+    for (uint32_t i = 0; i < h.count; ++i) {
+        Request r;
+        r.path.resize(sizes[i]);
+        if (!take_bytes(sock, in, r.path.data(), r.path.size())) return false;
+        batch.push_back(std::move(r));
+    }
+    if (in.fds.size() < h.count) return false;  // they come with the message's first byte
+    for (Request& r : batch) {
+        r.fd = in.fds.front();
+        in.fds.pop_front();
+    }
+    return true;
+}
+
+// One message of up to kQueueDepth files: the header, the path sizes and
+// the paths, the descriptors with them.
+bool send_batch(int sock, uint32_t forced_fourcc, const std::vector<Ticket>& files) {
+    BatchHeader h{static_cast<uint32_t>(files.size()), forced_fourcc};
+    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+    for (const Ticket& t : files) {
+        uint64_t n = t.path.size();
+        bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
+    }
+    for (const Ticket& t : files) bytes += t.path;
+    char control[CMSG_SPACE(sizeof(int) * kQueueDepth)] = {};
+    iovec iov{bytes.data(), bytes.size()};
     msghdr m{};
     m.msg_iov = &iov;
     m.msg_iovlen = 1;
     m.msg_control = control;
-    m.msg_controllen = sizeof control;
+    m.msg_controllen = CMSG_SPACE(sizeof(int) * files.size());
     cmsghdr* c = CMSG_FIRSTHDR(&m);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    c->cmsg_len = CMSG_LEN(sizeof(int) * files.size());
+    for (size_t i = 0; i < files.size(); ++i) std::memcpy(CMSG_DATA(c) + i * sizeof(int), &files[i].fd, sizeof(int));
     ssize_t n;
     while ((n = sendmsg(sock, &m, MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
-    return n == static_cast<ssize_t>(sizeof r);
+    if (n <= 0) return false;
+    return send_all(sock, bytes.data() + n, bytes.size() - static_cast<size_t>(n));
 }
 
 // libavformat refuses a file with more streams than its max_streams with
@@ -185,27 +277,28 @@ void out_of_memory() { _exit(kExitOutOfMemory); }
                                    &limits.landlock_problem, &limits.seccomp_problem})
         hello += *why + '\n';
     if (!send_message(kWorkerSocket, hello)) _exit(0);
+    Inbound in;
+    std::vector<Request> batch;
+    uint32_t forced_fourcc = 0;
     for (;;) {
-        Request r{};
-        int fd = -1;
-        if (!receive_request(kWorkerSocket, r, fd)) _exit(0);
-        std::string path(r.path_size, '\0');
-        if (!read_all(kWorkerSocket, path.data(), path.size())) _exit(0);
-        set_read_deadline(std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(settings.timeout)));
-        FileReport report = probe_descriptor(fd, path, r.forced_fourcc);
-        bool late = read_deadline_passed();
-        clear_read_deadline();
-        close(fd);
-        if (late)
-            report = unreadable(path, took_longer(settings));
-        else if (mentions_out_of_memory(report))
-            report = unreadable(path, needed_more(settings));
-        std::string reply = encode_report(report);
-        if (reply.size() > kMaxReply)
-            reply = encode_report(whole_file_verdict(path, Verdict::Error, report_too_large()));
-        if (!send_message(kWorkerSocket, reply)) _exit(0);
+        if (!receive_batch(kWorkerSocket, in, batch, forced_fourcc)) _exit(0);
+        for (const Request& r : batch) {
+            set_read_deadline(std::chrono::steady_clock::now() +
+                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(settings.timeout)));
+            FileReport report = probe_descriptor(r.fd, r.path, forced_fourcc);
+            bool late = read_deadline_passed();
+            clear_read_deadline();
+            close(r.fd);
+            if (late)
+                report = unreadable(r.path, took_longer(settings));
+            else if (mentions_out_of_memory(report))
+                report = unreadable(r.path, needed_more(settings));
+            std::string reply = encode_report(report);
+            if (reply.size() > kMaxReply)
+                reply = encode_report(whole_file_verdict(r.path, Verdict::Error, report_too_large()));
+            if (!send_message(kWorkerSocket, reply)) _exit(0);
+        }
     }
 }
 
@@ -456,37 +549,46 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
             if (alive(other) && other.fresh && other.queue.empty()) return false;
         return true;
     };
+    // Tops a worker's queue up in one message, once it is down to half.
+    std::vector<Ticket> batch;
+    std::vector<Retry> batch_jobs;
     auto hand_over = [&](Pool::Worker& w) {
-        while (alive(w) && w.queue.size() < kQueueDepth) {
-            if (!w.queue.empty() && w.queue.front().alone) return true;  // alone until it is answered
+        if (!alive(w) || w.queue.size() > kTopUpAt) return true;
+        if (!w.queue.empty() && w.queue.front().alone) return true;  // alone until it is answered
+        batch.clear();
+        batch_jobs.clear();
+        while (w.queue.size() + batch.size() < kQueueDepth) {
             Retry job;
             if (!again.empty()) {
-                if (again.front().alone && !may_take_alone(w)) return true;
+                if (again.front().alone && (!batch.empty() || !may_take_alone(w))) break;
                 job = again.front();
                 again.pop_front();
             } else if (next < work.count && work.may_start(next)) {
                 job.index = next++;
             } else {
-                return true;
+                break;
             }
             Ticket t = work.open(job.index);
             if (t.fd < 0) {
                 work.done(job.index, unreadable(t.path, t.problem));
                 continue;
             }
-            Request r{t.path.size(), pool.settings.forced_fourcc, 0};
-            bool sent = send_request(w.socket, r, t.fd) && send_all(w.socket, t.path.data(), t.path.size());
-            close(t.fd);
-            if (!sent) {
-                // It ended before this file, which goes to a fresh worker.
-                again.push_front(job);
-                return retire(w, Ending::Died, "");
-            }
-            if (w.queue.empty()) w.kill_at_ms = now_ms() + allowed_ms;
-            w.fresh = false;
-            w.queue.push_back({job.index, t.path, job.alone});
-            if (job.alone) return true;
+            batch.push_back(std::move(t));
+            batch_jobs.push_back(job);
+            if (job.alone) break;
         }
+        if (batch.empty()) return true;
+        bool sent = send_batch(w.socket, pool.settings.forced_fourcc, batch);
+        for (const Ticket& t : batch) close(t.fd);
+        if (!sent) {
+            // It ended before these files, which go to other workers.
+            for (auto it = batch_jobs.rbegin(); it != batch_jobs.rend(); ++it) again.push_front(*it);
+            return retire(w, Ending::Died, "");
+        }
+        if (w.queue.empty()) w.kill_at_ms = now_ms() + allowed_ms;
+        w.fresh = false;
+        for (size_t i = 0; i < batch.size(); ++i)
+            w.queue.push_back({batch_jobs[i].index, std::move(batch[i].path), batch_jobs[i].alone});
         return true;
     };
     for (;;) {
@@ -510,14 +612,21 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
         for (size_t k = 0; k < fds.size(); ++k) {
             Pool::Worker& w = pool.workers[polled[k]];
             bool gone = false;
+            // Everything it has sent, without waiting (a read that fills the
+            // chunk may have left more behind it), each reply taken as it is
+            // whole so the inbox holds no more than one.
+            std::string broken;
             if (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) {
                 char chunk[kChunk];
-                ssize_t n = recv(w.socket, chunk, sizeof chunk, MSG_DONTWAIT);
-                if (n > 0) w.inbox.append(chunk, static_cast<size_t>(n));
-                gone = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+                for (;;) {
+                    ssize_t n = recv(w.socket, chunk, sizeof chunk, MSG_DONTWAIT);
+                    if (n > 0) w.inbox.append(chunk, static_cast<size_t>(n));
+                    gone = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+                    take_replies(w, broken);
+                    if (n != static_cast<ssize_t>(sizeof chunk) || !broken.empty()) break;
+                }
             }
-            std::string broken;
-            take_replies(w, broken);
+            if (broken.empty()) take_replies(w, broken);
             bool late = !gone && broken.empty() && !w.queue.empty() && now_ms() >= w.kill_at_ms;
             if (!gone && broken.empty() && !late) continue;
             if (!retire(w, !broken.empty() ? Ending::Broken : late ? Ending::Late : Ending::Died, broken))

@@ -2,8 +2,8 @@
 // The isolation stage (isolation/): each file probed in a worker process under limits, Landlock and a seccomp filter.
 // Every file of an audit is probed in a worker process: a pool of them,
 // started once and fed over sockets.  The audit opens each file itself and
-// hands the worker the descriptor (SCM_RIGHTS), so a worker opens nothing by
-// name.  A worker that overruns its time, its memory or crashes costs that
+// hands the worker the descriptor (SCM_RIGHTS, several files a message), so
+// a worker opens nothing by name.  A worker that overruns its time, its memory or crashes costs that
 // one file; it is replaced and the audit goes on.
 #ifndef SVCP_TOOLS_PROBE_ISOLATION_WORKER_POOL_H
 #define SVCP_TOOLS_PROBE_ISOLATION_WORKER_POOL_H
