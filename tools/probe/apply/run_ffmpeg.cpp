@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "isolation/interrupts.h"
+#include "walk/link_steps.h"
 
 extern char** environ;
 
@@ -38,16 +39,6 @@ std::string last_line(int fd) {
 }
 
 constexpr int kAbove = 10;
-
-struct Fd {
-    int fd;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
 
 }  // namespace
 
