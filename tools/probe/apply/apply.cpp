@@ -161,10 +161,12 @@ Json apply_summary_record(size_t files, size_t mended, size_t already, size_t fa
     return record;
 }
 
+const char* outcome_word(Outcome o) {
+    return o == Outcome::Mended ? "mended" : o == Outcome::Already ? "mended already" : "not mended";
+}
+
 std::string json_line(const Job& j) {
-    const char* state = j.outcome == Outcome::Mended    ? "mended"
-                        : j.outcome == Outcome::Already ? "mended already"
-                                                        : "not mended";
+    const char* state = outcome_word(j.outcome);
     Json o;
     o["file"] = j.mend->report.path;
     o["output"] = text_or_null(j.output_path);
@@ -178,10 +180,7 @@ std::string json_line(const Job& j) {
 std::string text_line(const Job& j) {
     std::string where = terminal_text(j.mend->report.path);
     if (!j.output_path.empty()) where += " -> " + terminal_text(j.output_path);
-    const char* state = j.outcome == Outcome::Mended    ? "mended"
-                        : j.outcome == Outcome::Already ? "mended already"
-                                                        : "not mended";
-    return std::string(state) + ": " + where + ": " + terminal_text(j.why) + "\n";
+    return std::string(outcome_word(j.outcome)) + ": " + where + ": " + terminal_text(j.why) + "\n";
 }
 
 // The outputs probed in workers, as the audit probes a file, each by a
