@@ -6,7 +6,8 @@ run (each skipped, 77, without ffmpeg and its encoders):
   mend    a table of remedies, one file per case (each refusal kind the
           library has, a timecode track, 1x1, rotation, HDR10 and HLG,
           interlacing, many tracks, VP9 12-bit, MPEG-4 Part 2 past its
-          largest picture, encrypted, an init segment alone): every output
+          largest picture, encrypted, an init segment alone, AVC-Intra
+          stored without its avcC): every output
           playable, keeping rotation, bit depth, transfer, audio and
           subtitle streams, its PSNR against the source within 1 dB of
           x264's at CRF 18; no output where none can work; exit 1 for them
@@ -77,6 +78,10 @@ CASES = {
                                     'realtime', '-cpu-used', '8'], 12, True),
     'mpeg4_2048.avi': (['-f', 'lavfi', '-i', 'testsrc2=size=2048x1080:rate=25', '-t', '0.4', '-c:v', 'mpeg4',
                         '-q:v', '3'], 8, False),
+    # AVC-Intra as ffmpeg stores it in MOV, with no avcC: libavformat stands in parameter sets of its own.
+    'avc_intra_ai12.mov': (['-f', 'lavfi', '-i', 'testsrc2=size=1920x1080:rate=25', '-t', '0.2', '-c:v', 'libx264',
+                            '-profile:v', 'high422', '-pix_fmt', 'yuv422p10le', '-x264-params', 'keyint=1',
+                            '-tag:v', 'ai12'], None, False),
     'encrypted_422.mp4': (SRC + ['-c:v', 'libx264', '-profile:v', 'high422', '-pix_fmt', 'yuv422p',
                                  '-encryption_scheme', 'cenc-aes-ctr',
                                  '-encryption_key', '76a6c65c5ea762046bd749a2e632ccbb',

@@ -80,6 +80,10 @@ struct ContainerFacts {
     // (0 when it states none).
     std::string container_tag;
     std::string encryption;
+    // The configuration is libavformat's stand-in, not the stream's: an
+    // AVC-Intra sample entry (ai12, ai5q, ...) stored without its avcC, for
+    // which libavformat writes the parameter sets of the format's standard.
+    bool stand_in_configuration = false;
     int stored_width = 0, stored_height = 0;
     DolbyVisionFacts dolby_vision;
     Hdr10Facts hdr10;

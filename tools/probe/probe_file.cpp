@@ -201,6 +201,12 @@ FileReport probe_descriptor(int fd, const std::string& path, uint32_t forced_fou
     for (const StreamReport& s : report.streams) {
         std::string w = size_disagreement(s);
         if (!w.empty()) report.warnings.push_back(w);
+        if (s.track.container.stand_in_configuration)
+            report.warnings.push_back("#" + std::to_string(s.track.index) + ": stored as " +
+                                      s.track.container.container_tag +
+                                      " without its avcC: the configuration checked is libavformat's stand-in "
+                                      "for AVC-Intra, not the stream's own, and no re-encode can read the "
+                                      "stream right");
     }
     return report;  // its remedy is written by the audit, which knows where it goes
 }

@@ -43,6 +43,7 @@ probe::FileReport filled_report() {
     c.duration = 12.5;
     c.container_tag = "encv";
     c.encryption = "cenc";
+    c.stand_in_configuration = true;
     c.stored_width = 1920;
     c.stored_height = 1088;
     c.dolby_vision = {true, 8, 6, 1, true, false, true};

@@ -75,10 +75,11 @@ TEST(SampleEntries, ReadTheStoredTypeAndAProtectedEntrysSchemeAndOriginalFormat)
         {box("ftyp", word("isom")),
          box("moov", cat({box("mvhd", Bytes(100, 0)), track(1, "vide", "encv", cat({box("avcC", Bytes(7, 1)), sinf})),
                           track(2, "soun", "mp4a", box("esds", Bytes(20, 0))),
-                          track(3, "vide", "dvh1", box("dvcC", Bytes(24, 0)))})),
+                          track(3, "vide", "dvh1", box("dvcC", Bytes(24, 0))),
+                          track(4, "vide", "ai12", box("colr", Bytes(10, 0)))})),  // AVC-Intra without its avcC
          box("mdat", Bytes(16, 0))});
     std::vector<probe::StoredSampleEntry> e = entries_of(file);
-    ASSERT_EQ(e.size(), 3u);
+    ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(e[0].track_id, 1u);
     EXPECT_EQ(e[0].type, tag("encv"));
     EXPECT_EQ(e[0].original, tag("avc1"));
@@ -88,6 +89,10 @@ TEST(SampleEntries, ReadTheStoredTypeAndAProtectedEntrysSchemeAndOriginalFormat)
     EXPECT_EQ(e[1].scheme, 0u);
     EXPECT_EQ(e[2].type, tag("dvh1"));
     EXPECT_EQ(e[2].track_id, 3u);
+    EXPECT_TRUE(e[0].avc_configuration);
+    EXPECT_FALSE(e[2].avc_configuration);
+    EXPECT_EQ(e[3].type, tag("ai12"));
+    EXPECT_FALSE(e[3].avc_configuration);
 }
 
 TEST(SampleEntries, StayInsideEachBoxOfACutOrLyingFile) {

@@ -81,6 +81,10 @@ std::string first_refusal(const FileReport& r) {
 std::string not_mended_reason(const FileReport& r) {
     if (holds_no_samples(r)) return "no media samples to re-encode (an initialization segment alone)";
     for (const StreamReport& s : r.streams)
+        if (s.track.container.stand_in_configuration)
+            return "#" + std::to_string(s.track.index) + " has no avcC: its configuration is libavformat's "
+                   "stand-in for AVC-Intra, which no re-encode reads right";
+    for (const StreamReport& s : r.streams)
         if (!s.track.container.encryption.empty())
             return "#" + std::to_string(s.track.index) + " is encrypted (" + s.track.container.encryption +
                    "): no re-encode can read it";

@@ -94,7 +94,7 @@ void fields(IO& io, C& c, ContainerFacts*) {
     auto& h = c.hdr10;
     io.get_or_put(h.mastering, h.primaries, h.white_point, h.min_luminance, h.max_luminance, h.light_level, h.max_cll,
                   h.max_fall);
-    io.get_or_put(c.bit_rate);
+    io.get_or_put(c.bit_rate, c.stand_in_configuration);
 }
 template <typename IO, typename A>
 void fields(IO& io, A& a, AacFacts*) {

@@ -616,6 +616,13 @@ std::string scheme_text(uint32_t scheme) {
     return t.empty() ? "unknown scheme" : t;
 }
 
+// The sample entry types of AVC-Intra (SMPTE RP 2027): 'ai1' or 'ai5' and a
+// format letter or digit, and Avid's 'AVin'.
+bool is_avc_intra_tag(uint32_t type) {
+    uint32_t head = type >> 8;
+    return head == 0x616931 || head == 0x616935 || type == 0x4156696E;  // "ai1", "ai5", "AVin"
+}
+
 void stored_facts(const AVStream* st, const std::vector<StoredSampleEntry>& entries, std::pair<int, int> size,
                   ContainerFacts& c) {
     c.stored_width = size.first > 0 ? size.first : 0;
@@ -626,6 +633,7 @@ void stored_facts(const AVStream* st, const std::vector<StoredSampleEntry>& entr
         c.container_tag = tag_text(e.type);
         // encv / enca with a scheme (ISO/IEC 23001-7), or a scheme alone
         if (e.scheme || e.type == 0x656E6376 || e.type == 0x656E6361) c.encryption = scheme_text(e.scheme);
+        c.stand_in_configuration = is_avc_intra_tag(e.type) && !e.avc_configuration;
         break;
     }
 }

@@ -102,8 +102,9 @@ void read_entry(const ReadAt& read, const Box& stsd, StoredSampleEntry& e) {
         return;
     }
     if (entry.end - entry.body < fields) return;
-    Box sinf;
+    Box sinf, avcc;
     if (find(read, entry.body + fields, entry.end, tag("sinf"), sinf)) read_protection(read, sinf, e);
+    e.avc_configuration = find(read, entry.body + fields, entry.end, tag("avcC"), avcc);
 }
 
 StoredSampleEntry read_track(const ReadAt& read, const Box& trak) {

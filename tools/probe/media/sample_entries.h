@@ -19,6 +19,7 @@ struct StoredSampleEntry {
     uint32_t type = 0;      // the first sample entry's type as stored
     uint32_t original = 0;  // frma's data_format of a protected entry, else 0
     uint32_t scheme = 0;    // schm's scheme_type ('cenc', 'cbcs'), else 0
+    bool avc_configuration = false;  // the entry holds an avcC box
 };
 
 // Reads `size` bytes at `offset` into `out`; false past the end or on an error.

@@ -182,6 +182,8 @@ bool plan_remedy(const std::string& path, const std::vector<StreamReport>& strea
         OutputStream out{s.track.codec, true, c.attached_picture};
         TargetChoice choice;
         Mend mend = planned(s, change, choice);
+        // ffmpeg decodes it with the same stand-in: what it writes is no picture of the stream.
+        if (mend != Mend::None && c.stand_in_configuration) return false;
         const RemedyTarget& target = choice.target;
         if (!choice.note.empty()) plan.notes.push_back("#" + std::to_string(s.track.index) + ": " + choice.note);
         if (mend != Mend::None) {
