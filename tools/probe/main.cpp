@@ -479,7 +479,7 @@ int main(int argc, char** argv) {
         a.on_file = [&](const probe::WalkEntry& e, dev_t dev, ino_t ino, const probe::FileReport& r) {
             unmendable = unmendable || (probe::fail_classes(r) & o.fail_on & ~unsigned{probe::kFailNotPlayable});
             if (!probe::needs_mending(r)) return;
-            mends.push_back({r, e.below, dev, ino, [e, cache] { return probe::open_walk_entry(e, *cache); }});
+            mends.push_back({r, e.below(), dev, ino, [e, cache] { return probe::open_walk_entry(e, *cache); }});
         };
     int status = probe::run_audit(o.paths, a, std::cout);
     if (!o.apply_dir.empty() && status < 128) status = apply(o, mends, status, unmendable);

@@ -3,6 +3,7 @@
 // folder and never above the walked one; a URL or an absolute path never.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "walk/ladders.h"
@@ -12,7 +13,7 @@ namespace {
 probe::WalkEntry ladder(const char* path, const char* below) {
     probe::WalkEntry e;
     e.path = path;
-    e.below = below;
+    e.below_size = static_cast<uint32_t>(std::strlen(below));  // a suffix of the path
     return e;
 }
 

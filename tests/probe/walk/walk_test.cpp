@@ -48,7 +48,7 @@ struct Scratch {
     }
 };
 
-const WalkEntry* entry(const std::vector<WalkEntry>& entries, const std::string& path) {
+const WalkEntry* entry(const probe::WalkEntries& entries, const std::string& path) {
     for (const WalkEntry& e : entries)
         if (e.path == path) return &e;
     return nullptr;
@@ -66,7 +66,7 @@ std::string read_all(int fd) {
 // same names.
 struct LinkTree : Scratch {
     std::string aud = *this / "aud";
-    std::vector<WalkEntry> entries;
+    probe::WalkEntries entries;
     probe::WalkNotes notes;
     LinkTree() {
         folder("aud");
@@ -143,7 +143,7 @@ TEST(WalkLinks, SayWhereTheyLead) {
     s.link("loop.ts", "aud/loop.ts");
     s.link("../aud/in/../../outside", "aud/round.ts");
     probe::WalkNotes notes;
-    std::vector<WalkEntry> entries = probe::walk_paths({s / "aud"}, notes);
+    probe::WalkEntries entries = probe::walk_paths({s / "aud"}, notes);
     struct Case {
         const char* below;
         const char* problem;
@@ -170,7 +170,7 @@ TEST(WalkOrder, ByPathWithinEachArgument) {
     for (const char* name : {"b/y.ts", "b/z/x.ts", "b/a.ts", "a/c.ts"}) s.file(name, "x");
     s.link("z", "b/linked");
     probe::WalkNotes notes;
-    std::vector<WalkEntry> entries = probe::walk_paths({s / "b", s / "a"}, notes);
+    probe::WalkEntries entries = probe::walk_paths({s / "b", s / "a"}, notes);
     std::vector<std::string> paths;
     for (const WalkEntry& e : entries) paths.push_back(e.path.substr(s.top.size() + 1));
     // The real tree first: the link to z is to a folder walked already.
@@ -204,7 +204,7 @@ TEST(WalkDepth, AFolderPastTheDescriptorLimitIsARowOfItsOwn) {
     mid += "/mid.ts";
     DescriptorLimit limit(200);
     probe::WalkNotes notes;
-    std::vector<WalkEntry> entries = probe::walk_paths({s / "aud"}, notes);
+    probe::WalkEntries entries = probe::walk_paths({s / "aud"}, notes);
     ASSERT_EQ(entries.size(), 2u);
     const WalkEntry* deep = entries[0].path == mid ? &entries[1] : &entries[0];
     EXPECT_TRUE(deep->folder);

@@ -84,15 +84,13 @@ void complain(const Sinks& sinks, const std::string& problem) {
     std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(problem).c_str());
 }
 
-void start_sinks(Sinks& sinks, const SinkOptions& options, std::ostream& os, const std::vector<std::string>& paths) {
+void start_sinks(Sinks& sinks, const SinkOptions& options, std::ostream& os, const std::vector<size_t>& widths) {
     sinks.options = options;
     sinks.os = &os;
     sinks.dumping = options.dump.fd >= 0;
     sinks.remedies = {options.remedy_dir, options.remedy_codec, {}};
     sinks.table_rows = {table_header()};
     if (options.json || !options.stream_table) return;
-    std::vector<size_t> widths;  // of each path, with room for "#10"
-    for (const std::string& p : paths) widths.push_back(display_width(terminal_text(p)) + 3);
     std::ostringstream header;
     sinks.table = start_table_stream(table_header(), streamed_table_widths(streamed_first_column(widths)), header);
     emit(sinks, header.str());

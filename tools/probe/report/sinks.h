@@ -53,8 +53,9 @@ struct Sinks {
 };
 
 // The header of a streamed table takes its first column's width from the
-// paths to come (as the terminal shows them).
-void start_sinks(Sinks& sinks, const SinkOptions& options, std::ostream& os, const std::vector<std::string>& paths);
+// widths of the paths to come (as the terminal shows them, with their
+// "#index").
+void start_sinks(Sinks& sinks, const SinkOptions& options, std::ostream& os, const std::vector<size_t>& widths);
 
 // One file, while its configuration bytes are still there, in the order of
 // the files (so a remedy's output gets the same name every run): `below` is

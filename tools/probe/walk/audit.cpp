@@ -30,12 +30,13 @@ constexpr size_t kMaxWaitingBytes = size_t{64} << 20;
 
 // Files named as such: opened as the user named them, a symbolic link
 // leading where it leads; a dump takes the file's own name.
-std::vector<WalkEntry> named_entries(const std::vector<std::string>& paths) {
-    std::vector<WalkEntry> entries(paths.size());
+WalkEntries named_entries(const std::vector<std::string>& paths) {
+    WalkEntries entries(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         size_t slash = paths[i].find_last_of('/');
         entries[i].path = paths[i];
-        entries[i].below = slash == std::string::npos ? paths[i] : paths[i].substr(slash + 1);
+        entries[i].below_size = static_cast<uint32_t>(slash == std::string::npos ? paths[i].size()
+                                                                                  : paths[i].size() - slash - 1);
     }
     return entries;
 }
@@ -71,16 +72,17 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     }
 
     WalkNotes notes;
-    std::vector<WalkEntry> entries = options.recursive ? walk_paths(paths, notes) : named_entries(paths);
+    WalkEntries entries = options.recursive ? walk_paths(paths, notes) : named_entries(paths);
     // A ladder of the walk is judged rendition by rendition, where the
     // ladder stands in the walk; the files it names are no items of their own.
     FolderCache folders;
     LadderPlan ladders;
     if (options.recursive) ladders = plan_ladders(entries, folders);
+    // Without a ladder the items are the entries, and no list of them is kept.
+    bool plain = ladders.jobs.empty();
     std::vector<Item> items;
-    items.reserve(entries.size());
-    for (size_t e = 0; e < entries.size(); ++e) {
-        if (!ladders.named.empty() && ladders.named[e]) continue;
+    for (size_t e = 0; !plain && e < entries.size(); ++e) {
+        if (ladders.named[e]) continue;
         auto ladder = ladders.jobs.find(e);
         if (ladder == ladders.jobs.end()) {
             items.push_back({e, nullptr});
@@ -88,13 +90,15 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
         }
         for (const RenditionJob& job : ladder->second) items.push_back({e, &job});
     }
+    const size_t item_count = plain ? entries.size() : items.size();
+    auto item_at = [&](size_t k) { return plain ? Item{k, nullptr} : items[k]; };
     auto of_ladder = [&](const Item& it) { return it.rendition && !it.rendition->facts.ladder.empty(); };
     auto shown_path = [&](const Item& it) {
         return of_ladder(it) ? it.rendition->facts.playlist + "[" + it.rendition->facts.name + "]"
                              : entries[it.entry].path;
     };
 
-    unsigned jobs = worker_count(options.isolation.jobs, items.size());
+    unsigned jobs = worker_count(options.isolation.jobs, item_count);
     Pool pool;
     PoolSettings settings = options.isolation;
     settings.jobs = jobs;
@@ -107,7 +111,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
 
     Progress progress;
     progress.on = options.progress;
-    progress.total = items.size();
+    progress.total = item_count;
     Sinks sinks;
     // The progress line leaves the terminal before a record goes to it or
     // a message to stderr.
@@ -122,27 +126,29 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     so.remedy_dir = options.remedy_dir;
     so.remedy_codec = options.remedy_codec;
     so.fail_on = options.fail_on;
-    std::vector<std::string> shown;
-    if (!so.json && so.stream_table)
-        for (const Item& it : items) shown.push_back(shown_path(it));
-    start_sinks(sinks, so, os, shown);
-    shown = {};
+    std::vector<size_t> widths;  // of each path as the terminal shows it, with room for "#10"
+    if (!so.json && so.stream_table) {
+        widths.reserve(item_count);
+        for (size_t k = 0; k < item_count; ++k) widths.push_back(display_width(terminal_text(shown_path(item_at(k)))) + 3);
+    }
+    start_sinks(sinks, so, os, widths);
+    widths = {};
     sinks.dump_failed = dump_failed;
     sinks.page.folders = paths;
     sinks.page.walk = notes;
 
-    std::vector<std::pair<dev_t, ino_t>> opened(entries.size());  // each file as the audit opened it
-    auto output = [&](size_t item, FileReport& r) {
-        const WalkEntry& e = entries[items[item].entry];
-        const RenditionJob* rendition = items[item].rendition;
+    auto output = [&](size_t k, FileReport& r) {
+        Item item = item_at(k);
+        const WalkEntry& e = entries[item.entry];
+        const RenditionJob* rendition = item.rendition;
         // A file named as such that cannot be read is said on stderr too.
         if (!r.readable && !options.recursive) complain(sinks, r.path + ": " + r.problem);
-        std::string below = of_ladder(items[item]) ? e.below + "[" + rendition->facts.name + "]" : e.below;
+        std::string below = of_ladder(item) ? e.below() + "[" + rendition->facts.name + "]" : e.below();
         // A rendition is its ladder's packager's to mend, and a segment read
         // behind its initialisation segment no file ffmpeg reads alone.
         sink_file(sinks, r, below, e.mode, e.folder, !rendition);
         if (!rendition && options.on_file)
-            options.on_file(e, opened[items[item].entry].first, opened[items[item].entry].second, r);
+            options.on_file(e, e.dev, e.ino, r);  // the file as the audit opened it
     };
 
     // Reports wait here only until those before them are out; the window
@@ -151,15 +157,16 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     size_t next_out = 0, finished = 0, waiting_bytes = 0;
     const size_t window = 64 * static_cast<size_t>(jobs);
     PoolWork work;
-    work.count = items.size();
+    work.count = item_count;
     work.may_start = [&](size_t i) { return i < next_out + window && waiting_bytes < kMaxWaitingBytes; };
-    work.open = [&](size_t item) {
+    work.open = [&](size_t k) {
         Ticket t;
-        size_t i = items[item].entry;
-        if (const RenditionJob* job = items[item].rendition) {
+        Item item = item_at(k);
+        size_t i = item.entry;
+        if (const RenditionJob* job = item.rendition) {
             // The worker reads the rendition's segments joined, by the first
             // segment's name (its extension weighs in libavformat's probe).
-            t.path = job->pieces.empty() ? shown_path(items[item]) : entries[job->pieces.back().entry].path;
+            t.path = job->pieces.empty() ? shown_path(item) : entries[job->pieces.back().entry].path;
             t.problem = job->problem;
             if (t.problem.empty()) t.fd = joined_descriptor(*job, entries, folders, t.problem);
             entries[i].mode = job->pieces.empty() ? 0 : entries[job->pieces.back().entry].mode;
@@ -174,12 +181,12 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
         t.fd = f.fd;
         t.problem = f.problem;
         entries[i].mode = f.mode;
-        opened[i] = {f.dev, f.ino};
+        if (f.fd >= 0) entries[i].dev = f.dev, entries[i].ino = f.ino;  // for a link, the same as checked
         return t;
     };
     work.done = [&](size_t i, FileReport r) {
         ++finished;
-        if (items[i].rendition) finish_rendition(r, *items[i].rendition);
+        if (const RenditionJob* job = item_at(i).rendition) finish_rendition(r, *job);
         waiting_bytes += report_size(r);
         waiting.emplace(i, std::move(r));
         for (auto it = waiting.begin(); it != waiting.end() && it->first == next_out; it = waiting.begin()) {
@@ -200,7 +207,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     clear_progress(progress);
     if (!pool_ok) say(pool_problem);
     Interruption stopped;
-    if (stopped_by) stopped = {signal_name(stopped_by), finished, items.size()};
+    if (stopped_by) stopped = {signal_name(stopped_by), finished, item_count};
     finish_sinks(sinks, notes, jobs, stopped);
     if (sinks.write_errno) errno = sinks.write_errno;
     if (stopped_by) return 128 + stopped_by;  // an earlier report stays: this audit is not complete

@@ -40,7 +40,7 @@ bool is_fragment_name(const std::string& name) {
 
 Kind kind_of(const WalkEntry& e) {
     if (e.folder || !e.problem.empty()) return Kind::None;
-    std::string name = lower(e.below);
+    std::string name = lower(e.below());
     if (ends_with(name, ".m3u8") || ends_with(name, ".m3u")) return Kind::Hls;
     if (ends_with(name, ".mpd")) return Kind::Dash;
     return Kind::None;
@@ -48,7 +48,7 @@ Kind kind_of(const WalkEntry& e) {
 
 // The walked folder's part of an entry's path ("aud/"), to which its
 // `below` is relative.
-std::string root_of(const WalkEntry& e) { return e.path.substr(0, e.path.size() - e.below.size()); }
+std::string root_of(const WalkEntry& e) { return e.path.substr(0, e.path.size() - e.below_size); }
 
 std::string folder_of(const std::string& below) {
     size_t slash = below.find_last_of('/');
@@ -123,18 +123,18 @@ bool read_text(const WalkEntry& e, FolderCache& cache, std::string& text, std::s
 struct Index {
     std::map<std::string, size_t> by_path;
     std::map<std::string, std::vector<size_t>> by_folder;  // the folder's path, with its '/'
-    explicit Index(const std::vector<WalkEntry>& entries) {
+    explicit Index(const WalkEntries& entries) {
         for (size_t i = 0; i < entries.size(); ++i) {
             const WalkEntry& e = entries[i];
             if (e.folder) continue;
             by_path.emplace(e.path, i);
-            by_folder[root_of(e) + folder_of(e.below)].push_back(i);
+            by_folder[root_of(e) + folder_of(e.below())].push_back(i);
         }
     }
 };
 
 struct Planner {
-    const std::vector<WalkEntry>& entries;
+    const WalkEntries& entries;
     FolderCache& cache;
     Index index;
     LadderPlan plan;
@@ -210,7 +210,7 @@ struct Planner {
         else if (!p.key_method.empty())
             job.warnings.push_back("its samples are encrypted (EXT-X-KEY METHOD=" + p.key_method +
                                    "): the configuration is checked as it stands");
-        if (!p.problem.empty()) job.warnings.push_back(entries[at].below + ": " + p.problem);
+        if (!p.problem.empty()) job.warnings.push_back(entries[at].below() + ": " + p.problem);
         if (p.first_segment_map >= 0)
             add_piece(job, at, p.maps[static_cast<size_t>(p.first_segment_map)], "initialisation section");
         if (p.segments.empty()) {
@@ -352,7 +352,7 @@ struct Planner {
             if (files == index.by_folder.end()) continue;
             SegmentPattern local{p.prefix.substr(folder_of(p.prefix).size()), p.suffix};
             for (size_t i : files->second) {
-                const std::string& below = entries[i].below;
+                const std::string below = entries[i].below();
                 if (matches(local, below.substr(folder_of(below).size()))) found.push_back(i);
             }
         }
@@ -368,7 +368,7 @@ struct Planner {
             std::vector<size_t> inits, segments;
             for (size_t i : files) {
                 if (plan.named[i] || plan.jobs.count(i) || !entries[i].problem.empty()) continue;
-                std::string name = lower(entries[i].below.substr(folder_of(entries[i].below).size()));
+                std::string name = lower(entries[i].below().substr(folder_of(entries[i].below()).size()));
                 bool fragment = is_fragment_name(name);
                 if (name.find("init") != std::string::npos && (fragment || ends_with(name, ".mp4")))
                     inits.push_back(i);
@@ -394,10 +394,10 @@ struct Planner {
     // and digits in the segment's name; the only one when there is one.
     size_t best_init(const std::vector<size_t>& inits, size_t seg) {
         if (inits.size() == 1) return inits[0];
-        std::string name = lower(entries[seg].below.substr(folder_of(entries[seg].below).size()));
+        std::string name = lower(entries[seg].below().substr(folder_of(entries[seg].below()).size()));
         size_t best = SIZE_MAX, best_score = 0;
         for (size_t i : inits) {
-            std::string n = lower(entries[i].below.substr(folder_of(entries[i].below).size()));
+            std::string n = lower(entries[i].below().substr(folder_of(entries[i].below()).size()));
             n = n.substr(0, n.find_last_of('.'));
             size_t at = n.find("init");
             n.replace(at, 4, " ");
@@ -422,7 +422,7 @@ struct Planner {
 
     // entries[i]'s path relative to the ladder's folder (i lies below it).
     std::string uri_of(size_t ladder, size_t i) {
-        std::string base = root_of(entries[ladder]) + folder_of(entries[ladder].below);
+        std::string base = root_of(entries[ladder]) + folder_of(entries[ladder].below());
         return entries[i].path.substr(base.size());
     }
 };
@@ -435,19 +435,19 @@ std::string resolve_in_walk(const WalkEntry& ladder, const std::string& uri, std
         return "";
     }
     std::string below;
-    if (!normalised(folder_of(ladder.below) + uri_path(uri), below)) {
+    if (!normalised(folder_of(ladder.below()) + uri_path(uri), below)) {
         problem = uri + " lies outside the audited folders: not read";
         return "";
     }
     return root_of(ladder) + below;
 }
 
-LadderPlan plan_ladders(const std::vector<WalkEntry>& entries, FolderCache& cache) {
+LadderPlan plan_ladders(const WalkEntries& entries, FolderCache& cache) {
     // Most audits hold no ladder and no fragment: no index of the walk's
     // names is made for them.
     bool any = false;
     for (size_t i = 0; i < entries.size() && !any; ++i)
-        any = kind_of(entries[i]) != Kind::None || (!entries[i].folder && is_fragment_name(lower(entries[i].below)));
+        any = kind_of(entries[i]) != Kind::None || (!entries[i].folder && is_fragment_name(lower(entries[i].below())));
     if (!any) {
         LadderPlan none;
         none.named.assign(entries.size(), 0);
@@ -476,7 +476,7 @@ LadderPlan plan_ladders(const std::vector<WalkEntry>& entries, FolderCache& cach
     for (auto& [i, playlist] : hls) {
         if (!playlist.valid || playlist.master || p.plan.named[i]) continue;
         RenditionJob job = p.media_rendition(i, playlist);
-        job.facts.name = entries[i].below.substr(folder_of(entries[i].below).size());
+        job.facts.name = entries[i].below().substr(folder_of(entries[i].below()).size());
         p.plan.jobs[i].push_back(std::move(job));
     }
     for (auto& [i, manifest] : dash)
@@ -491,7 +491,7 @@ LadderPlan plan_ladders(const std::vector<WalkEntry>& entries, FolderCache& cach
     return std::move(p.plan);
 }
 
-int joined_descriptor(const RenditionJob& job, const std::vector<WalkEntry>& entries, FolderCache& cache,
+int joined_descriptor(const RenditionJob& job, const WalkEntries& entries, FolderCache& cache,
                       std::string& problem) {
     int out = memfd_create("svcp-rendition", MFD_CLOEXEC);
     if (out < 0) {

@@ -46,11 +46,11 @@ constexpr int64_t kMaxInitBytes = int64_t{16} << 20;
 constexpr int64_t kMaxSegmentBytes = int64_t{32} << 20;
 
 // Reads every ladder among `entries` (by its name: .m3u8, .m3u, .mpd).
-LadderPlan plan_ladders(const std::vector<WalkEntry>& entries, FolderCache& cache);
+LadderPlan plan_ladders(const WalkEntries& entries, FolderCache& cache);
 
 // The rendition's pieces joined in a memory file, at its start; -1 with
 // `problem` when a piece cannot be opened or read.  The caller closes it.
-int joined_descriptor(const RenditionJob& job, const std::vector<WalkEntry>& entries, FolderCache& cache,
+int joined_descriptor(const RenditionJob& job, const WalkEntries& entries, FolderCache& cache,
                       std::string& problem);
 
 // The walk path of `uri` as the ladder at `ladder` names it: resolved

@@ -38,7 +38,7 @@ struct LinkedFolder {
 };
 
 struct Walk {
-    std::vector<WalkEntry> entries;
+    WalkEntries entries;
     std::vector<LinkedFolder> links;
     std::set<FolderId> visited;
     std::set<FolderId> roots;  // the folders the user named
@@ -55,7 +55,7 @@ size_t depth_allowed() {
 WalkEntry unreadable_folder(const std::string& path, const std::string& below, const std::string& why) {
     WalkEntry e;
     e.path = path;
-    e.below = below;
+    e.below_size = static_cast<uint32_t>(below.size());
     e.problem = "cannot read folder: " + why;
     e.folder = true;
     return e;
@@ -182,7 +182,8 @@ void read_tree(Walk& w, std::string path, std::string below, Route route, Fd fd,
         std::string name = std::move(top.names[top.next++]);
         WalkEntry file;
         file.path = child_path(path, name);
-        file.below = joined(below, name);
+        std::string file_below = joined(below, name);
+        file.below_size = static_cast<uint32_t>(file_below.size());
         file.in = top.route;
         struct stat st {};
         if (fstatat(top.fd.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -192,7 +193,7 @@ void read_tree(Walk& w, std::string path, std::string below, Route route, Fd fd,
         if (S_ISLNK(st.st_mode)) {
             LinkCheck c = check_link(w, top.fd.fd, name);
             if (c.problem.empty() && c.folder) {
-                w.links.push_back({std::move(file.path), std::move(file.below),
+                w.links.push_back({std::move(file.path), std::move(file_below),
                                    std::make_shared<FolderRoute>(FolderRoute{top.route, name, true, c.id.first,
                                                                              c.id.second})});
                 continue;
@@ -212,17 +213,17 @@ void read_tree(Walk& w, std::string path, std::string below, Route route, Fd fd,
             continue;
         }
         if (held + levels.size() >= w.max_depth) {
-            w.entries.push_back(unreadable_folder(file.path, file.below, too_deep(levels.size())));
+            w.entries.push_back(unreadable_folder(file.path, file_below, too_deep(levels.size())));
             continue;
         }
         Fd sub(openat(top.fd.fd, name.c_str(), kDirectoryFlags | O_NOFOLLOW));
         if (sub.fd < 0 || id_of(sub.fd) != FolderId{st.st_dev, st.st_ino}) {
-            w.entries.push_back(unreadable_folder(file.path, file.below, std::strerror(sub.fd < 0 ? errno : ESTALE)));
+            w.entries.push_back(unreadable_folder(file.path, file_below, std::strerror(sub.fd < 0 ? errno : ESTALE)));
             continue;
         }
         Route child = std::make_shared<FolderRoute>(FolderRoute{top.route, name, false, st.st_dev, st.st_ino});
         path = std::move(file.path);
-        below = std::move(file.below);
+        below = std::move(file_below);
         enter(std::move(child), std::move(sub));  // `top` is no more
     }
 }
@@ -346,7 +347,7 @@ OpenedFile open_walk_entry(const WalkEntry& e, FolderCache& cache) {
     return f;
 }
 
-std::vector<WalkEntry> walk_paths(const std::vector<std::string>& paths, WalkNotes& notes) {
+WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes) {
     std::vector<std::string> trimmed;
     for (std::string p : paths) {
         while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -362,7 +363,7 @@ std::vector<WalkEntry> walk_paths(const std::vector<std::string>& paths, WalkNot
             size_t slash = p.find_last_of('/');
             WalkEntry named;
             named.path = p;
-            named.below = slash == std::string::npos ? p : p.substr(slash + 1);
+            named.below_size = static_cast<uint32_t>(slash == std::string::npos ? p.size() : p.size() - slash - 1);
             w.entries.push_back(std::move(named));
             continue;
         }

@@ -15,6 +15,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,21 +38,28 @@ struct FolderRoute {
 
 // One of these per file of an audit (hundreds of thousands of them), so its
 // fields are laid out to pack: the file's name in its folder is the last
-// segment of `path`.
+// segment of `path`, and the path below the walked folder its last
+// `below_size` bytes.
 struct WalkEntry {
     std::string path;                       // as the probe shows it
-    std::string below;                      // the path below the walked folder; a file argument's own name
     std::string problem;                    // set for a folder that could not be read, or a link that leads outside
     std::shared_ptr<const FolderRoute> in;  // the folder holding the file; null for a named file
-    dev_t dev = 0;                          // for a link: the entry it was checked to reach
+    dev_t dev = 0;                          // for a link: the entry it was checked to reach; once opened, the file
     ino_t ino = 0;
-    mode_t mode = 0;      // the file's permission bits, once opened
-    bool folder = false;  // the entry is that folder
-    bool link = false;    // a symbolic link checked to lead inside, to the entry (dev, ino)
+    mode_t mode = 0;          // the file's permission bits, once opened
+    uint32_t below_size = 0;  // of the path below the walked folder; a file argument's own name
+    bool folder = false;      // the entry is that folder
+    bool link = false;        // a symbolic link checked to lead inside, to the entry (dev, ino)
+
+    std::string below() const { return path.substr(path.size() - below_size); }
 };
 
+// The walk's entries: a deque, so that growing it never holds two copies of
+// hundreds of thousands of them at once, nor room for as many more.
+using WalkEntries = std::deque<WalkEntry>;
+
 // Sorted by path within each argument, so the order never depends on the walk.
-std::vector<WalkEntry> walk_paths(const std::vector<std::string>& paths, WalkNotes& notes);
+WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes);
 
 // The folders opened last, kept for the files that follow them.
 struct FolderCache {
