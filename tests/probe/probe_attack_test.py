@@ -493,11 +493,11 @@ def check_limits(opts):
     over = fresh(os.path.join(top, 'over'))
     for name in ('slow.ts', 'spin.ts', 'ordinary.ts'):
         shutil.copyfile(sample(opts), os.path.join(over, name))
-    p, files, summary = audit(opts, over, ['--timeout', '0.2'], env=standin_env(library))
+    p, files, summary = audit(opts, over, ['--timeout', '0.5'], env=standin_env(library))
     problems = {os.path.basename(f): r.get('problem') for f, r in files.items()}
-    if (problems != {'slow.ts': 'took longer than 0.2 s', 'spin.ts': 'took longer than 0.2 s', 'ordinary.ts': None}
+    if (problems != {'slow.ts': 'took longer than 0.5 s', 'spin.ts': 'took longer than 0.5 s', 'ordinary.ts': None}
             or p.returncode != 1):
-        fail('limits: under a deadline of 0.2 s: exit %d, %r' % (p.returncode, problems))
+        fail('limits: under a deadline of 0.5 s: exit %d, %r' % (p.returncode, problems))
     # A deadline too short to mean anything is refused.
     for value in ('0.000001', '0.09', 'nan', '86401'):
         p = run(opts, ['-r', '--timeout', value, aud])

@@ -8,7 +8,7 @@
 //             REACHED (what)"
 //   "crash"   dies of SIGSEGV, as a demuxer bug would
 //   "spin"    runs on without reading or returning (up to a minute)
-//   "slow"    sleeps half a second before libavformat reads the file
+//   "slow"    sleeps a second before libavformat reads the file
 //   "hold"    writes "standin: holding (PID)" on stderr, then sleeps two
 //             seconds, so that a test can kill its worker while it is on
 //             the file
@@ -327,8 +327,8 @@ int avformat_open_input(void** ps, const char* url, const void* fmt, void** opti
         while (time(NULL) < until) {}
     }
     if (strstr(name, "slow")) {
-        struct timespec half = {0, 500000000};
-        nanosleep(&half, NULL);
+        struct timespec one = {1, 0};
+        nanosleep(&one, NULL);
     }
     if (strstr(name, "hold")) {
         char pid[32];
