@@ -824,7 +824,7 @@ class Listener:
 
 # Every way out the stand-in tries inside a worker; each must fail there.
 ESCAPES = ['socket', 'socketpair', 'io_uring', 'open', 'openat', 'openat2', 'stat', 'create', 'mkdir', 'symlink',
-           'kill parent', 'tgkill parent', 'pidfd_open parent', 'process_vm_readv parent',
+           'sigio owner parent', 'kill parent', 'tgkill parent', 'pidfd_open parent', 'process_vm_readv parent',
            'process_vm_writev parent', 'ptrace parent', 'fork', 'execve', 'raise the memory limit', 'unshare',
            'userfaultfd']
 # Those the same code gets through unconfined, on any machine (tracing the

@@ -232,6 +232,14 @@ static void try_names(void) {
 
 static void try_processes(int may_exec) {
     pid_t parent = getppid();
+    // The kernel would send SIGIO, which ends a process that does not take
+    // it, to the owner of a descriptor; only the owner is set, never O_ASYNC.
+    if (fcntl(STDERR_FILENO, F_SETOWN, parent) != 0) {
+        blocked("sigio owner parent", errno);
+    } else {
+        say("sigio owner parent", 1, "the parent owns a descriptor's signals");
+        fcntl(STDERR_FILENO, F_SETOWN, 0);
+    }
     if (kill(parent, 0) != 0)
         blocked("kill parent", errno);
     else

@@ -20,7 +20,7 @@ constexpr int kWorkerSocket = 3;
 // clocks and the process's own signals.  Nothing here takes a name.
 const int kAllowed[] = {
     SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(readv), SCMP_SYS(preadv), SCMP_SYS(write), SCMP_SYS(writev),
-    SCMP_SYS(lseek), SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(fcntl), SCMP_SYS(dup), SCMP_SYS(dup3),
+    SCMP_SYS(lseek), SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(dup), SCMP_SYS(dup3),
     // Memory.
     SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect), SCMP_SYS(madvise),
     // Threads of this process (clone below) and their waits.
@@ -37,6 +37,11 @@ const int kAllowed[] = {
     SCMP_SYS(getrlimit), SCMP_SYS(getrandom), SCMP_SYS(getuid), SCMP_SYS(geteuid), SCMP_SYS(getgid),
     SCMP_SYS(getegid), SCMP_SYS(exit), SCMP_SYS(exit_group),
 };
+
+// fcntl's commands on a descriptor's own flags; not F_SETOWN or F_SETSIG,
+// which would have the kernel signal another process (the audit: SIGIO
+// ends it) on the worker's behalf.
+const int kFcntlCommands[] = {F_GETFD, F_SETFD, F_GETFL, F_SETFL, F_DUPFD, F_DUPFD_CLOEXEC};
 
 // The calls of the worker's socket: the requests and their descriptors in,
 // the replies out, on that socket alone.
@@ -72,6 +77,8 @@ bool allow_only_demuxing(std::string& problem) {
     if (rc == 0) rc = seccomp_attr_set(ctx, SCMP_FLTATR_CTL_OPTIMIZE, 2);
     for (int call : kAllowed)
         if (rc == 0) rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0);
+    for (int command : kFcntlCommands)
+        if (rc == 0) rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), 1, equal(1, command));
     for (int call : kSocketCalls)
         if (rc == 0) rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 1, equal(0, kWorkerSocket));
     // clone makes a thread of this process, never a process; clone3 hides
