@@ -22,6 +22,7 @@ import shutil
 import subprocess
 import sys
 
+import probe_cli_test
 from probe_cli_test import outcome, parse_check_options
 
 failures = []
@@ -45,7 +46,10 @@ def records(text):
 
 
 def probe(opts, args, cwd=None):
+    """The probe's records, each validated against the shipped schema (with
+    python3-jsonschema)."""
     p = subprocess.run([opts.probe, '--json'] + args, capture_output=True, cwd=cwd, timeout=120)
+    probe_cli_test.json_records(p.stdout.decode(), opts.root, ' '.join(args[-1:]))
     return p, records(p.stdout.decode())
 
 
@@ -240,6 +244,7 @@ def main():
     opts = parse_check_options(checks)
     opts.skipped = None
     checks[opts.check](opts)
+    failures.extend(probe_cli_test.failures)  # the schema's
     if opts.skipped and not failures:
         print('skipped: ' + opts.skipped)
         return SKIPPED
