@@ -199,6 +199,7 @@ bool receive_batch(int sock, Inbound& in, std::vector<Request>& batch, uint32_t&
 // One message of up to kQueueDepth files: the header, the path sizes and
 // the paths, the descriptors with them.
 bool send_batch(int sock, uint32_t forced_fourcc, const std::vector<Ticket>& files) {
+    if (files.empty() || files.size() > kQueueDepth) return false;
     BatchHeader h{static_cast<uint32_t>(files.size()), forced_fourcc};
     std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
     for (const Ticket& t : files) {
@@ -217,7 +218,9 @@ bool send_batch(int sock, uint32_t forced_fourcc, const std::vector<Ticket>& fil
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
     c->cmsg_len = CMSG_LEN(sizeof(int) * files.size());
-    for (size_t i = 0; i < files.size(); ++i) std::memcpy(CMSG_DATA(c) + i * sizeof(int), &files[i].fd, sizeof(int));
+    int fds[kQueueDepth] = {};
+    for (size_t i = 0; i < files.size(); ++i) fds[i] = files[i].fd;
+    std::memcpy(CMSG_DATA(c), fds, sizeof(int) * files.size());
     ssize_t n;
     while ((n = sendmsg(sock, &m, MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
     if (n <= 0) return false;
