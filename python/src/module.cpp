@@ -98,9 +98,15 @@ PYBIND11_MODULE(_svcp, m) {
     using namespace svcp_python;
     intern_keys();
     m.doc() = "The library's entry points: svcp.check_video, svcp.check_audio, svcp.query (see svcp's own help).";
-    m.def("check_video", &check_video, py::arg("fourcc"), py::arg("config"));
-    m.def("check_audio", &check_audio, py::arg("fourcc"), py::arg("config"));
-    m.def("query", &query, py::arg("id"), py::arg("fourcc"));
+    m.def("check_video", &check_video, py::arg("fourcc"), py::arg("config"),
+          "svid_config_parser on one video track's configuration: a dict of the result, the record's fields, "
+          "playable, reason and log (docs/python.md).");
+    m.def("check_audio", &check_audio, py::arg("fourcc"), py::arg("config"),
+          "saud_config_parser on one audio track's configuration: a dict of the result, format, sample_rate, "
+          "channels, channel_count, playable, reason and log (docs/python.md).");
+    m.def("query", &query, py::arg("id"), py::arg("fourcc"),
+          "svid_get_mm_spec: a capability query (100, 101, 102 or its name) for a FourCC; a dict of the result, "
+          "the answer's words and log.");
     m.def("_c_call_ns", &c_call_ns, py::arg("fourcc"), py::arg("config"), py::arg("iterations"));
     // The benchmark's measure of what Python costs around the library's call:
     // check_video's arguments taken, the GIL released and taken back, and an

@@ -29,6 +29,8 @@ FAIL_ON_CLASSES = ("not-playable", "not-checked", "unreadable")
 
 # svcp-probe's exit status when the audit itself could not run or finish.
 _AUDIT_FAILED = 2
+# Seconds close() waits for the pipes' threads after the probe is killed.
+_CLOSE_WAIT = 1.0
 
 # Dask sets this in the environment of every process that starts a cluster
 # and of its workers, for their own heaps; inherited by the probe, it makes
@@ -148,7 +150,12 @@ class Audit:
         if self.returncode is not None:
             raise StopIteration
         for line in self._process.stdout:
-            record = json.loads(line)
+            try:
+                record = json.loads(line)
+            except ValueError:
+                self.close()
+                raise ProbeError("svcp-probe wrote a line that is not a JSON record: %r" % line[:200],
+                                 self.returncode) from None
             if record.get("record") == "summary":
                 self.summary = record.get("summary")
                 continue
@@ -177,10 +184,10 @@ class Audit:
         if self.returncode is None:
             self._process.kill()
             self._process.wait()
-            self._feeder.join()
-            self._drain.join()
-            self._process.stdout.close()
-            self._process.stderr.close()
+            # A process the probe started may hold its pipes a while longer;
+            # the threads are daemons and end with them.
+            self._feeder.join(_CLOSE_WAIT)
+            self._drain.join(_CLOSE_WAIT)
             self.returncode = self._process.returncode
 
     def __enter__(self):

@@ -58,6 +58,14 @@ class Probe(unittest.TestCase):
             list(svcp.probe(self.paths[:3], executable=fake))
         self.assertEqual(raised.exception.returncode, 2)
 
+    def test_a_line_that_is_not_json_raises(self):
+        fake = os.path.join(self.folder.name, "garbling-probe")
+        with open(fake, "w") as f:
+            f.write("#!/bin/sh\ncat > /dev/null\necho 'not json'\nsleep 30\n")
+        os.chmod(fake, stat.S_IRWXU)
+        with self.assertRaisesRegex(svcp.ProbeError, "not a JSON record"):
+            list(svcp.probe(self.paths[:1], executable=fake))
+
     def test_bad_arguments_raise_before_or_while_feeding(self):
         cases = [
             (dict(paths=["a\0b"]), ValueError, "NUL"),
