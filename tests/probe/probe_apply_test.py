@@ -18,6 +18,7 @@ run (each skipped, 77, without ffmpeg and its encoders):
           empty
   swap    a file replaced by another once the audit has read it: refused,
           nothing written
+  many    300 files to mend under a limit of 256 descriptors: all mended
 """
 import json
 import os
@@ -267,8 +268,29 @@ def check_swap(opts):
         fail('swap: a file replaced after its audit was mended: %r, OUT holds %r' % (a[0], os.listdir(out)))
 
 
+def check_many(opts):
+    """More files to mend than descriptors to hold them all at once open:
+    each is mended (the files go through a few at a time)."""
+    top = fresh(opts.scratch)
+    corpus = fresh(os.path.join(top, 'corpus'))
+    ffmpeg('-f', 'lavfi', '-i', 'testsrc2=size=64x64:rate=25', '-t', '0.08', '-c:v', 'libx264', '-profile:v', 'high422',
+           '-pix_fmt', 'yuv422p', os.path.join(corpus, 'f000.mp4'))
+    for i in range(1, 300):
+        os.link(os.path.join(corpus, 'f000.mp4'), os.path.join(corpus, 'f%03d.mp4' % i))
+    out = os.path.join(top, 'out')
+    cmd = 'ulimit -n 256 && exec "$0" -r --json -j 4 --apply "$1" "$2"'
+    p = subprocess.run(['bash', '-c', cmd, opts.probe, out, corpus], capture_output=True, timeout=900)
+    results = [json.loads(l)['apply'] for l in p.stdout.decode().splitlines() if l.startswith('{') and
+               json.loads(l).get('record') == 'apply']
+    mended = [r for r in results if r['result'] == 'mended']
+    if p.returncode != 0 or len(mended) != 300 or len(os.listdir(out)) != 300:
+        fail('many: exit %d, %d of 300 mended, %d in OUT; %r' % (p.returncode, len(mended),
+                                                                len(os.listdir(out)) if os.path.isdir(out) else 0,
+                                                                [r for r in results if r['result'] != 'mended'][:2]))
+
+
 def main():
-    checks = {'mend': check_mend, 'links': check_links, 'swap': check_swap}
+    checks = {'mend': check_mend, 'links': check_links, 'swap': check_swap, 'many': check_many}
     opts = parse_check_options(checks)
     if not have_encoders():
         print('SKIP: ffmpeg with libx264, libx265 and libvpx-vp9 is needed')

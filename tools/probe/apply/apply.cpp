@@ -236,47 +236,56 @@ void encode_budget(unsigned requested, unsigned cpus, unsigned& at_once, unsigne
     threads = std::max(1u, cpus / at_once);
 }
 
-int apply_remedies(std::vector<MendJob>& mends, const ApplyOptions& o, std::ostream& os) {
-    if (mkdir(o.out.c_str(), 0755) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "svcp-probe: cannot make %s: %s\n", terminal_text(o.out).c_str(), std::strerror(errno));
-        return 2;
-    }
-    int top = open(o.out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0) {
-        std::fprintf(stderr, "svcp-probe: cannot open %s: %s\n", terminal_text(o.out).c_str(), std::strerror(errno));
-        return 2;
-    }
-    std::vector<Job> jobs(mends.size());
-    for (size_t i = 0; i < mends.size(); ++i) jobs[i].mend = &mends[i];
-    for (Job& j : jobs) prepare(j, o, top);
-    close(top);
+namespace {
 
-    unsigned at_once, threads;
-    encode_budget(o.jobs, usable_cpus(), at_once, threads);
-    Progress progress;
-    progress.on = o.progress;
-    progress.total = jobs.size();
-    size_t next = 0, running = 0, settled = 0;
-    for (const Job& j : jobs) settled += j.outcome != Outcome::Ready;
+// Files prepared at a time: each holds its source, its output and the
+// output's folder open until its output is probed and named, so a large
+// audit's many files never hold more descriptors than this allows.
+constexpr size_t kFilesAtATime = 64;
+
+void release(Job& j) {
+    j.encode.reset();
+    j.output.reset();  // an unnamed or hidden file goes with it
+    if (j.source.fd >= 0) close(j.source.fd);
+    j.source.fd = -1;
+}
+
+struct Budget {
+    unsigned at_once = 1, threads = 1;
+};
+
+// The jobs of [from, to): prepared, encoded (at_once at a time), their
+// outputs probed and the playable ones named.  False when the outputs could
+// not be probed.
+bool run_files(std::vector<Job>& jobs, size_t from, size_t to, const ApplyOptions& o, int top, const Budget& budget,
+               Progress& progress, size_t& settled) {
+    for (size_t i = from; i < to; ++i) {
+        prepare(jobs[i], o, top);
+        if (jobs[i].outcome != Outcome::Ready) ++settled;
+        if (jobs[i].outcome == Outcome::NotMended) release(jobs[i]);
+    }
+    size_t next = from, running = 0;
     for (;;) {
         if (interrupted()) break;
-        for (; next < jobs.size() && running < at_once; ++next) {
+        for (; next < to && running < budget.at_once; ++next) {
             Job& j = jobs[next];
             if (j.outcome != Outcome::Ready) continue;
             j.outcome = Outcome::Running;
             j.encode = std::make_unique<Encode>();
             std::string problem;
-            if (!start_ffmpeg(encode_words(j, threads), j.source.fd, j.output->fd, *j.encode, problem)) {
+            if (!start_ffmpeg(encode_words(j, budget.threads), j.source.fd, j.output->fd, *j.encode, problem)) {
                 j.outcome = Outcome::NotMended;
                 j.why = problem;
-                j.output.reset();
+                j.output_path.clear();
+                release(j);
                 ++settled;
                 continue;
             }
             ++running;
             progress.current = j.mend->report.path;
         }
-        for (Job& j : jobs) {
+        for (size_t i = from; i < to; ++i) {
+            Job& j = jobs[i];
             if (j.outcome != Outcome::Running) continue;
             bool ok = false;
             std::string problem;
@@ -290,33 +299,34 @@ int apply_remedies(std::vector<MendJob>& mends, const ApplyOptions& o, std::ostr
                 j.outcome = Outcome::NotMended;
                 j.why = problem;
                 j.output_path.clear();
-                j.output.reset();  // an unnamed or hidden file goes with it
+                release(j);
             }
         }
         draw_progress(progress, settled);
-        if (running == 0 && next >= jobs.size()) break;
+        if (running == 0 && next >= to) break;
         std::vector<pollfd> none;
         wait_for_events(none, kPollMs);
     }
     int stopped_by = interrupted();
-    for (Job& j : jobs)
+    for (size_t i = from; i < to; ++i) {
+        Job& j = jobs[i];
         if (j.outcome == Outcome::Ready || j.outcome == Outcome::Running) {  // stopped, or never started
-            j.encode.reset();
-            j.output.reset();
+            release(j);
             j.outcome = Outcome::NotMended;
             j.why = stopped_by ? "interrupted by " + signal_name(stopped_by) : "not run";
             j.output_path.clear();
         }
-    clear_progress(progress);
+    }
 
     // Each output probed as any file, by descriptor; only a playable one
     // gets its name.
     std::vector<Job*> probed;
-    for (Job& j : jobs)
-        if (j.outcome == Outcome::Encoded || j.outcome == Outcome::Already) probed.push_back(&j);
+    for (size_t i = from; i < to; ++i)
+        if (jobs[i].outcome == Outcome::Encoded || jobs[i].outcome == Outcome::Already) probed.push_back(&jobs[i]);
     std::vector<FileReport> reports(probed.size());
     std::vector<char> done(probed.size(), 0);
     std::string problem;
+    clear_progress(progress);  // the workers' messages may follow
     bool probe_ok = probe_outputs(probed, o.isolation, reports, done, problem);
     for (size_t k = 0; k < probed.size(); ++k) {
         Job& j = *probed[k];
@@ -335,8 +345,43 @@ int apply_remedies(std::vector<MendJob>& mends, const ApplyOptions& o, std::ostr
             j.why = "playable (" + what_plays(reports[k]) + ")";
             if (j.outcome == Outcome::Encoded) j.outcome = Outcome::Mended;
         }
-        j.output.reset();
     }
+    for (size_t i = from; i < to; ++i) release(jobs[i]);
+    return probe_ok;
+}
+
+}  // namespace
+
+int apply_remedies(std::vector<MendJob>& mends, const ApplyOptions& o, std::ostream& os) {
+    if (mkdir(o.out.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "svcp-probe: cannot make %s: %s\n", terminal_text(o.out).c_str(), std::strerror(errno));
+        return 2;
+    }
+    int top = open(o.out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) {
+        std::fprintf(stderr, "svcp-probe: cannot open %s: %s\n", terminal_text(o.out).c_str(), std::strerror(errno));
+        return 2;
+    }
+    std::vector<Job> jobs(mends.size());
+    for (size_t i = 0; i < mends.size(); ++i) jobs[i].mend = &mends[i];
+    Budget budget;
+    encode_budget(o.jobs, usable_cpus(), budget.at_once, budget.threads);
+    Progress progress;
+    progress.on = o.progress;
+    progress.total = jobs.size();
+    size_t settled = 0;
+    bool probe_ok = true;
+    for (size_t from = 0; from < jobs.size(); from += kFilesAtATime) {
+        size_t to = std::min(jobs.size(), from + kFilesAtATime);
+        if (interrupted()) {
+            for (size_t i = from; i < jobs.size(); ++i) jobs[i].why = "interrupted by " + signal_name(interrupted());
+            break;
+        }
+        probe_ok = run_files(jobs, from, to, o, top, budget, progress, settled) && probe_ok;
+    }
+    close(top);
+    clear_progress(progress);
+    int stopped_by = interrupted();
 
     size_t mended = 0, already = 0;
     for (const Job& j : jobs) {
