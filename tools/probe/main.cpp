@@ -15,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -481,7 +482,7 @@ int main(int argc, char** argv) {
             if (!probe::needs_mending(r)) return;
             mends.push_back({r, e.below(), dev, ino, [e, cache] { return probe::open_walk_entry(e, *cache); }});
         };
-    int status = probe::run_audit(o.paths, a, std::cout);
+    int status = probe::run_audit(std::move(o.paths), a, std::cout);
     if (!o.apply_dir.empty() && status < 128) status = apply(o, mends, status, unmendable);
     return finish(status);
 }

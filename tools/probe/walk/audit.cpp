@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "isolation/interrupts.h"
 #include "isolation/report_wire.h"
@@ -30,14 +31,18 @@ constexpr size_t kMaxWaitingBytes = size_t{64} << 20;
 
 // Files named as such: opened as the user named them, a symbolic link
 // leading where it leads; a dump takes the file's own name.
-WalkEntries named_entries(const std::vector<std::string>& paths) {
-    WalkEntries entries(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i) {
-        size_t slash = paths[i].find_last_of('/');
-        entries[i].path = paths[i];
-        entries[i].below_size = static_cast<uint32_t>(slash == std::string::npos ? paths[i].size()
-                                                                                  : paths[i].size() - slash - 1);
+// The names are moved into the entries: a list of a million files is held
+// once.
+WalkEntries named_entries(std::vector<std::string>&& paths) {
+    WalkEntries entries;
+    for (std::string& p : paths) {
+        size_t slash = p.find_last_of('/');
+        WalkEntry e;
+        e.below_size = static_cast<uint32_t>(slash == std::string::npos ? p.size() : p.size() - slash - 1);
+        e.path = std::move(p);
+        entries.push_back(std::move(e));
     }
+    paths = {};
     return entries;
 }
 
@@ -52,7 +57,7 @@ struct Item {
 
 }  // namespace
 
-int run_audit(const std::vector<std::string>& paths, const AuditOptions& options, std::ostream& os) {
+int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::ostream& os) {
     // The outputs' folders reached and held before a long walk, not after,
     // never through a link inside the audited folders.
     std::set<FolderId> audited = options.recursive ? folder_ids(paths) : std::set<FolderId>{};
@@ -72,7 +77,9 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     }
 
     WalkNotes notes;
-    WalkEntries entries = options.recursive ? walk_paths(paths, notes) : named_entries(paths);
+    std::vector<std::string> sinks_page_folders;  // as given, for the page
+    if (html) sinks_page_folders = paths;
+    WalkEntries entries = options.recursive ? walk_paths(paths, notes) : named_entries(std::move(paths));
     // A ladder of the walk is judged rendition by rendition, where the
     // ladder stands in the walk; the files it names are no items of their own.
     FolderCache folders;
@@ -134,7 +141,7 @@ int run_audit(const std::vector<std::string>& paths, const AuditOptions& options
     start_sinks(sinks, so, os, widths);
     widths = {};
     sinks.dump_failed = dump_failed;
-    sinks.page.folders = paths;
+    sinks.page.folders = std::move(sinks_page_folders);
     sinks.page.walk = notes;
 
     auto output = [&](size_t k, FileReport& r) {

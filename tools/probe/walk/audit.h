@@ -47,7 +47,7 @@ struct AuditOptions {
 // 0 when nothing of the classes in fail_on was found, 1 when something was,
 // kExitAuditFailed when the audit could not run or finish, 128 + the signal
 // after SIGINT or SIGTERM (hold_interrupts first).
-int run_audit(const std::vector<std::string>& paths, const AuditOptions& options, std::ostream& os);
+int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::ostream& os);
 
 }  // namespace probe
 
