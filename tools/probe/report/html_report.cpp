@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -177,26 +178,78 @@ std::string stream_name(const PageRow& r) { return element("code", "class=\"path
 
 std::string remedy_anchor(int id) { return "remedy-" + std::to_string(id); }
 
+// A page written as it is made, in blocks; false once a write failed.
+struct PageOut {
+    const PageSink& sink;
+    std::string block;
+    bool ok = true;
+    void put(const std::string& s) {
+        block += s;
+        if (block.size() >= 64 * 1024) flush();
+    }
+    void flush() {
+        if (ok && !block.empty()) ok = sink(block);
+        block.clear();
+    }
+};
+
 // A long list shows its first few items; the rest open on a click, behind
-// their count.
-std::string folded_list(const std::vector<std::string>& items, size_t shown = 3) {
-    std::string first, rest;
-    for (size_t i = 0; i < items.size(); ++i) (i < shown ? first : rest) += items[i];
-    std::string o = element("ol", "", first);
-    if (!rest.empty())
-        o += element("details", "",
-                     element("summary", "", std::to_string(items.size() - shown) + " more") +
-                         element("ol", "start=\"" + std::to_string(shown + 1) + "\"", rest));
-    return o;
+// their count (`total`, the items to come).
+struct FoldedList {
+    PageOut& out;
+    size_t total, shown, given = 0;
+    FoldedList(PageOut& o, size_t n, size_t first) : out(o), total(n), shown(first) { out.put("<ol>"); }
+    void item(const std::string& li) {
+        if (given++ == shown)
+            out.put("</ol><details>" + element("summary", "", std::to_string(total - shown) + " more") + "<ol start=\"" +
+                    std::to_string(shown + 1) + "\">");
+        out.put(li);
+    }
+    void end() { out.put(given > shown ? "</ol></details>" : "</ol>"); }
+};
+
+// One group of a section: its count, its cause, what refused it, and its
+// items as they were spilled.
+bool group(PageOut& out, const PageGroups& groups, const std::string& css, const std::string& why,
+           const std::string& by) {
+    const PageGroup& g = groups.groups.at(why);
+    out.put("<article class=\"" + css + "\">" +
+            element("h3", "",
+                    element("span", "class=\"count\"", std::to_string(g.count)) + " " +
+                        element("span", "class=\"why\"", html_text(why))) +
+            (by.empty() ? "" : element("p", "class=\"by\"", html_text(by))));
+    FoldedList list(out, g.count, 3);
+    bool ok = spill_records(groups.spill, g.first, g.end, &why, [&list](const std::string& li) {
+        list.item(li);
+        return true;
+    });
+    list.end();
+    out.put("</article>");
+    return ok;
 }
 
-std::string group(const std::string& css, size_t n, const std::string& why, const std::string& by,
-                  const std::vector<std::string>& items) {
-    return element("article", "class=\"" + css + "\"",
-                   element("h3", "",
-                           element("span", "class=\"count\"", std::to_string(n)) + " " +
-                               element("span", "class=\"why\"", html_text(why))) +
-                       (by.empty() ? "" : element("p", "class=\"by\"", html_text(by))) + folded_list(items));
+// A list of records spilled in order, folded after `shown`.
+bool folded_spill(PageOut& out, const Spill& spill, size_t n, size_t shown) {
+    FoldedList list(out, n, shown);
+    bool ok = spill_records(spill, 0, spill_size(spill), nullptr, [&list](const std::string& li) {
+        list.item(li);
+        return true;
+    });
+    list.end();
+    return ok;
+}
+
+void add_to_group(PageGroups& g, const std::string& key, const std::string& body, const std::string& by) {
+    auto [it, fresh] = g.groups.try_emplace(key);
+    PageGroup& e = it->second;
+    if (fresh) {
+        e.first = spill_size(g.spill);
+        e.by = by;
+        g.order.push_back(key);
+    }
+    spill_record(g.spill, key, body);
+    e.end = spill_size(g.spill);
+    ++e.count;
 }
 
 // "7680x4320 is larger than the chipset's 4096x2160" is the cause "larger
@@ -221,153 +274,110 @@ std::string class_label(const std::string& key) {
 // Each cause, largest group first, with the streams it holds, each linked
 // to its file's one remedy; a picture too large is one cause whatever its
 // size, the sizes listed under it.
-std::string not_playable_section(const HtmlReport& report, const Summary& s) {
-    if (s.not_playable.empty()) return "";
-    std::map<std::string, std::vector<const PageRow*>> by_reason;
+bool not_playable_section(PageOut& out, const HtmlReport& report, const Summary& s) {
+    if (s.not_playable.empty()) return true;
     std::map<std::string, size_t> causes;
-    std::map<std::string, std::map<std::string, size_t>> sizes;  // per cause
-    for (const PageRow& r : report.rows)
-        if (r.verdict == kNotPlayable.key) {
-            std::string size, cause = cause_of(r.why, size);
-            by_reason[cause].push_back(&r);
-            ++causes[cause];
-            if (!size.empty()) ++sizes[cause][size];
-        }
-    std::string groups;
+    for (const auto& [cause, g] : report.reasons.groups) causes[cause] = g.count;
+    out.put("<section id=\"not-playable\">" + element("h2", "", "Why streams will not play"));
+    bool ok = true;
     for (const auto& [reason, n] : by_count(causes)) {
-        const std::vector<const PageRow*>& rows = by_reason[reason];
-        std::vector<std::string> items;
-        for (const PageRow* r : rows) {
-            const char* none = r->raw         ? "a raw configuration: no media to re-encode"
-                               : r->rendition ? "a ladder's rendition: re-encode it where the ladder is packaged"
-                                              : "no re-encode mends this";
-            std::string remedy = r->remedy_id < 0
-                                     ? element("span", "class=\"no-remedy\"", none)
-                                     : element("a", "class=\"to-remedy\" href=\"#" + remedy_anchor(r->remedy_id) + "\"",
-                                               "its file's remedy");
-            items.push_back(element("li", "", stream_name(*r) + " " + remedy));
-        }
-        std::string by = rows.empty() || rows[0]->refused_by.empty() ? "" : "refused by the " + rows[0]->refused_by;
-        if (sizes.count(reason)) {
+        const PageGroup& g = report.reasons.groups.at(reason);
+        std::string by = g.by.empty() ? "" : "refused by the " + g.by;
+        auto sized = report.sizes.find(reason);
+        if (sized != report.sizes.end()) {
             std::string listed;
-            for (const auto& [size, k] : by_count(sizes[reason]))
+            for (const auto& [size, k] : by_count(sized->second))
                 listed += (listed.empty() ? "" : ", ") + size + (k > 1 ? " (" + std::to_string(k) + ")" : "");
             by += (by.empty() ? "" : "; ") + std::string("sizes: ") + listed;
         }
-        groups += group("reason", n, reason, by, items);
+        ok = group(out, report.reasons, "reason", reason, by) && ok;
     }
-    return element("section", "id=\"not-playable\"", element("h2", "", "Why streams will not play") + groups);
+    out.put("</section>");
+    return ok;
 }
 
 // The files that fail, each with its reasons: what to act on first.
-std::string failing_section(const HtmlReport& report) {
-    if (report.failing.empty()) return "";
-    std::vector<std::string> items;
-    for (const FailingFile& f : report.failing) {
-        std::string reasons;
-        for (const std::string& r : f.reasons) reasons += (reasons.empty() ? "" : "; ") + html_text(r);
-        items.push_back(element("li", "class=\"v-" + f.verdict + "\"",
-                                element("code", "class=\"path\"", html_text(f.path)) + " " +
-                                    element("span", "class=\"label\"", class_label(f.verdict)) + " " +
-                                    element("span", "class=\"why\"", reasons)));
-    }
-    return element("section", "id=\"failing\"",
-                   element("h2", "", std::to_string(report.failing.size()) + " file" +
-                                         (report.failing.size() == 1 ? "" : "s") + " that fail") +
-                       folded_list(items, 8));
+bool failing_section(PageOut& out, const HtmlReport& report) {
+    if (!report.failing_count) return true;
+    out.put("<section id=\"failing\">" +
+            element("h2", "", std::to_string(report.failing_count) + " file" + (report.failing_count == 1 ? "" : "s") +
+                                  " that fail"));
+    bool ok = folded_spill(out, report.failing, report.failing_count, 8);
+    out.put("</section>");
+    return ok;
+}
+
+// Groups largest first, by the key of each.
+bool grouped_section(PageOut& out, const PageGroups& groups, const char* css) {
+    std::map<std::string, size_t> counts;
+    for (const auto& [key, g] : groups.groups) counts[key] = g.count;
+    bool ok = true;
+    for (const auto& [key, n] : by_count(counts)) ok = group(out, groups, css, key, "") && ok;
+    return ok;
 }
 
 // Video and audio of a codec the chipset has no checker for: nothing says
 // they play, and most such codecs (MPEG-2, AV1, ProRes) have no decoder here.
-std::string unchecked_media_section(const HtmlReport& report) {
-    std::map<std::string, std::vector<std::string>> by_codec;
-    for (const PageRow& r : report.rows)
-        if (r.unchecked_media) by_codec[r.codec].push_back(element("li", "", stream_name(r)));
-    if (by_codec.empty()) return "";
-    std::map<std::string, size_t> counts;
-    for (const auto& [codec, items] : by_codec) counts[codec] = items.size();
-    std::string groups;
-    for (const auto& [codec, n] : by_count(counts)) groups += group("unchecked", n, codec, "", by_codec[codec]);
-    return element("section", "id=\"not-checked-media\"",
-                   element("h2", "", "Warning: video and audio not checked") +
-                       element("p", "class=\"warning\"",
-                               "The chipset has no checker for these codecs, so nothing says they play on the "
-                               "device; a codec it has no decoder for does not play at all.") +
-                       groups);
+bool unchecked_media_section(PageOut& out, const HtmlReport& report) {
+    if (report.unchecked.groups.empty()) return true;
+    out.put("<section id=\"not-checked-media\">" + element("h2", "", "Warning: video and audio not checked") +
+            element("p", "class=\"warning\"",
+                    "The chipset has no checker for these codecs, so nothing says they play on the "
+                    "device; a codec it has no decoder for does not play at all."));
+    bool ok = grouped_section(out, report.unchecked, "unchecked");
+    out.put("</section>");
+    return ok;
 }
 
 // Each ladder's renditions side by side: what the ladder declares, what
 // the streams are, the verdict.
-std::string ladders_section(const HtmlReport& report) {
-    if (report.ladders.empty()) return "";
-    std::map<std::string, std::vector<const LadderRow*>> by_ladder;
-    std::vector<std::string> order;
-    for (const LadderRow& l : report.ladders) {
-        if (!by_ladder.count(l.playlist)) order.push_back(l.playlist);
-        by_ladder[l.playlist].push_back(&l);
+bool ladders_section(PageOut& out, const HtmlReport& report) {
+    if (report.ladders.groups.empty()) return true;
+    out.put("<section id=\"ladders\">" + element("h2", "", "Ladders, rendition by rendition"));
+    std::string head;
+    for (const char* t : {"RENDITION", "DECLARED CODECS", "DECLARED SIZE", "BANDWIDTH", "STREAMS", "VERDICT"})
+        head += element("th", "scope=\"col\"", t);
+    bool ok = true;
+    for (const std::string& playlist : report.ladders.order) {
+        const PageGroup& g = report.ladders.groups.at(playlist);
+        out.put("<article class=\"ladder\">" +
+                element("h3", "",
+                        element("code", "class=\"path\"", html_text(playlist)) + " " +
+                            element("span", "class=\"by\"", g.by + ", " + std::to_string(g.count) + " renditions")) +
+                "<div class=\"scroll\"><table class=\"ladder-table\">" + element("thead", "", element("tr", "", head)) +
+                "<tbody>");
+        ok = spill_records(report.ladders.spill, g.first, g.end, &playlist,
+                           [&out](const std::string& tr) {
+                               out.put(tr);
+                               return true;
+                           }) &&
+             ok;
+        out.put("</tbody></table></div></article>");
     }
-    std::string tables;
-    for (const std::string& playlist : order) {
-        const std::vector<const LadderRow*>& rows = by_ladder[playlist];
-        std::string head;
-        for (const char* t : {"RENDITION", "DECLARED CODECS", "DECLARED SIZE", "BANDWIDTH", "STREAMS", "VERDICT"})
-            head += element("th", "scope=\"col\"", t);
-        std::string body;
-        for (const LadderRow* l : rows) {
-            std::string notes;
-            for (const std::string& w : l->warnings) notes += element("div", "class=\"note\"", html_text("warning: " + w));
-            body += element("tr", "class=\"v-" + l->verdict + "\"",
-                            element("td", "", html_text(l->name)) + element("td", "", html_text(l->codecs)) +
-                                element("td", "", l->resolution) + element("td", "", l->bandwidth) +
-                                element("td", "", html_text(l->streams)) +
-                                element("td", "class=\"verdict\"", class_label(l->verdict) + notes));
-        }
-        tables += element("article", "class=\"ladder\"",
-                          element("h3", "", element("code", "class=\"path\"", html_text(playlist)) + " " +
-                                                element("span", "class=\"by\"", rows[0]->ladder + ", " +
-                                                                                     std::to_string(rows.size()) +
-                                                                                     " renditions")) +
-                              element("div", "class=\"scroll\"",
-                                      element("table", "class=\"ladder-table\"",
-                                              element("thead", "", element("tr", "", head)) +
-                                                  element("tbody", "", body))));
-    }
-    return element("section", "id=\"ladders\"", element("h2", "", "Ladders, rendition by rendition") + tables);
+    out.put("</section>");
+    return ok;
 }
 
 // One command per file: it re-encodes every stream of the file a re-encode
 // mends and copies the rest.
-std::string remedies_section(const HtmlReport& report) {
-    if (report.remedies.empty()) return "";
-    std::vector<std::string> items;
-    for (size_t i = 0; i < report.remedies.size(); ++i) {
-        const FileRemedy& f = report.remedies[i];
-        std::string mends;
-        for (const std::string& m : f.mends) mends += element("li", "", html_text(m));
-        items.push_back(element("li", "id=\"" + remedy_anchor(static_cast<int>(i)) + "\"",
-                                element("code", "class=\"path\"", html_text(f.path)) +
-                                    element("ul", "class=\"mends\"", mends) +
-                                    element("pre", "class=\"remedy\"", element("code", "", markup_text(f.command)))));
-    }
-    return element("section", "id=\"remedies\"",
-                   element("h2", "", "Remedies, one per file") +
-                       element("p", "class=\"hint\"",
-                               "Each command re-encodes every stream of its file that a re-encode mends, copies "
-                               "the rest, and writes a new file into the remedies' folder (never over one).") +
-                       folded_list(items, 10));
+bool remedies_section(PageOut& out, const HtmlReport& report) {
+    if (!report.remedy_count) return true;
+    out.put("<section id=\"remedies\">" + element("h2", "", "Remedies, one per file") +
+            element("p", "class=\"hint\"",
+                    "Each command re-encodes every stream of its file that a re-encode mends, copies "
+                    "the rest, and writes a new file into the remedies' folder (never over one)."));
+    bool ok = folded_spill(out, report.remedies, report.remedy_count, 10);
+    out.put("</section>");
+    return ok;
 }
 
 // The unreadable files and folders, grouped by their problem.
-std::string unreadable_section(const HtmlReport& report) {
-    std::map<std::string, std::vector<std::string>> by_problem;
-    for (const PageRow& r : report.rows)
-        if (r.verdict == kUnreadable.key) by_problem[r.why].push_back(element("li", "", stream_name(r)));
-    if (by_problem.empty()) return "";
-    std::map<std::string, size_t> counts;
-    for (const auto& [why, items] : by_problem) counts[why] = items.size();
-    std::string groups;
-    for (const auto& [why, n] : by_count(counts)) groups += group("problem", n, why, "", by_problem[why]);
-    return element("section", "id=\"unreadable\"", element("h2", "", "Unreadable files and folders") + groups);
+bool unreadable_section(PageOut& out, const HtmlReport& report) {
+    if (report.unreadable.groups.empty()) return true;
+    out.put("<section id=\"unreadable\">" + element("h2", "", "Unreadable files and folders"));
+    bool ok = grouped_section(out, report.unreadable, "problem");
+    out.put("</section>");
+    return ok;
 }
 
 // A plain list of groups (errors by cause, not checked by codec) or names.
@@ -407,23 +417,15 @@ std::string filter(const char* id, const char* label, const std::vector<std::pai
 }
 
 std::string filters(const HtmlReport& report) {
-    std::map<size_t, std::pair<std::string, std::string>> verdicts;
-    std::map<std::string, std::pair<std::string, std::string>> codecs;
-    const ClassName* const kClasses[] = {&kPlayable, &kNotPlayable, &kNotChecked, &kError, &kUnreadable};
-    for (const PageRow& r : report.rows) {
-        for (const ClassName* c : kClasses)
-            if (r.verdict == c->key) verdicts[verdict_rank(c->key)] = {c->key, c->label};
-        if (r.verdict != kUnreadable.key) codecs[page_text(r.cells[1])] = {page_text(r.cells[1]), r.cells[1]};
-    }
     std::vector<std::pair<std::string, std::string>> v, c;
-    for (const auto& [rank, value] : verdicts) v.push_back(value);
-    for (const auto& [name, value] : codecs) c.push_back(value);
+    for (const auto& [rank, value] : report.verdicts) v.push_back(value);
+    for (const auto& [name, value] : report.codecs) c.push_back(value);
     return element("div", "class=\"filters\"",
                    filter("filter-verdict", "Verdict", v) + filter("filter-codec", "Codec", c) +
                        element("span", "id=\"filter-count\" class=\"hint\"", ""));
 }
 
-std::string table(const HtmlReport& report) {
+bool table(PageOut& out, const HtmlReport& report) {
     std::string head;
     std::vector<std::string> titles = table_header().cells;
     titles.insert(titles.end(), kExtraColumns.begin(), kExtraColumns.end());
@@ -432,63 +434,118 @@ std::string table(const HtmlReport& report) {
         head += element(
             "th", "scope=\"col\" aria-sort=\"none\"",
             element("button", "type=\"button\" data-column=\"" + std::to_string(i) + "\"", html_text(titles[i])));
-    constexpr size_t kCodecColumn = 1, kSizeColumn = 3, kVerdictColumn = 8;
-    std::string body;
-    for (const PageRow& r : report.rows) {
-        std::string cells;
-        for (size_t i = 0; i < r.cells.size(); ++i) {
-            std::string sort, content = html_text(r.cells[i]);
-            if (i == kSizeColumn && r.video) sort = std::to_string(static_cast<long long>(r.width) * r.height);
-            if (i == kVerdictColumn) {
-                sort = std::to_string(verdict_rank(r.verdict)) + " " + page_text(r.cells[i]);
-                for (const std::string& n : r.notes)  // the remedy has a column of its own
-                    if (n.rfind("remedy: ", 0) != 0) content += element("div", "class=\"note\"", html_text(n));
-            }
-            std::string attributes = i == kVerdictColumn ? "class=\"verdict\"" : "";
-            if (!sort.empty())
-                attributes += (attributes.empty() ? "" : " ") + ("data-sort=\"" + markup_text(sort) + "\"");
-            cells += element("td", attributes, content);
-        }
-        // The file's one command, folded: it is long, and the same on each stream it mends.
-        cells += element("td", "class=\"remedy-cell\"",
-                         r.remedy.empty()
-                             ? "-"
-                             : element("details", "",
-                                       element("summary", "", "re-encode") + element("code", "", markup_text(r.remedy))));
-        std::string codec = r.verdict == kUnreadable.key ? "" : page_text(r.cells[kCodecColumn]);
-        body += element("tr", "class=\"v-" + r.verdict + "\" data-codec=\"" + markup_text(codec) + "\"", cells);
-    }
-    return element("section", "id=\"streams-table\"",
-                   element("h2", "", "Every stream") +
-                       element("p", "class=\"hint\"",
-                               "Click a column's title to sort by it; again to reverse. Pick a verdict or a codec "
-                               "to show only its streams.") +
-                       filters(report) +
-                       element("div", "class=\"scroll\"",
-                               element("table", "id=\"stream-table\"",
-                                       element("thead", "", element("tr", "", head)) + element("tbody", "", body))));
+    out.put("<section id=\"streams-table\">" + element("h2", "", "Every stream") +
+            element("p", "class=\"hint\"",
+                    "Click a column's title to sort by it; again to reverse. Pick a verdict or a codec "
+                    "to show only its streams.") +
+            filters(report) + "<div class=\"scroll\"><table id=\"stream-table\">" +
+            element("thead", "", element("tr", "", head)) + "<tbody>");
+    bool ok = spill_records(report.table_rows, 0, spill_size(report.table_rows), nullptr, [&out](const std::string& tr) {
+        out.put(tr);
+        return true;
+    });
+    out.put("</tbody></table></div></section>");
+    return ok;
 }
 
-// What the charts draw, as JSON for the page's script.
-std::string chart_data(const HtmlReport& report) {
-    Json rows = Json::array();
-    for (const PageRow& r : report.rows) {
-        Json o;
-        o["stream"] = page_text(r.cells[0]);
-        o["codec"] = page_text(r.cells[1]);
-        o["fourcc"] = page_text(r.cells[2]);
-        o["profile"] = page_text(r.cells[4]);
-        o["verdict"] = r.verdict;
-        o["refused_by"] = r.refused_by;
-        o["why"] = page_text(r.why);
-        o["video"] = r.video;
-        o["width"] = r.width;
-        o["height"] = r.height;
-        o["max_width"] = r.max_width;
-        o["max_height"] = r.max_height;
-        rows.push_back(std::move(o));
+// A row of the table of every stream.
+std::string table_row(const PageRow& r) {
+    constexpr size_t kCodecColumn = 1, kSizeColumn = 3, kVerdictColumn = 8;
+    std::string cells;
+    for (size_t i = 0; i < r.cells.size(); ++i) {
+        std::string sort, content = html_text(r.cells[i]);
+        if (i == kSizeColumn && r.video) sort = std::to_string(static_cast<long long>(r.width) * r.height);
+        if (i == kVerdictColumn) {
+            sort = std::to_string(verdict_rank(r.verdict)) + " " + page_text(r.cells[i]);
+            for (const std::string& n : r.notes)  // the remedy has a column of its own
+                if (n.rfind("remedy: ", 0) != 0) content += element("div", "class=\"note\"", html_text(n));
+        }
+        std::string attributes = i == kVerdictColumn ? "class=\"verdict\"" : "";
+        if (!sort.empty()) attributes += (attributes.empty() ? "" : " ") + ("data-sort=\"" + markup_text(sort) + "\"");
+        cells += element("td", attributes, content);
     }
-    return json_text(rows);
+    // The file's one command, folded: it is long, and the same on each stream it mends.
+    cells += element("td", "class=\"remedy-cell\"",
+                     r.remedy.empty() ? "-"
+                                      : element("details", "",
+                                                element("summary", "", "re-encode") +
+                                                    element("code", "", markup_text(r.remedy))));
+    std::string codec = r.verdict == kUnreadable.key ? "" : page_text(r.cells[kCodecColumn]);
+    return element("tr", "class=\"v-" + r.verdict + "\" data-codec=\"" + markup_text(codec) + "\"", cells);
+}
+
+// What the charts draw of a row, as JSON for the page's script.
+std::string chart_entry(const PageRow& r) {
+    Json o;
+    o["stream"] = page_text(r.cells[0]);
+    o["codec"] = page_text(r.cells[1]);
+    o["fourcc"] = page_text(r.cells[2]);
+    o["profile"] = page_text(r.cells[4]);
+    o["verdict"] = r.verdict;
+    o["refused_by"] = r.refused_by;
+    o["why"] = page_text(r.why);
+    o["video"] = r.video;
+    o["width"] = r.width;
+    o["height"] = r.height;
+    o["max_width"] = r.max_width;
+    o["max_height"] = r.max_height;
+    return script_data(json_text(o));
+}
+
+// The row in every part of the page that lists it.
+void add_row(HtmlReport& report, const PageRow& r) {
+    spill_record(report.table_rows, "", table_row(r));
+    spill_record(report.chart, "", chart_entry(r));
+    for (const ClassName* c : {&kPlayable, &kNotPlayable, &kNotChecked, &kError, &kUnreadable})
+        if (r.verdict == c->key) report.verdicts[verdict_rank(c->key)] = {c->key, c->label};
+    if (r.verdict != kUnreadable.key) report.codecs[page_text(r.cells[1])] = {page_text(r.cells[1]), r.cells[1]};
+    if (r.verdict == kNotPlayable.key) {
+        const char* none = r.raw         ? "a raw configuration: no media to re-encode"
+                           : r.rendition ? "a ladder's rendition: re-encode it where the ladder is packaged"
+                                         : "no re-encode mends this";
+        std::string remedy = r.remedy_id < 0
+                                 ? element("span", "class=\"no-remedy\"", none)
+                                 : element("a", "class=\"to-remedy\" href=\"#" + remedy_anchor(r.remedy_id) + "\"",
+                                           "its file's remedy");
+        std::string size, cause = cause_of(r.why, size);
+        add_to_group(report.reasons, cause, element("li", "", stream_name(r) + " " + remedy), r.refused_by);
+        if (!size.empty()) ++report.sizes[cause][size];
+    }
+    if (r.unchecked_media) add_to_group(report.unchecked, r.codec, element("li", "", stream_name(r)), "");
+    if (r.verdict == kUnreadable.key) add_to_group(report.unreadable, r.why, element("li", "", stream_name(r)), "");
+}
+
+void add_failing(HtmlReport& report, const FailingFile& f) {
+    std::string reasons;
+    for (const std::string& r : f.reasons) reasons += (reasons.empty() ? "" : "; ") + html_text(r);
+    spill_record(report.failing, "",
+                 element("li", "class=\"v-" + f.verdict + "\"",
+                         element("code", "class=\"path\"", html_text(f.path)) + " " +
+                             element("span", "class=\"label\"", class_label(f.verdict)) + " " +
+                             element("span", "class=\"why\"", reasons)));
+    ++report.failing_count;
+}
+
+void add_ladder(HtmlReport& report, const LadderRow& l) {
+    std::string notes;
+    for (const std::string& w : l.warnings) notes += element("div", "class=\"note\"", html_text("warning: " + w));
+    add_to_group(report.ladders, l.playlist,
+                 element("tr", "class=\"v-" + l.verdict + "\"",
+                         element("td", "", html_text(l.name)) + element("td", "", html_text(l.codecs)) +
+                             element("td", "", l.resolution) + element("td", "", l.bandwidth) +
+                             element("td", "", html_text(l.streams)) +
+                             element("td", "class=\"verdict\"", class_label(l.verdict) + notes)),
+                 l.ladder);
+}
+
+void add_remedy(HtmlReport& report, const FileRemedy& f) {
+    std::string mends;
+    for (const std::string& m : f.mends) mends += element("li", "", html_text(m));
+    spill_record(report.remedies, "",
+                 element("li", "id=\"" + remedy_anchor(static_cast<int>(report.remedy_count)) + "\"",
+                         element("code", "class=\"path\"", html_text(f.path)) + element("ul", "class=\"mends\"", mends) +
+                             element("pre", "class=\"remedy\"", element("code", "", markup_text(f.command)))));
+    ++report.remedy_count;
 }
 
 LadderRow ladder_row(const FileReport& file) {
@@ -511,7 +568,7 @@ LadderRow ladder_row(const FileReport& file) {
 
 void add_to_report(HtmlReport& report, const FileReport& file) {
     std::vector<TableRow> rows = table_rows(file);
-    if (file.rendition.present) report.ladders.push_back(ladder_row(file));
+    if (file.rendition.present) add_ladder(report, ladder_row(file));
     FileClass c = file_class(file);
     if (c == FileClass::NotPlayable || c == FileClass::Error || c == FileClass::Unreadable) {
         FailingFile f{file.path, class_of(c).key, {}};
@@ -519,7 +576,7 @@ void add_to_report(HtmlReport& report, const FileReport& file) {
         for (const StreamReport& s : file.streams)
             if (s.verdict == Verdict::NotPlayable || s.verdict == Verdict::Error)
                 f.reasons.push_back("#" + std::to_string(s.track.index) + ": " + s.why);
-        report.failing.push_back(std::move(f));
+        add_failing(report, f);
     }
     if (!file.readable) {
         PageRow r;
@@ -527,7 +584,7 @@ void add_to_report(HtmlReport& report, const FileReport& file) {
         r.cells.insert(r.cells.end(), kExtraColumns.size(), "-");
         r.verdict = kUnreadable.key;
         r.why = file.problem;
-        report.rows.push_back(std::move(r));
+        add_row(report, r);
         return;
     }
     if (file.whole) {  // a playlist, a container not demuxed: the file's own row
@@ -536,7 +593,7 @@ void add_to_report(HtmlReport& report, const FileReport& file) {
         r.verdict = class_of(file.whole_verdict).key;
         r.why = file.whole_why;
         r.raw = true;
-        report.rows.push_back(std::move(r));
+        add_row(report, r);
         return;
     }
     std::vector<std::string> mends;
@@ -554,17 +611,17 @@ void add_to_report(HtmlReport& report, const FileReport& file) {
         r.why = s.why;
         r.refused_by = refuser_text(s.refused_by);
         r.remedy = s.remedy;
-        if (!s.remedy.empty()) r.remedy_id = static_cast<int>(report.remedies.size());
+        if (!s.remedy.empty()) r.remedy_id = static_cast<int>(report.remedy_count);
         r.raw = s.track.raw;
         r.rendition = file.rendition.present;
         r.max_width = s.max_width;
         r.max_height = s.max_height;
         picture_of(s, r);
         if (r.remedy_id >= 0) mends.push_back("#" + std::to_string(s.track.index) + ": " + s.why);
-        report.rows.push_back(std::move(r));
+        add_row(report, r);
     }
     for (const std::string& n : file.remedy_notes) mends.push_back("note: " + n);  // what the output lacks
-    if (!mends.empty()) report.remedies.push_back({file.path, file.remedy, mends});
+    if (!mends.empty()) add_remedy(report, {file.path, file.remedy, mends});
 }
 
 namespace {
@@ -578,7 +635,13 @@ std::string contents(const std::vector<std::pair<std::string, std::string>>& sec
 
 }  // namespace
 
-std::string html_page(const HtmlReport& report, const Summary& summary) {
+void place_spills(HtmlReport& report, int folder) {
+    for (Spill* s : {&report.table_rows, &report.chart, &report.failing, &report.remedies, &report.reasons.spill,
+                     &report.unchecked.spill, &report.unreadable.spill, &report.ladders.spill})
+        s->folder = folder;
+}
+
+bool write_html_page(const HtmlReport& report, const Summary& summary, const PageSink& sink) {
     std::string n = nonce();
     std::string charts = element("section", "id=\"charts\"",
                                  element("h2", "", "Codecs, profiles and picture sizes") +
@@ -586,21 +649,17 @@ std::string html_page(const HtmlReport& report, const Summary& summary) {
                                      element("div", "class=\"chart\" id=\"chart-codecs\"", "") +
                                      element("div", "class=\"chart\" id=\"chart-profiles\"", "") +
                                      element("div", "class=\"chart\" id=\"chart-sizes\"", ""));
-    std::string failing = failing_section(report), unchecked = unchecked_media_section(report),
-                ladders = ladders_section(report);
-    std::string reasons = not_playable_section(report, summary), remedies = remedies_section(report),
-                unreadable = unreadable_section(report), others = other_sections(summary, report.walk),
-                streams = table(report);
+    std::string others = other_sections(summary, report.walk);
     // The bar links only the sections this page has.
     // What fails and why first, then what nothing says plays, then the charts.
     std::vector<std::pair<std::string, std::string>> sections = {{"summary", "Summary"}};
-    if (!failing.empty()) sections.emplace_back("failing", "Failing files");
-    if (!reasons.empty()) sections.emplace_back("not-playable", "Why not playable");
-    if (!unchecked.empty()) sections.emplace_back("not-checked-media", "Not checked");
-    if (!ladders.empty()) sections.emplace_back("ladders", "Ladders");
+    if (report.failing_count) sections.emplace_back("failing", "Failing files");
+    if (!summary.not_playable.empty()) sections.emplace_back("not-playable", "Why not playable");
+    if (!report.unchecked.groups.empty()) sections.emplace_back("not-checked-media", "Not checked");
+    if (!report.ladders.groups.empty()) sections.emplace_back("ladders", "Ladders");
     sections.emplace_back("charts", "Charts");
-    if (!remedies.empty()) sections.emplace_back("remedies", "Remedies");
-    if (!unreadable.empty()) sections.emplace_back("unreadable", "Unreadable");
+    if (report.remedy_count) sections.emplace_back("remedies", "Remedies");
+    if (!report.unreadable.groups.empty()) sections.emplace_back("unreadable", "Unreadable");
     if (!summary.errors.empty()) sections.emplace_back("errors", "Errors");
     if (!summary.not_checked.empty()) sections.emplace_back("not-checked", "By codec");
     const WalkNotes& w = report.walk;
@@ -612,21 +671,54 @@ std::string html_page(const HtmlReport& report, const Summary& summary) {
     size_t bad = summary.of(Verdict::NotPlayable);
     std::string title = "svcp-probe audit: " + (bad ? std::to_string(bad) + " not playable of " : "") +
                         std::to_string(summary.streams) + " streams";
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'nonce-" +
-           n + "'; style-src 'nonce-" + n +
-           "'; base-uri 'none'; form-action 'none'\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" +
-           element("title", "", title) + "\n" + element("style", "nonce=\"" + n + "\"", kPageStyle) +
-           "\n</head>\n<body>\n" +
-           element("header", "",
-                   element("h1", "", "svcp-probe audit") + element("p", "class=\"folders\"", "Walked: " + folders)) +
-           "\n" + contents(sections) + "\n<main>\n" +
-           element("div", "id=\"summary\"", headline(summary) + "\n" + counts(summary)) + "\n" + failing + "\n" +
-           reasons + "\n" + unchecked + "\n" + ladders + "\n" + charts + "\n" + remedies + "\n" + unreadable +
-           "\n" + others + "\n" + streams + "\n</main>\n" +
-           element("script", "type=\"application/json\" id=\"page-data\"", script_data(chart_data(report))) + "\n" +
-           element("script", "nonce=\"" + n + "\"", kPageScript) + "\n</body>\n</html>\n";
+    PageOut out{sink, {}, true};
+    out.put("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'nonce-" +
+            n + "'; style-src 'nonce-" + n +
+            "'; base-uri 'none'; form-action 'none'\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" +
+            element("title", "", title) + "\n" + element("style", "nonce=\"" + n + "\"", kPageStyle) +
+            "\n</head>\n<body>\n" +
+            element("header", "",
+                    element("h1", "", "svcp-probe audit") + element("p", "class=\"folders\"", "Walked: " + folders)) +
+            "\n" + contents(sections) + "\n<main>\n" +
+            element("div", "id=\"summary\"", headline(summary) + "\n" + counts(summary)) + "\n");
+    // Each section read back from its spill as it is written.
+    bool ok = failing_section(out, report);
+    out.put("\n");
+    ok = not_playable_section(out, report, summary) && ok;
+    out.put("\n");
+    ok = unchecked_media_section(out, report) && ok;
+    out.put("\n");
+    ok = ladders_section(out, report) && ok;
+    out.put("\n" + charts + "\n");
+    ok = remedies_section(out, report) && ok;
+    out.put("\n");
+    ok = unreadable_section(out, report) && ok;
+    out.put("\n" + others + "\n");
+    ok = table(out, report) && ok;
+    out.put("\n</main>\n<script type=\"application/json\" id=\"page-data\">[");
+    bool first = true;
+    ok = spill_records(report.chart, 0, spill_size(report.chart), nullptr,
+                       [&out, &first](const std::string& entry) {
+                           out.put(first ? entry : "," + entry);
+                           first = false;
+                           return true;
+                       }) &&
+         ok;
+    out.put("]</script>\n" + element("script", "nonce=\"" + n + "\"", kPageScript) + "\n</body>\n</html>\n");
+    out.flush();
+    if (!ok && !errno) errno = EIO;
+    return ok && out.ok;
+}
+
+std::string html_page(const HtmlReport& report, const Summary& summary) {
+    std::string page;
+    write_html_page(report, summary, [&page](const std::string& block) {
+        page += block;
+        return true;
+    });
+    return page;
 }
 
 }  // namespace probe

@@ -10,10 +10,13 @@
 #define SVCP_TOOLS_PROBE_REPORT_HTML_REPORT_H
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "probe.h"
+#include "report/page_spill.h"
 #include "report/summary.h"
 
 namespace probe {
@@ -60,19 +63,52 @@ struct FileRemedy {
     std::vector<std::string> mends;  // "#0: <reason>" per stream it re-encodes
 };
 
+// A part of the page listed by groups (a cause, a codec, a problem, a
+// ladder): each group's count, where its records lie in the spill, and what
+// its first member says beside the group's name.
+struct PageGroup {
+    size_t count = 0;
+    uint64_t first = 0, end = 0;
+    std::string by;
+};
+
+struct PageGroups {
+    Spill spill;  // records keyed by their group
+    std::map<std::string, PageGroup> groups;
+    std::vector<std::string> order;  // the groups as they first came
+};
+
+// What the page lists for each file and stream goes to spills as it comes
+// (report/page_spill.h); only counts, each group's count and bounds, and the
+// filters' values stay in memory.
 struct HtmlReport {
     std::vector<std::string> folders;  // as given on the command line
-    std::vector<PageRow> rows;
-    std::vector<FileRemedy> remedies;
-    std::vector<FailingFile> failing;
-    std::vector<LadderRow> ladders;
-    WalkNotes walk;  // the symbolic links to folders met
+    WalkNotes walk;                    // the symbolic links to folders met
+    Spill table_rows, chart;           // a row of the table and the chart data per stream
+    Spill failing, remedies;           // a list item per failing file, per remedy
+    size_t failing_count = 0, remedy_count = 0;
+    PageGroups reasons;                // the streams not playable, by cause
+    std::map<std::string, std::map<std::string, size_t>> sizes;  // the pictures too large per cause
+    PageGroups unchecked, unreadable, ladders;  // by codec, by problem, by playlist
+    std::map<size_t, std::pair<std::string, std::string>> verdicts;  // the filters' options
+    std::map<std::string, std::pair<std::string, std::string>> codecs;
 };
+
+// The spills' files go to `folder` (the page's), else to $TMPDIR or /tmp.
+void place_spills(HtmlReport& report, int folder);
 
 // Called for each file as it is done, while its configuration bytes are
 // still there (the cells read them).
 void add_to_report(HtmlReport& report, const FileReport& file);
 
+// Takes each block of the page in turn; false with errno to stop.
+using PageSink = std::function<bool(const std::string& block)>;
+
+// The page, its sections read back from the spills; false with errno where
+// a spill could not be read or `sink` failed.
+bool write_html_page(const HtmlReport& report, const Summary& summary, const PageSink& sink);
+
+// The whole page in memory (for small reports).
 std::string html_page(const HtmlReport& report, const Summary& summary);
 
 }  // namespace probe

@@ -59,6 +59,12 @@ bool write_all(int fd, const void* data, size_t size) {
 
 bool write_temporary(int folder, const void* data, size_t size, mode_t mode, bool sync, const char* suffix,
                      TemporaryFile& out) {
+    return write_temporary(
+        folder, [data, size](int fd) { return write_all(fd, data, size); }, mode, sync, suffix, out);
+}
+
+bool write_temporary(int folder, const FileWriter& write, mode_t mode, bool sync, const char* suffix,
+                     TemporaryFile& out) {
     out.folder = folder;
     // A file of no name gets one through /proc/self/fd (link_temporary);
     // without /proc mounted, a hidden name from the start.
@@ -81,7 +87,7 @@ bool write_temporary(int folder, const void* data, size_t size, mode_t mode, boo
     if (fd < 0) return false;
     out.fd = fd;
     // The umask applies at creation; the mode asked for is the one meant.
-    bool ok = fchmod(fd, mode) == 0 && write_all(fd, data, size) && (!sync || fsync(fd) == 0);
+    bool ok = fchmod(fd, mode) == 0 && write(fd) && (!sync || fsync(fd) == 0);
     if (!out.name.empty()) {
         out.fd = -1;
         if (close(fd) != 0) ok = false;
@@ -112,6 +118,12 @@ bool can_replace_file(int folder, const std::string& name, const std::string& sh
 
 bool replace_file(int folder, const std::string& name, const std::string& shown, const std::string& bytes,
                   std::string& problem) {
+    return replace_file(
+        folder, name, shown, [&bytes](int fd) { return write_all(fd, bytes.data(), bytes.size()); }, problem);
+}
+
+bool replace_file(int folder, const std::string& name, const std::string& shown, const FileWriter& write,
+                  std::string& problem) {
     auto fail = [&](int err) {
         problem = "cannot write " + shown + ": " + (err ? std::strerror(err) : "it is a folder");
         return false;
@@ -125,7 +137,7 @@ bool replace_file(int folder, const std::string& name, const std::string& shown,
         return mask;
     }();
     TemporaryFile temp;
-    if (!write_temporary(folder, bytes.data(), bytes.size(), mode, true, ".tmp", temp)) return fail(errno);
+    if (!write_temporary(folder, write, mode, true, ".tmp", temp)) return fail(errno);
     if (temp.name.empty()) {  // a name of its own first: rename() needs one
         for (int n = 0; n < kMaxTries; ++n) {
             std::string hidden = hidden_name(".tmp");

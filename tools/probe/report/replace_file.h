@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace probe {
@@ -46,6 +47,13 @@ struct TemporaryFile {
 bool write_temporary(int folder, const void* data, size_t size, mode_t mode, bool sync, const char* suffix,
                      TemporaryFile& out);
 
+// What writes a file's bytes to the descriptor it is given; false with errno.
+using FileWriter = std::function<bool(int fd)>;
+
+// The same, the bytes written by `write`.
+bool write_temporary(int folder, const FileWriter& write, mode_t mode, bool sync, const char* suffix,
+                     TemporaryFile& out);
+
 // The temporary file under `name` in its folder as well, never replacing a
 // file (EEXIST).  False with errno.
 bool link_temporary(TemporaryFile& temp, const std::string& name);
@@ -60,6 +68,11 @@ bool can_replace_file(int folder, const std::string& name, const std::string& sh
 // name is itself replaced, never followed.  On failure the file is left as
 // it was and `problem` says why.
 bool replace_file(int folder, const std::string& name, const std::string& shown, const std::string& bytes,
+                  std::string& problem);
+
+// The same, the bytes written by `write` as they are made (a page larger
+// than memory should hold).
+bool replace_file(int folder, const std::string& name, const std::string& shown, const FileWriter& write,
                   std::string& problem);
 
 // Writes all `size` bytes to `fd`, resuming after interrupted and short

@@ -134,7 +134,13 @@ void finish_sinks(Sinks& sinks, const WalkNotes& walk, unsigned jobs, const Inte
 
 bool write_page(const Sinks& sinks, int folder, const std::string& name, const std::string& shown,
                 std::string& problem) {
-    return replace_file(folder, name, shown, html_page(sinks.page, sinks.summary), problem);
+    return replace_file(
+        folder, name, shown,
+        [&sinks](int fd) {
+            return write_html_page(sinks.page, sinks.summary,
+                                   [fd](const std::string& block) { return write_all(fd, block.data(), block.size()); });
+        },
+        problem);
 }
 
 }  // namespace probe

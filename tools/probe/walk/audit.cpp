@@ -143,6 +143,7 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     sinks.dump_failed = dump_failed;
     sinks.page.folders = std::move(sinks_page_folders);
     sinks.page.walk = notes;
+    if (html) place_spills(sinks.page, html_place.folder.fd);
 
     auto output = [&](size_t k, FileReport& r) {
         Item item = item_at(k);
