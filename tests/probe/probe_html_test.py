@@ -16,6 +16,11 @@
   write   the file: refused before the audit when it cannot be written, an
           old report replaced whole (its mode kept, a link followed), a page
           for named and listed files too
+  spill   an audit whose page outgrows what the probe keeps in memory (its
+          rows spilled to files of no name): a table row and a chart entry
+          per stream, a list item per failing file and remedy, the same
+          page from a second run, nothing left in the page's folder or in
+          $TMPDIR
 
 Chromium is found on PATH or in $CHROMIUM; without it 'report' and 'names'
 are skipped (exit 77).
@@ -23,6 +28,7 @@ are skipped (exit 77).
 import html.parser
 import json
 import os
+import re
 import shutil
 import stat
 import struct
@@ -533,12 +539,71 @@ def check_write(opts):
         fail('--html of a named file: exit %d, %r' % (p.returncode, p.stderr))
 
 
+def check_spill(opts):
+    top = fresh(os.path.join(opts.scratch, 'spill'))
+    media = os.path.join(top, 'media')
+    samples = os.path.join(opts.root, 'samples')
+    names = sorted(n for n in os.listdir(samples) if os.path.isfile(os.path.join(samples, n)))
+    for i in range(30):  # some 3 MB of page, past the 256 KiB a part kept in memory
+        d = os.path.join(media, 'd%02d' % i)
+        os.makedirs(d)
+        for n in names:
+            try:
+                os.link(os.path.join(samples, n), os.path.join(d, n))
+            except OSError:
+                shutil.copyfile(os.path.join(samples, n), os.path.join(d, n))
+    out, scratch = os.path.join(top, 'out'), os.path.join(top, 'tmp')
+    os.makedirs(out)
+    os.makedirs(scratch)
+    pages = []
+    for k in range(2):
+        page = os.path.join(out, 'page%d.html' % k)
+        p = subprocess.run([opts.probe, '-r', '--json', '--html', page, media], capture_output=True,
+                           env=dict(os.environ, TMPDIR=scratch))
+        if p.returncode not in (0, 1) or not os.path.isfile(page):
+            fail('spill: exit %d, %r' % (p.returncode, p.stderr[-500:]))
+            return
+        with open(page, 'rb') as f:
+            pages.append(f.read())
+    lines = [json.loads(l) for l in p.stdout.decode('utf-8').split('\n') if l]
+    summary, files = lines[-1]['summary'], lines[:-1]
+    if sorted(os.listdir(out)) != ['page0.html', 'page1.html']:
+        fail('spill: the page\'s folder holds %r' % sorted(os.listdir(out)))
+    if os.listdir(scratch):
+        fail('spill: $TMPDIR holds %r' % os.listdir(scratch))
+    nonce = re.compile(rb'nonce(-|=")[0-9a-f]{32}')
+    if nonce.sub(b'', pages[0]) != nonce.sub(b'', pages[1]):
+        fail('spill: two runs of one audit wrote different pages')
+    text = pages[0].decode('utf-8')
+    if len(text) < 4 * 256 * 1024:
+        fail('spill: a page of %d bytes does not outgrow what is kept in memory' % len(text))
+    dom = parse_dom(text)
+    table = dom.by_id('stream-table')
+    rows = [n for n in table.walk() if n.tag == 'tr' and n.attrs.get('class', '').startswith('v-')] if table else []
+    data = json.loads(dom.by_id('page-data').text())
+    if len(rows) != len(data) or len(rows) < summary['streams']:
+        fail('spill: %d table rows, %d chart entries, %d streams' % (len(rows), len(data), summary['streams']))
+    failing = dom.by_id('failing')
+    listed = [n for n in failing.walk() if n.tag == 'li'] if failing is not None else []
+    bad = sum(1 for f in files if f.get('verdict') in ('not playable', 'error', 'unreadable'))
+    if len(listed) != bad:
+        fail('spill: %d failing files listed, %d in the records' % (len(listed), bad))
+    remedies = dom.by_id('remedies')
+    ids = [n.attrs['id'] for n in remedies.walk() if n.tag == 'li' and 'id' in n.attrs] if remedies else []
+    if ids != ['remedy-%d' % i for i in range(len(ids))] or not ids:
+        fail('spill: remedies %r...' % ids[:5])
+    for n in dom.walk():
+        if n.tag == 'a' and n.attrs.get('class') == 'to-remedy' and dom.by_id(n.attrs['href'][1:]) is None:
+            fail('spill: a link to %s, no such remedy' % n.attrs['href'])
+            break
+
+
 def main():
-    checks = {'report': check_report, 'names': check_names, 'write': check_write}
+    checks = {'report': check_report, 'names': check_names, 'write': check_write, 'spill': check_spill}
     opts = parse_check_options(checks)
     os.makedirs(opts.scratch, exist_ok=True)
     opts.chromium = chromium()
-    if opts.check != 'write' and not opts.chromium:
+    if opts.check in ('report', 'names') and not opts.chromium:
         print('skipped: no chromium on PATH or in $CHROMIUM (scripts/bootstrap installs Debian\'s)')
         return SKIP
     checks[opts.check](opts)
