@@ -10,7 +10,7 @@ The files are the bundled samples copied into 40 folders (as bench/probe_audit
 does), cached by a first audit. Each figure is the best of --rounds runs; a
 cluster is started before its runs and its start is not counted; each run
 audits every file with partition_size = files / (--partitions x workers),
-one probe (-j 1) per task, and ends when every file's verdict is on the
+one probe (-j --jobs) per task, and ends when every file's verdict is on the
 client (the records stay on the workers, as a catalog's would, to be
 written or reduced there). The verdict of every file must be the probe's
 own.
@@ -83,14 +83,14 @@ def probe_run(probe, paths, jobs):
     return spent, usage.ru_utime + usage.ru_stime, [json.loads(line) for line in out.splitlines()]
 
 
-def dask_run(client, paths, workers, per_worker):
+def dask_run(client, paths, workers, per_worker, jobs):
     """Seconds until every file's verdict is on the client (the records stay
     on the workers), and the CPU seconds of the worker processes and their probes."""
     size = max(1, -(-len(paths) // (per_worker * workers)))
     pids = list(client.run(os.getpid).values())
     before = cpu_seconds(pids)
     start = time.perf_counter()
-    bag = svcp.dask.audit(paths, client=client, partition_size=size)
+    bag = svcp.dask.audit(paths, client=client, partition_size=size, jobs=jobs)
     pairs = bag.map(lambda r: (r["file"], r["verdict"], r.get("record"))).compute(scheduler=client)
     spent = time.perf_counter() - start
     cpu = cpu_seconds(pids) - before
@@ -103,7 +103,8 @@ def main():
     parser.add_argument("--folder", help="where the files are made (kept); default a temporary folder")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--workers", default="1,2,4,8")
-    parser.add_argument("--partitions", type=int, default=2, help="partitions per worker process")
+    parser.add_argument("--partitions", type=int, default=1, help="partitions per worker process")
+    parser.add_argument("--jobs", type=int, default=1, help="the probe's -j in each task")
     args = parser.parse_args()
     probe = os.environ.get("SVCP_PROBE") or shutil.which("svcp-probe")
     if not probe:
@@ -125,7 +126,7 @@ def main():
         base.append((spent, cpu))
         reference = reference or verdicts(records)
         for n in counts:
-            spent, cpu, records = dask_run(clients[n], paths, n, args.partitions)
+            spent, cpu, records = dask_run(clients[n], paths, n, args.partitions, args.jobs)
             best[n].append((spent, cpu))
             same[n] = same[n] and verdicts(records) == reference
     for n in counts:
@@ -140,7 +141,7 @@ def main():
     for n in counts:
         t, c = min(best[n])
         print("%-38s %8.0f %8.3f %7.0f%% %8.2f %9.0f  %s" % (
-            "svcp.dask.audit, %d worker process%s" % (n, "es" if n > 1 else ""), len(paths) / t, t, 100 * t0 / t, c,
+            "svcp.dask.audit, %d worker%s, -j %d" % (n, "s" if n > 1 else "", args.jobs), len(paths) / t, t, 100 * t0 / t, c,
             len(paths) / c, "yes" if same[n] else "NO"))
     if scratch:
         scratch.cleanup()

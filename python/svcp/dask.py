@@ -78,13 +78,21 @@ def _audit_partition(paths, jobs, fail_on, executable, audit_id):
                                                         executable=executable)]
 
 
-def audit(paths, client=None, partition_size=DEFAULT_PARTITION_SIZE, jobs=1, fail_on=None, executable=None):
+# A probe's audit process and its workers take turns on each file: at -j 1
+# the one worker waits between files, at -j 2 one of them is always busy
+# (20,000 small files on 4 worker processes: 75 % of one svcp-probe -j 4 at
+# -j 1, 101 % at -j 2; docs/performance.md).
+DEFAULT_JOBS = 2
+
+
+def audit(paths, client=None, partition_size=DEFAULT_PARTITION_SIZE, jobs=DEFAULT_JOBS, fail_on=None,
+          executable=None):
     """A bag of the probe's records of ``paths``, each partition audited on a worker.
 
     ``paths``: the files, as every worker sees them (local, or on a file
     system all workers mount).  ``partition_size``: paths per probe run.
     ``jobs``: the probe's -j on each task (a worker runs as many tasks at
-    once as it has threads, so the default 1 gives one probe worker per
+    once as it has threads; the default 2 keeps about one core busy per
     thread).  ``executable``: svcp-probe's path on the workers (else their
     $SVCP_PROBE, else their PATH).  With ``client`` (a distributed.Client)
     the audit starts on its cluster at once and the bag holds its results as
