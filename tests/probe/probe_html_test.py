@@ -544,7 +544,7 @@ def check_spill(opts):
     media = os.path.join(top, 'media')
     samples = os.path.join(opts.root, 'samples')
     names = sorted(n for n in os.listdir(samples) if os.path.isfile(os.path.join(samples, n)))
-    for i in range(30):  # some 3 MB of page, past the 256 KiB a part kept in memory
+    for i in range(30):  # some 3 MB of page, far past the 64 KiB a part kept in memory
         d = os.path.join(media, 'd%02d' % i)
         os.makedirs(d)
         for n in names:

@@ -16,7 +16,7 @@
 
 namespace probe {
 
-constexpr size_t kSpillMemory = 256 * 1024;
+constexpr size_t kSpillMemory = 64 * 1024;
 
 struct Spill {
     int folder = -1;      // where the file goes first; -1: $TMPDIR, /tmp
