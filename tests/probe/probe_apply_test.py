@@ -27,20 +27,7 @@ import shutil
 import subprocess
 import sys
 
-from probe_cli_test import json_records, outcome, parse_check_options
-
-failures = []
-
-
-def fail(msg):
-    failures.append(msg)
-    print('FAIL: ' + msg)
-
-
-def fresh(path):
-    shutil.rmtree(path, ignore_errors=True)
-    os.makedirs(path)
-    return path
+from probe_cli_test import fail, failures, fresh, json_records, outcome, parse_check_options
 
 
 def ffmpeg(*args):

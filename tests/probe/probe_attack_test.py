@@ -51,21 +51,9 @@ import sys
 import threading
 import time
 
-from probe_cli_test import json_records, outcome, parse_check_options
+from probe_cli_test import fail, failures, fresh, json_records, outcome, parse_check_options, secret_nowhere
 
 SECRET = b'SVCP-SECRET-7f3a9c1e'
-failures = []
-
-
-def fail(msg):
-    failures.append(msg)
-    print('FAIL: ' + msg)
-
-
-def fresh(path):
-    shutil.rmtree(path, ignore_errors=True)
-    os.makedirs(path)
-    return path
 
 
 def sample(opts, name='h264_main_320x240.ts'):
@@ -102,17 +90,6 @@ def ordinary_playable(what, files, folder):
         fail('%s: the ordinary file is %r' % (what, rec and verdicts(rec)))
 
 
-def no_secret(what, p, *folders):
-    if SECRET in p.stdout or SECRET in p.stderr:
-        fail('%s: the secret is in the output' % what)
-    for folder in folders:
-        for d, _, names in os.walk(folder):
-            for n in names:
-                path = os.path.join(d, n)
-                if not os.path.islink(path) and SECRET in open(path, 'rb').read():
-                    fail('%s: the secret is in %s' % (what, path))
-
-
 def isolation(opts):
     return run(opts, ['--version']).stdout.decode().split('isolation: ')[-1]
 
@@ -137,7 +114,7 @@ def check_leak(opts):
     os.symlink('ordinary.ts', os.path.join(aud, 'inside.ts'))  # inside: read
     dump = os.path.join(top, 'dump')
     p, files, _ = audit(opts, aud, ['--dump-config', dump])
-    no_secret('leak', p, dump)
+    secret_nowhere('leak', SECRET, p, dump)
     ordinary_playable('leak', files, aud)
     for name in ('notes.avc1', 'clip.ts', 'folder'):
         rec = files.get(os.path.join(aud, name), {})
@@ -245,7 +222,7 @@ def check_playlists(opts):
     def small_stack():
         resource.setrlimit(resource.RLIMIT_STACK, (4 << 20, 4 << 20))
     p, files, summary = audit(opts, aud, ['--dump-config', dump, '--timeout', '20'], preexec_fn=small_stack)
-    no_secret('playlists', p, dump)
+    secret_nowhere('playlists', SECRET, p, dump)
     ordinary_playable('playlists', files, aud)
     # HLS and DASH are read by the probe's own parsers: a rendition per
     # playlist, judged from the segments inside the folder, nothing outside
@@ -724,7 +701,6 @@ def check_reports(opts):
     print('reports: peak RSS of the audit process %.0f MB' % (peak / 1e6))
     if not 0 < peak < 150e6:
         fail('reports: peak RSS of the audit process %.0f MB' % (peak / 1e6))
-
 
 
 def check_forks(opts):

@@ -31,14 +31,8 @@ import threading
 import unicodedata
 import fcntl
 
-from probe_cli_test import as_unprivileged, json_records, outcome, parse_check_options, shared_folder
-
-failures = []
-
-
-def fail(msg):
-    failures.append(msg)
-    print('FAIL: ' + msg)
+from probe_cli_test import (as_unprivileged, fail, failures, fresh, json_records, outcome, parse_check_options,
+                            shared_folder)
 
 
 def run(opts, args, cwd=None, prefix=()):
@@ -79,12 +73,6 @@ def check_version(opts):
 
 def sample(opts, name):
     return os.path.join(opts.root, 'samples', name)
-
-
-def fresh(path):
-    shutil.rmtree(path, ignore_errors=True)
-    os.makedirs(path)
-    return path
 
 
 def put(folder, name, source):

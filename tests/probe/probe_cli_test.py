@@ -66,6 +66,24 @@ def fail(msg):
     print('FAIL: ' + msg)
 
 
+def fresh(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def secret_nowhere(what, secret, p, *folders):
+    """The secret neither in the probe's output nor in a file below the folders."""
+    if secret in p.stdout or secret in p.stderr:
+        fail('%s: the secret is in the output' % what)
+    for folder in folders:
+        for d, _, names in os.walk(folder):
+            for n in names:
+                path = os.path.join(d, n)
+                if not os.path.islink(path) and secret in open(path, 'rb').read():
+                    fail('%s: the secret is in %s' % (what, path))
+
+
 def samples(root):
     found = []
     for d, _, files in os.walk(os.path.join(root, 'samples')):

@@ -37,15 +37,9 @@ import sys
 import tempfile
 
 from probe_audit_test import EMPTY, HOSTILE, fresh, hostile_tree, put, sample
-from probe_cli_test import as_unprivileged, json_records, outcome, parse_check_options
+from probe_cli_test import as_unprivileged, fail, failures, json_records, outcome, parse_check_options
 
 SKIP = 77
-failures = []
-
-
-def fail(msg):
-    failures.append(msg)
-    print('FAIL: ' + msg)
 
 
 def run(opts, args):

@@ -23,15 +23,9 @@ import subprocess
 import sys
 
 import probe_cli_test
-from probe_cli_test import outcome, parse_check_options
+from probe_cli_test import fail, failures, outcome, parse_check_options
 
-failures = []
 SKIPPED = 77
-
-
-def fail(msg):
-    failures.append(msg)
-    print('FAIL: ' + msg)
 
 
 def records(text):

@@ -27,9 +27,8 @@ import shutil
 import subprocess
 import sys
 
-from probe_cli_test import outcome, parse_check_options
+from probe_cli_test import fail, failures, fresh, outcome, parse_check_options
 
-failures = []
 
 # A sample whose H.264 High 4:2:2 stream a re-encode mends.
 MENDED = 'h264_high422_320x240.mp4'
@@ -38,17 +37,6 @@ import json, os, sys
 with open(os.environ['SVCP_ARGV_LOG'], 'a') as log:
     log.write(json.dumps([os.fsencode(a).hex() for a in sys.argv[1:]]) + '\n')
 '''
-
-
-def fail(msg):
-    failures.append(msg)
-    print('FAIL: ' + msg)
-
-
-def fresh(path):
-    shutil.rmtree(path, ignore_errors=True)
-    os.makedirs(path)
-    return path
 
 
 def sample(opts, name=MENDED):

@@ -38,7 +38,7 @@ import sys
 import threading
 import time
 
-from probe_cli_test import json_records, outcome, parse_check_options
+from probe_cli_test import fail, failures, json_records, outcome, parse_check_options, secret_nowhere
 
 SKIP = 77
 # The source tree, for the records' schema.
@@ -49,12 +49,6 @@ CHANGED = 'link changed during the audit: not followed'
 NOW_A_LINK = 'a symbolic link put there during the audit, not followed'
 FOLDER_CHANGED = 'changed during the audit: a folder on its way is not the one walked'
 DANGLING = 'dangling symbolic link: its target does not exist'
-failures = []
-
-
-def fail(msg):
-    failures.append(msg)
-    print('FAIL: ' + msg)
 
 
 def fresh(path):
@@ -102,17 +96,6 @@ def one_row_each(what, rows):
     seen = [r['file'] for r in rows]
     if len(seen) != len(set(seen)):
         fail('%s: a file has more than one row' % what)
-
-
-def secret_nowhere(what, p, *folders):
-    if SECRET in p.stdout or SECRET in p.stderr:
-        fail('%s: the secret is in the output' % what)
-    for folder in folders:
-        for d, _, names in os.walk(folder):
-            for n in names:
-                path = os.path.join(d, n)
-                if not os.path.islink(path) and SECRET in open(path, 'rb').read():
-                    fail('%s: the secret is in %s' % (what, path))
 
 
 libc = ctypes.CDLL(None, use_errno=True)
@@ -198,7 +181,7 @@ def check_swap(opts):
         for attempt in range(10):  # an audit of these takes some 50 ms: ten of them meet many swaps
             with Swapper(pairs) as s:
                 p, rows, summary = audit(opts, what, aud, extra + ['-j', '4'])
-            secret_nowhere(what, p, os.path.join(top, 'dump'))
+            secret_nowhere(what, SECRET, p, os.path.join(top, 'dump'))
             ordinary_playable(what, rows, aud)
             one_row_each(what, rows)
             for r in rows:
