@@ -51,20 +51,14 @@ import sys
 import threading
 import time
 
-from probe_cli_test import fail, failures, fresh, json_records, outcome, parse_check_options, secret_nowhere
+from probe_cli_test import (fail, failures, fresh, json_records, outcome, parse_check_options, run, sampled_rss,
+                            secret_nowhere)
 
 SECRET = b'SVCP-SECRET-7f3a9c1e'
 
 
 def sample(opts, name='h264_main_320x240.ts'):
     return os.path.join(opts.root, 'samples', name)
-
-
-def run(opts, args, **kw):
-    p = subprocess.run([opts.probe] + args, capture_output=True, timeout=600, **kw)
-    if p.returncode < 0 or b'Sanitizer' in p.stderr:
-        fail('crashed (%d) on %s: %s' % (p.returncode, args, p.stderr[-2000:]))
-    return p
 
 
 def audit(opts, folder, extra=(), **kw):
@@ -241,26 +235,6 @@ def check_playlists(opts):
             fail('playlists: %s is %r' % (name, verdicts(files.get(os.path.join(aud, name), {}))))
 
 
-def peak_tree_rss(pid, stop):
-    """The largest sum of VmRSS over `pid` and its descendants, sampled."""
-    peak = 0
-    while not stop.is_set():
-        total, todo = 0, [pid]
-        while todo:
-            p = todo.pop()
-            try:
-                with open('/proc/%d/status' % p) as f:
-                    total += next(int(l.split()[1]) for l in f if l.startswith('VmRSS:')) * 1024
-                for task in os.listdir('/proc/%d/task' % p):
-                    with open('/proc/%d/task/%s/children' % (p, task)) as f:
-                        todo += [int(c) for c in f.read().split()]
-            except (OSError, StopIteration, ValueError):
-                pass
-        peak = max(peak, total)
-        time.sleep(0.005)
-    return peak
-
-
 def stsz_bomb(source, dest):
     """The sample's first track made to claim 80 million samples of one size
     (stsz), duration (stts) and in its first chunk (stsc): an index of 1.9 GB."""
@@ -282,7 +256,7 @@ def bounded_audit(what, opts, aud):
                             stderr=subprocess.PIPE)
     stop = threading.Event()
     result = {}
-    sampler = threading.Thread(target=lambda: result.update(peak=peak_tree_rss(proc.pid, stop)))
+    sampler = threading.Thread(target=lambda: result.update(peak=sampled_rss(proc.pid, stop, True)))
     sampler.start()
     out, err = proc.communicate(timeout=600)
     stop.set()

@@ -36,6 +36,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 # Video keys compared with the expectation; config_bytes and the log as well.
@@ -70,6 +71,34 @@ def fresh(path):
     shutil.rmtree(path, ignore_errors=True)
     os.makedirs(path)
     return path
+
+
+def run(opts, args, **kw):
+    p = subprocess.run([opts.probe] + args, capture_output=True, timeout=600, **kw)
+    if p.returncode < 0 or b'Sanitizer' in p.stderr:
+        fail('crashed (%d) on %s: %s' % (p.returncode, args, p.stderr[-2000:]))
+    return p
+
+
+def sampled_rss(pid, stop, tree):
+    """The largest VmRSS of `pid` alone, or summed over its tree, sampled."""
+    peak = 0
+    while not stop.is_set():
+        total, todo = 0, [pid]
+        while todo:
+            p = todo.pop()
+            try:
+                with open('/proc/%d/status' % p) as f:
+                    total += next(int(l.split()[1]) for l in f if l.startswith('VmRSS:')) * 1024
+                if tree:
+                    for task in os.listdir('/proc/%d/task' % p):
+                        with open('/proc/%d/task/%s/children' % (p, task)) as f:
+                            todo += [int(c) for c in f.read().split()]
+            except (OSError, StopIteration, ValueError):
+                pass
+        peak = max(peak, total)
+        time.sleep(0.005)
+    return peak
 
 
 def secret_nowhere(what, secret, p, *folders):

@@ -238,7 +238,6 @@ def main():
     opts = parse_check_options(checks)
     opts.skipped = None
     checks[opts.check](opts)
-    failures.extend(probe_cli_test.failures)  # the schema's
     if opts.skipped and not failures:
         print('skipped: ' + opts.skipped)
         return SKIPPED

@@ -27,7 +27,7 @@ import shutil
 import subprocess
 import sys
 
-from probe_cli_test import fail, failures, fresh, outcome, parse_check_options
+from probe_cli_test import fail, failures, fresh, outcome, parse_check_options, run
 
 
 # A sample whose H.264 High 4:2:2 stream a re-encode mends.
@@ -41,13 +41,6 @@ with open(os.environ['SVCP_ARGV_LOG'], 'a') as log:
 
 def sample(opts, name=MENDED):
     return os.path.join(opts.root, 'samples', name)
-
-
-def run(opts, args, **kw):
-    p = subprocess.run([opts.probe] + args, capture_output=True, timeout=600, **kw)
-    if p.returncode < 0 or b'Sanitizer' in p.stderr:
-        fail('crashed (%d) on %s: %s' % (p.returncode, args, p.stderr[-2000:]))
-    return p
 
 
 def hostile_names():

@@ -38,7 +38,7 @@ import sys
 import threading
 import time
 
-from probe_cli_test import fail, failures, json_records, outcome, parse_check_options, secret_nowhere
+from probe_cli_test import fail, failures, json_records, outcome, parse_check_options, sampled_rss, secret_nowhere
 
 SKIP = 77
 # The source tree, for the records' schema.
@@ -205,34 +205,13 @@ def check_swap(opts):
             print('%s: run %d: %d swaps, %d rows, %d refused' % (what, attempt, s.swaps, len(rows), refused))
 
 
-def peak_rss(pid, stop, tree):
-    """The largest VmRSS of `pid` alone, or summed over its tree, sampled."""
-    peak = 0
-    while not stop.is_set():
-        total, todo = 0, [pid]
-        while todo:
-            p = todo.pop()
-            try:
-                with open('/proc/%d/status' % p) as f:
-                    total += next(int(l.split()[1]) for l in f if l.startswith('VmRSS:')) * 1024
-                if tree:
-                    for task in os.listdir('/proc/%d/task' % p):
-                        with open('/proc/%d/task/%s/children' % (p, task)) as f:
-                            todo += [int(c) for c in f.read().split()]
-            except (OSError, StopIteration, ValueError):
-                pass
-        peak = max(peak, total)
-        time.sleep(0.005)
-    return peak
-
-
 def measured_audit(opts, what, folder, extra=(), preexec_fn=None):
     """An audit as audit() runs it, with the peak RSS of the audit's own
     process (its workers left out)."""
     proc = subprocess.Popen([opts.probe, '-r', '--json'] + list(extra) + [folder], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, preexec_fn=preexec_fn)
     stop, result = threading.Event(), {}
-    sampler = threading.Thread(target=lambda: result.update(peak=peak_rss(proc.pid, stop, False)))
+    sampler = threading.Thread(target=lambda: result.update(peak=sampled_rss(proc.pid, stop, False)))
     sampler.start()
     out, err = proc.communicate(timeout=1800)
     stop.set()
