@@ -3,6 +3,8 @@
 // terminal, and the streamed table's columns where its header puts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +91,74 @@ TEST(TerminalTable, FitsEveryRowToANarrowTerminal) {
         EXPECT_NE(os.str().find("  not playable\n    HEVC Format"), std::string::npos) << os.str();
         EXPECT_NE(os.str().find(".mkv#1"), std::string::npos) << os.str();
         EXPECT_NE(os.str().find("mono.mp4a"), std::string::npos) << os.str();
+    }
+}
+
+// The narrow layout from widths alone: STREAM, CODEC, SIZE, VERDICT as the
+// compact table shows them, the header 6, 5, 4 and 7 columns wide.
+probe::Words ascii_words(const std::vector<size_t>& widths) {
+    probe::Words w;
+    for (size_t n : widths) {
+        w.point.insert(w.point.end(), n, 1);
+        w.end.push_back(static_cast<uint32_t>(w.point.size()));
+    }
+    return w;
+}
+
+struct Row {
+    size_t path, codec;
+    probe::MeasuredCell size;
+    std::vector<size_t> verdict_words;
+    std::optional<size_t> brief;
+};
+
+std::vector<probe::MeasuredRow> measured(const std::vector<Row>& rows) {
+    std::vector<probe::MeasuredRow> out = {{{{6, 6, 6}, {5, 5, 5}, {4, 4, 4}, {7, 7, 7}}, ascii_words({7}), {}}};
+    for (const Row& r : rows) {
+        size_t width = r.verdict_words.size() - 1, word = 0;
+        for (size_t n : r.verdict_words) width += n, word = std::max(word, n);
+        out.push_back({{{r.path, r.path, r.path}, {r.codec, r.codec, r.codec}, r.size, {width, width, word}},
+                       ascii_words(r.verdict_words),
+                       r.brief});
+    }
+    return out;
+}
+
+TEST(NarrowLayout, SolvesTheColumnsFromTheCellsWidths) {
+    using L = probe::NarrowLayout::Last;
+    const std::vector<size_t> reason = {3, 8, 4, 6, 10, 7, 2, 3, 9, 2, 4, 7};  // "not playable: HEVC ..." (80)
+    const Row too_large{50, 4, {7, 7, 7}, reason, 12};
+    // 24000 Hz (SBR 48000 Hz), 1 ch (PS stereo): 41 wide, 25 up to its comma.
+    const Row sbr{40, 3, {41, 25, 7}, {8}, {}};
+    const Row png{30, 3, {1, 1, 1}, {3, 7, 5, 5, 4}, {}};  // "not checked (png, cover art)"
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        size_t columns;
+        std::vector<size_t> width;
+        size_t verdict;
+        L last;  // of the row under the header
+    } cases[] = {
+        {"the path whole, the verdict its brief", {too_large}, 80, {50, 5, 7, 12}, 30, L::Brief},
+        {"the path too short beside the others: alone on its line", {too_large}, 40, {0, 5, 7, 12}, 22, L::Brief},
+        {"a middle cell gives up room down to its widest part, the path keeps half", {sbr}, 60, {23, 5, 18, 8}, 8,
+         L::Whole},
+        {"room the path does not need goes back to the middle", {sbr}, 100, {40, 5, 41, 8}, 8, L::Whole},
+        {"no brief: the verdict wraps, its column as wide as its widest line", {png}, 40, {0, 5, 4, 23}, 25,
+         L::Wrapped},
+        {"the shortest path kept beside the others", {{60, 4, {7, 7, 7}, {8}, {}}}, 46, {20, 5, 7, 8}, 8, L::Whole},
+        {"a column shorter: alone", {{60, 4, {7, 7, 7}, {8}, {}}}, 45, {0, 5, 7, 8}, 8, L::Whole},
+    };
+    for (const Case& c : cases) {
+        probe::NarrowLayout got = probe::narrow_layout(measured(c.rows), c.columns);
+        EXPECT_EQ(got.width, c.width) << c.what;
+        EXPECT_EQ(got.verdict, c.verdict) << c.what;
+        ASSERT_EQ(got.last.size(), 2u) << c.what;
+        EXPECT_EQ(got.last[0], L::Whole) << c.what << ": the header";
+        EXPECT_EQ(got.last[1], c.last) << c.what;
+        size_t used = 2 * (got.width.size() - 1);
+        for (size_t w : got.width) used += w;
+        EXPECT_LE(used, c.columns) << c.what;
     }
 }
 

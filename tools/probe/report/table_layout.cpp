@@ -97,20 +97,46 @@ std::vector<std::string> split(const std::string& s, const std::string& after) {
     return parts;
 }
 
-// `shown` word-wrapped: the first line at most `first` columns, the others
-// `rest`; a word wider than its line is cut between code points.
-std::vector<std::string> wrap(const std::string& shown, size_t first, size_t rest) {
-    std::vector<std::string> lines(1);
+size_t widest(const std::vector<std::string>& parts) {
+    size_t w = 0;
+    for (const std::string& p : parts) w = std::max(w, display_width(p));
+    return w;
+}
+
+// Points [from, to) of a wrapped text's words, after a space or not.
+struct Piece {
+    uint32_t from, to;
+    bool gap;
+};
+using Line = std::vector<Piece>;
+
+size_t points_width(const Words& w, uint32_t from, uint32_t to) {
+    size_t n = 0;
+    for (uint32_t p = from; p < to; ++p) n += w.point[p];
+    return n;
+}
+
+// The first points from `from` that fill at most `width` columns.
+uint32_t fill_points(const Words& w, uint32_t from, uint32_t end, size_t width) {
     size_t used = 0;
-    for (std::string word : split(shown, " ")) {
-        if (!word.empty() && word.back() == ' ') word.pop_back();
-        if (word.empty()) continue;
+    uint32_t to = from;
+    for (; to < end && used + w.point[to] <= width; ++to) used += w.point[to];
+    return to;
+}
+
+// The words wrapped: the first line at most `first` columns, the others
+// `rest`; a word wider than its line is cut between code points.
+std::vector<Line> wrap(const Words& w, size_t first, size_t rest) {
+    std::vector<Line> lines(1);
+    size_t used = 0;
+    for (size_t k = 0; k < w.end.size(); ++k) {
+        uint32_t from = k ? w.end[k - 1] : 0, end = w.end[k];
         for (;;) {
             size_t room = std::max<size_t>(lines.size() == 1 ? first : rest, 1);
-            size_t w = display_width(word), gap = used ? 1 : 0;
-            if (used + gap + w <= room) {
-                lines.back() += (gap ? " " : "") + word;
-                used += gap + w;
+            size_t width = points_width(w, from, end), gap = used ? 1 : 0;
+            if (used + gap + width <= room) {
+                lines.back().push_back({from, end, gap != 0});
+                used += gap + width;
                 break;
             }
             if (used) {  // the word starts the next line
@@ -118,67 +144,103 @@ std::vector<std::string> wrap(const std::string& shown, size_t first, size_t res
                 used = 0;
                 continue;
             }
-            std::string part = fill_columns(word, room, false);
-            if (part.empty()) part = fill_columns(word, 2, false);  // a wide character in a one-column line
-            lines.back() = part;
+            uint32_t to = fill_points(w, from, end, room);
+            if (to == from) to = fill_points(w, from, end, 2);  // a wide character in a one-column line
+            lines.back() = {{from, to, false}};
             lines.emplace_back();
-            word = word.substr(part.size());
+            from = to;
         }
     }
-    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    auto blank = [](const Line& l) {
+        return std::all_of(l.begin(), l.end(), [](const Piece& p) { return p.from == p.to && !p.gap; });
+    };
+    if (lines.size() > 1 && blank(lines.back())) lines.pop_back();
     return lines;
 }
 
-size_t widest(const std::vector<std::string>& parts) {
-    size_t w = 0;
-    for (const std::string& p : parts) w = std::max(w, display_width(p));
-    return w;
+size_t line_width(const Words& w, const Line& line) {
+    size_t n = 0;
+    for (const Piece& p : line) n += (p.gap ? 1 : 0) + points_width(w, p.from, p.to);
+    return n;
 }
 
-size_t widest_word(const std::string& s) {
-    size_t w = 0;
-    for (std::string p : split(s, " ")) {
-        if (!p.empty() && p.back() == ' ') p.pop_back();
-        w = std::max(w, display_width(p));
+size_t widest_line(const Words& w, const std::vector<Line>& lines) {
+    size_t n = 0;
+    for (const Line& l : lines) n = std::max(n, line_width(w, l));
+    return n;
+}
+
+std::vector<std::string> wrapped_text(const std::string& shown, size_t first, size_t rest) {
+    Words w = words_of(shown);
+    std::vector<std::string> out;
+    for (const Line& line : wrap(w, first, rest)) {
+        std::string text;
+        for (const Piece& p : line) {
+            if (p.gap) text += ' ';
+            if (p.to == p.from) continue;
+            size_t end = w.at[p.to - 1] + 1;  // past the last point's continuation bytes
+            while (end < shown.size() && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) ++end;
+            text.append(shown, w.at[p.from], end - w.at[p.from]);
+        }
+        out.push_back(std::move(text));
     }
+    return out;
+}
+
+}  // namespace
+
+Words words_of(const std::string& shown) {
+    Words w;
+    for (size_t i = 0; i < shown.size();) {
+        size_t n = 1;
+        while (i + n < shown.size() && (static_cast<unsigned char>(shown[i + n]) & 0xC0) == 0x80) ++n;
+        if (shown[i] == ' ') {
+            if (!w.point.empty() && (w.end.empty() || w.end.back() != w.point.size()))
+                w.end.push_back(static_cast<uint32_t>(w.point.size()));
+        } else {
+            w.point.push_back(static_cast<uint8_t>(display_width(shown.substr(i, n))));
+            w.at.push_back(static_cast<uint32_t>(i));
+        }
+        i += n;
+    }
+    if (!w.point.empty() && (w.end.empty() || w.end.back() != w.point.size()))
+        w.end.push_back(static_cast<uint32_t>(w.point.size()));
     return w;
 }
 
-// Every row fitted to `columns`.  The path keeps two fifths of the terminal
-// before the verdict gives its reason up to a note; the middle cells keep
-// their widest part between commas, wrapping within their columns; the path
-// takes whatever room is left, and is cut in the middle to fit it.
-void write_narrow(const std::vector<TableRow>& rows, std::vector<std::vector<std::string>>& cells,
-                  std::vector<size_t>& width, size_t columns, std::ostream& os) {
+NarrowLayout narrow_layout(const std::vector<MeasuredRow>& rows, size_t columns) {
+    NarrowLayout layout;
+    std::vector<size_t> width;
+    for (const MeasuredRow& r : rows) {
+        width.resize(std::max(width.size(), r.cells.size()), 0);
+        for (size_t i = 0; i < r.cells.size(); ++i) width[i] = std::max(width[i], r.cells[i].width);
+    }
+    layout.last.assign(rows.size(), NarrowLayout::Last::Whole);
+    if (width.size() < 2) {
+        layout.width = width;
+        return layout;
+    }
     const size_t n = width.size(), last = n - 1;
     const size_t gaps = 2 * (n - 1);
     const size_t room = columns > gaps ? columns - gaps : 0;
-    auto header = [&](size_t i) { return i < cells[0].size() ? display_width(cells[0][i]) : 0; };
-    std::vector<std::string> briefs(rows.size()), reasons(rows.size());
+    auto header = [&](size_t i) { return i < rows[0].cells.size() ? rows[0].cells[i].width : 0; };
     size_t verdict_min = header(last);
-    for (size_t k = 0; k < rows.size(); ++k) {
-        if (cells[k].size() <= last) continue;
-        if (!rows[k].brief.empty()) {
-            briefs[k] = terminal_text(rows[k].brief);
-            reasons[k] = terminal_text(rows[k].reason);
-        }
-        verdict_min = std::max(verdict_min, briefs[k].empty() ? widest_word(cells[k][last]) : display_width(briefs[k]));
-    }
+    for (const MeasuredRow& r : rows)
+        if (r.cells.size() > last) verdict_min = std::max(verdict_min, r.brief ? *r.brief : r.cells[last].widest_word);
     // Each middle column keeps its widest part between commas, down to its
     // widest word (a dimension whole) where the room is short.
     std::vector<size_t> middle(n, 0), floor(n, 0);
     for (size_t i = 1; i < last; ++i) {
         size_t want = header(i), word = 0;
-        for (const std::vector<std::string>& row : cells)
-            if (i < row.size()) {
-                want = std::max(want, widest(split(row[i], ", ")));
-                word = std::max(word, widest_word(row[i]));
+        for (const MeasuredRow& r : rows)
+            if (i < r.cells.size()) {
+                want = std::max(want, r.cells[i].widest_part);
+                word = std::max(word, r.cells[i].widest_word);
             }
         middle[i] = std::min(width[i], want);
         floor[i] = std::min(middle[i], std::max(header(i), std::min(word, kLongestWholeWord)));
     }
-    std::vector<std::vector<std::string>> lasts(rows.size()), notes(rows.size());
-    size_t path = 0, verdict_used = 0;
+    size_t path = 0, verdict = 0, verdict_used = 0;
     std::vector<size_t> kept = middle;
     // Where the path cannot keep even a short name beside the others, it goes
     // alone on its line, the other cells on the next.
@@ -197,28 +259,25 @@ void write_narrow(const std::vector<TableRow>& rows, std::vector<std::vector<std
             --in_middle;
         }
         size_t path_wish = alone ? 0 : std::min(width[0], std::max(kNarrowestPath, columns * 2 / 5));
-        size_t verdict = room > in_middle + path_wish ? room - in_middle - path_wish : 0;
+        verdict = room > in_middle + path_wish ? room - in_middle - path_wish : 0;
         verdict = std::min(width[last], std::max(verdict_min, verdict));
         // Each last cell whole, as its brief with its reason under the row, or wrapped.
         verdict_used = header(last);
         for (size_t k = 0; k < rows.size(); ++k) {
-            lasts[k].clear();
-            notes[k].clear();
-            if (cells[k].size() <= last) continue;
-            const std::string& c = cells[k][last];
-            if (display_width(c) <= verdict) {
-                lasts[k] = {c};
-            } else if (!briefs[k].empty() && display_width(briefs[k]) <= verdict) {
-                lasts[k] = {briefs[k]};
-                size_t first = columns > kNoteIndent ? columns - kNoteIndent : 1;
-                size_t rest = columns > kHangingIndent ? columns - kHangingIndent : 1;
-                std::vector<std::string> lines = wrap(reasons[k], first, rest);
-                for (size_t j = 0; j < lines.size(); ++j)
-                    notes[k].push_back(std::string(j ? kHangingIndent : kNoteIndent, ' ') + lines[j]);
+            const MeasuredRow& r = rows[k];
+            if (r.cells.size() <= last) continue;
+            size_t used;
+            if (r.cells[last].width <= verdict) {
+                layout.last[k] = NarrowLayout::Last::Whole;
+                used = r.cells[last].width;
+            } else if (r.brief && *r.brief <= verdict) {
+                layout.last[k] = NarrowLayout::Last::Brief;
+                used = *r.brief;
             } else {
-                lasts[k] = wrap(c, verdict, verdict);
+                layout.last[k] = NarrowLayout::Last::Wrapped;
+                used = widest_line(r.last, wrap(r.last, verdict, verdict));
             }
-            verdict_used = std::max(verdict_used, widest(lasts[k]));
+            verdict_used = std::max(verdict_used, used);
         }
         path = room > in_middle + verdict_used ? room - in_middle - verdict_used : 0;
         if (alone) path = 0;
@@ -234,22 +293,61 @@ void write_narrow(const std::vector<TableRow>& rows, std::vector<std::vector<std
         }
         if (alone || path >= std::min(width[0], kShortestPathCell)) break;
     }
-    width = middle;
-    width[0] = path;
-    width[last] = verdict_used;
+    layout.width = middle;
+    layout.width[0] = path;
+    layout.width[last] = verdict_used;
+    layout.verdict = verdict;
+    return layout;
+}
+
+namespace {
+
+MeasuredRow measure(const std::vector<std::string>& cells, const TableRow& row, size_t last) {
+    MeasuredRow m;
+    for (const std::string& c : cells) {
+        Words w = words_of(c);
+        size_t word = 0;
+        for (size_t k = 0; k < w.end.size(); ++k) word = std::max(word, points_width(w, k ? w.end[k - 1] : 0, w.end[k]));
+        m.cells.push_back({display_width(c), widest(split(c, ", ")), word});
+    }
+    if (cells.size() > last) {
+        m.last = words_of(cells[last]);
+        if (!row.brief.empty()) m.brief = display_width(terminal_text(row.brief));
+    }
+    return m;
+}
+
+// Each row as the layout puts it: the path cut in the middle to its column
+// (or alone on its line), the middle cells wrapped within theirs, the last
+// whole, wrapped, or its brief with its reason under the row.
+void write_narrow(const std::vector<TableRow>& rows, const std::vector<std::vector<std::string>>& cells,
+                  const NarrowLayout& layout, size_t columns, std::ostream& os) {
+    const std::vector<size_t>& width = layout.width;
+    const size_t last = width.size() - 1;
     for (size_t k = 0; k < rows.size(); ++k) {
         std::vector<std::vector<std::string>> parts(cells[k].size());
+        std::vector<std::string> notes;
         size_t height = 1;
         for (size_t i = 0; i < cells[k].size(); ++i) {
-            if (i == 0 && path == 0) {  // alone on its line
+            if (i == 0 && width[0] == 0) {  // alone on its line
                 os << shorten_middle(cells[k][i], columns) << "\n";
                 parts[i] = {""};
-            } else if (i == 0)
-                parts[i] = {shorten_middle(cells[k][i], path)};
-            else if (i == last)
-                parts[i] = lasts[k];
-            else
-                parts[i] = wrap(cells[k][i], width[i], width[i]);
+            } else if (i == 0) {
+                parts[i] = {shorten_middle(cells[k][i], width[0])};
+            } else if (i < last) {
+                parts[i] = wrapped_text(cells[k][i], width[i], width[i]);
+            } else if (layout.last[k] == NarrowLayout::Last::Brief) {
+                parts[i] = {terminal_text(rows[k].brief)};
+                size_t first = columns > kNoteIndent ? columns - kNoteIndent : 1;
+                size_t rest = columns > kHangingIndent ? columns - kHangingIndent : 1;
+                std::vector<std::string> lines = wrapped_text(terminal_text(rows[k].reason), first, rest);
+                for (size_t j = 0; j < lines.size(); ++j)
+                    notes.push_back(std::string(j ? kHangingIndent : kNoteIndent, ' ') + lines[j]);
+            } else if (layout.last[k] == NarrowLayout::Last::Wrapped) {
+                parts[i] = wrapped_text(cells[k][i], layout.verdict, layout.verdict);
+            } else {
+                parts[i] = {cells[k][i]};
+            }
             height = std::max(height, parts[i].size());
         }
         for (size_t j = 0; j < height; ++j) {
@@ -264,7 +362,7 @@ void write_narrow(const std::vector<TableRow>& rows, std::vector<std::vector<std
             }
             os << line << "\n";
         }
-        for (const std::string& note : notes[k]) os << note << "\n";
+        for (const std::string& note : notes) os << note << "\n";
         write_notes(rows[k], os);
     }
 }
@@ -297,7 +395,9 @@ void write_table(const std::vector<TableRow>& rows, std::ostream& os, size_t col
         for (size_t w : width) total += w + 2;
     }
     if (columns && total > columns + 2 && width.size() > 1) {
-        write_narrow(rows, cells, width, columns, os);
+        std::vector<MeasuredRow> measured;
+        for (size_t k = 0; k < rows.size(); ++k) measured.push_back(measure(cells[k], rows[k], width.size() - 1));
+        write_narrow(rows, cells, narrow_layout(measured, columns), columns, os);
         return;
     }
     for (size_t k = 0; k < rows.size(); ++k) {

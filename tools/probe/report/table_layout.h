@@ -6,6 +6,8 @@
 #define SVCP_TOOLS_PROBE_REPORT_TABLE_LAYOUT_H
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,6 +36,42 @@ struct TableRow {
 // row.  Notes stay whole (a remedy is a command to paste).
 void write_table(const std::vector<TableRow>& rows, std::ostream& os, size_t columns = 0,
                  const std::vector<size_t>& compact = {});
+
+// The narrow table's layout, solved from widths alone (display columns as
+// the terminal shows each cell).  A cell's words are the runs between its
+// spaces; wrapping cuts a word wider than its line between code points.
+struct Words {
+    std::vector<uint8_t> point;  // each code point's width (0, 1 or 2), word after word
+    std::vector<uint32_t> end;   // where each word's points end
+    std::vector<uint32_t> at;    // each point's first byte in the text (rendering only)
+};
+Words words_of(const std::string& shown);
+
+struct MeasuredCell {
+    size_t width = 0;        // the whole cell
+    size_t widest_part = 0;  // its widest part up to and including a ", "
+    size_t widest_word = 0;
+};
+struct MeasuredRow {
+    std::vector<MeasuredCell> cells;
+    Words last;                  // the last cell's words, where the row has a last cell
+    std::optional<size_t> brief; // the width of the brief that may stand for the last cell
+};
+
+struct NarrowLayout {
+    // Of each column, padded to; width[0] == 0: every path stands alone on
+    // its line, its other cells on the next.
+    std::vector<size_t> width;
+    size_t verdict = 0;  // the width a last cell wraps within
+    enum class Last : uint8_t { Whole, Brief, Wrapped };
+    std::vector<Last> last;  // how each row shows its last cell
+};
+
+// rows[0] is the header.  The path keeps two fifths of the terminal before
+// the verdict gives its reason up to a note; the middle cells keep their
+// widest part between commas, wrapping within their columns; the path takes
+// whatever room is left.
+NarrowLayout narrow_layout(const std::vector<MeasuredRow>& rows, size_t columns);
 
 // A cell as the terminal shows it, cut to `width` columns by taking out its
 // middle (a third kept before U+2026, the rest after it).
