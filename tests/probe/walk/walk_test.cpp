@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,10 +50,10 @@ struct Scratch {
     }
 };
 
-const WalkEntry* entry(const probe::WalkEntries& entries, const std::string& path) {
+std::optional<WalkEntry> entry(const probe::WalkEntries& entries, const std::string& path) {
     for (const WalkEntry& e : entries)
-        if (e.path == path) return &e;
-    return nullptr;
+        if (e.path == path) return e;
+    return std::nullopt;
 }
 
 std::string read_all(int fd) {
@@ -82,8 +84,8 @@ struct LinkTree : Scratch {
         entries = probe::walk_paths({aud, *this / "aud2"}, notes);
     }
     probe::OpenedFile open(const std::string& below, probe::FolderCache& cache) const {
-        const WalkEntry* e = entry(entries, aud + "/" + below);
-        EXPECT_NE(e, nullptr) << below;
+        std::optional<WalkEntry> e = entry(entries, aud + "/" + below);
+        EXPECT_TRUE(e) << below;
         return e ? probe::open_walk_entry(*e, cache) : probe::OpenedFile{};
     }
 };
@@ -156,8 +158,8 @@ TEST(WalkLinks, SayWhereTheyLead) {
         {"round.ts", kOutside},
     };
     for (const Case& c : cases) {
-        const WalkEntry* e = entry(entries, s / "aud/" + c.below);
-        ASSERT_NE(e, nullptr) << c.below;
+        std::optional<WalkEntry> e = entry(entries, s / "aud/" + c.below);
+        ASSERT_TRUE(e) << c.below;
         EXPECT_EQ(e->problem, c.problem) << c.below;
     }
 }
@@ -176,6 +178,32 @@ TEST(WalkOrder, ByPathWithinEachArgument) {
     // The real tree first: the link to z is to a folder walked already.
     EXPECT_EQ(paths, (std::vector<std::string>{"b/a.ts", "b/y.ts", "b/z/x.ts", "a/c.ts"}));
     EXPECT_EQ(notes.repeats, (std::vector<std::string>{s / "b/linked -> z"}));
+}
+
+// Names that sort apart from their folders' ('-' and '.' before '/', '0'
+// after it, bytes past ASCII last), and a folder reached through a link
+// into the next argument, whose files fall among the real tree's.
+TEST(WalkOrder, ByteOrderOfThePathsAcrossFoldersAndLinks) {
+    Scratch s;
+    for (const char* folder : {"a", "a/x", "a/x-y", "a/x.y", "a/x.y/z", "a/xa", "a/\xc3\xa9", "b", "b/in", "b/in/d"})
+        s.folder(folder);
+    for (const char* file : {"a/x/1", "a/x-y/2", "a/x.y/z/3", "a/x.ts", "a/x0", "a/xa/4", "a/\xc3\xa9/5", "a/Z",
+                             "a/x-", "b/in/6", "b/in/d/7", "b/8"})
+        s.file(file, "x");
+    s.link("../b/in", "a/x.l");   // walked here, before b
+    s.link("/nowhere", "a/x/0");  // an entry of its own, dangling
+    probe::WalkNotes notes;
+    probe::WalkEntries entries = probe::walk_paths({s / "a", s / "b"}, notes);
+    std::vector<std::string> paths;
+    for (const WalkEntry& e : entries) paths.push_back(e.path.substr(s.top.size() + 1));
+    std::vector<std::string> a(paths.begin(), paths.end() - 1), sorted = a;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(a, sorted);
+    EXPECT_EQ(paths, (std::vector<std::string>{"a/Z", "a/x-", "a/x-y/2", "a/x.l/6", "a/x.l/d/7", "a/x.ts",
+                                               "a/x.y/z/3", "a/x/0", "a/x/1", "a/x0", "a/xa/4", "a/\xc3\xa9/5",
+                                               "b/8"}));
+    // Below its walked folder: the path past "a/" or "b/", through the link too.
+    for (const WalkEntry& e : entries) EXPECT_EQ(e.below(), e.path.substr((s / "a/").size())) << e.path;
 }
 
 // A soft descriptor limit for the life of the record.
@@ -206,7 +234,8 @@ TEST(WalkDepth, AFolderPastTheDescriptorLimitIsARowOfItsOwn) {
     probe::WalkNotes notes;
     probe::WalkEntries entries = probe::walk_paths({s / "aud"}, notes);
     ASSERT_EQ(entries.size(), 2u);
-    const WalkEntry* deep = entries[0].path == mid ? &entries[1] : &entries[0];
+    const WalkEntry deep_entry = entries[0].path == mid ? entries[1] : entries[0];
+    const WalkEntry* deep = &deep_entry;
     EXPECT_TRUE(deep->folder);
     EXPECT_EQ(deep->problem, "cannot read folder: deeper than 136 levels, as many as the descriptor limit "
                              "(ulimit -n 200) allows");
@@ -215,8 +244,8 @@ TEST(WalkDepth, AFolderPastTheDescriptorLimitIsARowOfItsOwn) {
     std::vector<int> taken;
     for (int fd; (fd = dup(0)) >= 0 && taken.size() < 120;) taken.push_back(fd);
     probe::FolderCache cache;
-    const WalkEntry* file = entry(entries, mid);
-    ASSERT_NE(file, nullptr);
+    std::optional<WalkEntry> file = entry(entries, mid);
+    ASSERT_TRUE(file);
     probe::OpenedFile f = probe::open_walk_entry(*file, cache);
     EXPECT_GE(f.fd, 0) << f.problem;
     if (f.fd >= 0) close(f.fd);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "media/media_file.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr int kMaxTries = 1000;
 constexpr size_t kNameMax = NAME_MAX;
 constexpr char kPlayable[] = ".playable";
+
+uint64_t path_hash(const std::string& path) { return std::hash<std::string>{}(path); }
 
 struct Audited {
     std::string path;
@@ -151,10 +154,10 @@ void place_remedy(FileReport& file, const std::string& below, RemedyFolder& fold
         int n = 1;
         for (; n <= kMaxTries; ++n) {
             std::string path = joined(at, mirrored_folder(segments[k], n));
-            auto given = folder.handed_out.find(path);
-            bool free = given != folder.handed_out.end() ? given->second : real_folder_at(path) || nothing_at(path);
+            auto given = folder.handed_out.find(path_hash(path));
+            bool free = (given == folder.handed_out.end() || given->second) && (real_folder_at(path) || nothing_at(path));
             if (free) {
-                folder.handed_out[path] = true;
+                folder.handed_out[path_hash(path)] = true;
                 at = path;
                 break;
             }
@@ -164,10 +167,10 @@ void place_remedy(FileReport& file, const std::string& below, RemedyFolder& fold
     std::string output;
     for (int n = 1; n <= kMaxTries && output.empty(); ++n) {
         std::string path = joined(at, mirrored_file(segments.back(), plan.extension, n));
-        if (!folder.handed_out.count(path) && nothing_at(path)) output = path;
+        if (!folder.handed_out.count(path_hash(path)) && nothing_at(path)) output = path;
     }
     if (output.empty()) return;
-    folder.handed_out[output] = false;
+    folder.handed_out[path_hash(output)] = false;
     file.remedy = shell_command({"mkdir", "-p", "--", at}) + " && " +
                   shell_command(ffmpeg_words(plan, file.path, output));
     for (size_t i : plan.mended) file.streams[i].remedy = file.remedy;

@@ -6,8 +6,9 @@
 #ifndef SVCP_TOOLS_PROBE_REPORT_REMEDY_FOLDER_H
 #define SVCP_TOOLS_PROBE_REPORT_REMEDY_FOLDER_H
 
-#include <map>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "probe.h"
@@ -20,9 +21,11 @@ constexpr char kDefaultRemedyFolder[] = "svcp-remedies";
 struct RemedyFolder {
     std::string dir;  // as the user named it; "" when remedies are not shown
     CodecChange codec_change = CodecChange::Any;  // --remedy-codec
-    // Paths below `dir` named by this run's remedies (true: a folder), so two
-    // files never get the same output.
-    std::map<std::string, bool> handed_out;
+    // Paths below `dir` named by this run's remedies, by their hash (true: a
+    // folder), so two files never get the same output: a path per file to
+    // mend would grow with the audit.  Two paths of one hash only cost the
+    // second a "~N"; a folder is still looked at on the disk.
+    std::unordered_map<uint64_t, bool> handed_out;
 };
 
 // "" when `dir` may take remedies.  Else why not: it lies inside one of

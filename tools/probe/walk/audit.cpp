@@ -36,11 +36,8 @@ constexpr size_t kMaxWaitingBytes = size_t{64} << 20;
 WalkEntries named_entries(std::vector<std::string>&& paths) {
     WalkEntries entries;
     for (std::string& p : paths) {
-        size_t slash = p.find_last_of('/');
-        WalkEntry e;
-        e.below_size = static_cast<uint32_t>(slash == std::string::npos ? p.size() : p.size() - slash - 1);
-        e.path = std::move(p);
-        entries.push_back(std::move(e));
+        add_named_entry(entries, p);
+        p = {};
     }
     paths = {};
     return entries;
@@ -53,6 +50,13 @@ void say(const std::string& problem) { std::fprintf(stderr, "svcp-probe: %s\n", 
 struct Item {
     size_t entry;
     const RenditionJob* rendition;  // null for a file of its own
+};
+
+// A file as the audit opened it, from its open to its output.
+struct Opened {
+    mode_t mode = 0;  // its permission bits
+    dev_t dev = 0;    // for a link, the same as the walk checked
+    ino_t ino = 0;
 };
 
 }  // namespace
@@ -145,18 +149,28 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     sinks.page.walk = notes;
     if (html) place_spills(sinks.page, html_place.folder.fd);
 
+    // The files opened and not yet output.
+    std::map<size_t, Opened> opened;
     auto output = [&](size_t k, FileReport& r) {
         Item item = item_at(k);
-        const WalkEntry& e = entries[item.entry];
+        const WalkEntry e = entries[item.entry];
         const RenditionJob* rendition = item.rendition;
+        Opened as_opened;
+        auto it = opened.find(k);
+        if (it != opened.end()) {
+            as_opened = it->second;
+            opened.erase(it);
+        } else if (!rendition) {
+            as_opened = {0, e.dev, e.ino};
+        }
         // A file named as such that cannot be read is said on stderr too.
         if (!r.readable && !options.recursive) complain(sinks, r.path + ": " + r.problem);
         std::string below = of_ladder(item) ? e.below() + "[" + rendition->facts.name + "]" : e.below();
         // A rendition is its ladder's packager's to mend, and a segment read
         // behind its initialisation segment no file ffmpeg reads alone.
-        sink_file(sinks, r, below, e.mode, e.folder, !rendition);
+        sink_file(sinks, r, below, as_opened.mode, e.folder, !rendition);
         if (!rendition && options.on_file)
-            options.on_file(e, e.dev, e.ino, r);  // the file as the audit opened it
+            options.on_file(e, as_opened.dev, as_opened.ino, r);  // the file as the audit opened it
     };
 
     // Reports wait here only until those before them are out; the window
@@ -177,19 +191,20 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
             t.path = job->pieces.empty() ? shown_path(item) : entries[job->pieces.back().entry].path;
             t.problem = job->problem;
             if (t.problem.empty()) t.fd = joined_descriptor(*job, entries, folders, t.problem);
-            entries[i].mode = job->pieces.empty() ? 0 : entries[job->pieces.back().entry].mode;
             return t;
         }
-        t.path = entries[i].path;
-        if (!entries[i].problem.empty()) {
-            t.problem = entries[i].problem;
+        WalkEntry e = entries[i];
+        t.path = e.path;
+        if (!e.problem.empty()) {
+            t.problem = e.problem;
             return t;
         }
-        OpenedFile f = open_walk_entry(entries[i], folders);
+        OpenedFile f = open_walk_entry(e, folders);
         t.fd = f.fd;
         t.problem = f.problem;
-        entries[i].mode = f.mode;
-        if (f.fd >= 0) entries[i].dev = f.dev, entries[i].ino = f.ino;  // for a link, the same as checked
+        Opened& o = opened[k];
+        o = {f.mode, e.dev, e.ino};
+        if (f.fd >= 0) o.dev = f.dev, o.ino = f.ino;  // for a link, the same as checked
         return t;
     };
     work.done = [&](size_t i, FileReport r) {

@@ -34,7 +34,8 @@ constexpr char kFolderChanged[] = "changed during the audit: a folder on its way
 // A symbolic link to a folder inside, walked after the real tree.
 struct LinkedFolder {
     std::string path, below;
-    Route route;  // its parent is the folder holding the link
+    Route route;          // its parent is the folder holding the link
+    uint32_t parent = 0;  // that folder's index among the entries' folders
 };
 
 struct Walk {
@@ -52,13 +53,36 @@ size_t depth_allowed() {
     return limit.rlim_cur > 2 * kSpareDescriptors ? limit.rlim_cur - kSpareDescriptors : limit.rlim_cur / 2;
 }
 
-WalkEntry unreadable_folder(const std::string& path, const std::string& below, const std::string& why) {
-    WalkEntry e;
-    e.path = path;
-    e.below_size = static_cast<uint32_t>(below.size());
-    e.problem = "cannot read folder: " + why;
-    e.folder = true;
-    return e;
+// The name of an entry, kept in the blocks.
+constexpr size_t kBlockSize = 64 << 10;
+
+void add_entry(WalkEntries& entries, uint32_t folder, std::string_view name, uint32_t flags,
+               std::string problem = {}, FolderId id = {}) {
+    WalkEntries::Packed p;
+    p.folder = folder;
+    if (entries.blocks.empty() || entries.blocks.back().size() + name.size() > kBlockSize) {
+        entries.blocks.emplace_back();
+        entries.blocks.back().reserve(std::max(kBlockSize, name.size()));
+    }
+    std::string& block = entries.blocks.back();
+    p.block = static_cast<uint32_t>(entries.blocks.size() - 1);
+    p.at = static_cast<uint32_t>(block.size());
+    block.append(name);
+    p.size = static_cast<uint32_t>(name.size()) | flags;
+    if (!problem.empty() || id != FolderId{}) {
+        p.extra = static_cast<uint32_t>(entries.extras.size());
+        entries.extras.push_back({std::move(problem), id.first, id.second});
+    }
+    entries.packed.push_back(p);
+}
+
+void unreadable_folder(WalkEntries& entries, uint32_t parent, std::string_view name, const std::string& why) {
+    add_entry(entries, parent, name, WalkEntries::kFolder, "cannot read folder: " + why);
+}
+
+uint32_t add_folder(WalkEntries& entries, Route route, uint32_t parent) {
+    entries.folders.push_back({std::move(route), parent});
+    return static_cast<uint32_t>(entries.folders.size() - 1);
 }
 
 std::string too_deep(size_t levels) {
@@ -146,6 +170,7 @@ bool list_names(int fd, std::vector<std::string>& names) {
 // A folder of the walk being read: its descriptor, and its names.
 struct Level {
     Route route;
+    uint32_t folder = 0;  // among the entries' folders
     Fd fd;
     std::vector<std::string> names;
     size_t next = 0;
@@ -155,22 +180,28 @@ struct Level {
 // The folder `fd` and every real folder below it, depth first and without
 // recursion: what is held is one descriptor and the names of each level,
 // and the paths of the folder being read.  `held` folders are open above it.
-void read_tree(Walk& w, std::string path, std::string below, Route route, Fd fd, size_t held) {
+// `parent` is the index of the folder holding it, kNone for a named folder.
+void read_tree(Walk& w, std::string path, std::string below, Route route, uint32_t parent, Fd fd, size_t held) {
     std::vector<Level> levels;
-    auto enter = [&](Route r, Fd f) {
+    auto enter = [&](Route r, uint32_t up, Fd f) {
         if (interrupted()) return;  // SIGINT or SIGTERM: the audit stops with what the walk found
         Level level;
         if (!list_names(f.fd, level.names)) {
-            w.entries.push_back(unreadable_folder(path, below, std::strerror(errno)));
+            if (up == WalkEntries::kNone)
+                add_entry(w.entries, up, path, WalkEntries::kFolder | WalkEntries::kNoBelow,
+                          "cannot read folder: " + std::string(std::strerror(errno)));
+            else
+                unreadable_folder(w.entries, up, r->name, std::strerror(errno));
             return;
         }
+        level.folder = add_folder(w.entries, r, up);
         level.route = std::move(r);
         level.fd = std::move(f);
         level.path_size = path.size();
         level.below_size = below.size();
         levels.push_back(std::move(level));
     };
-    enter(std::move(route), std::move(fd));
+    enter(std::move(route), parent, std::move(fd));
     while (!levels.empty()) {
         Level& top = levels.back();
         path.resize(top.path_size);
@@ -180,51 +211,49 @@ void read_tree(Walk& w, std::string path, std::string below, Route route, Fd fd,
             continue;
         }
         std::string name = std::move(top.names[top.next++]);
-        WalkEntry file;
-        file.path = child_path(path, name);
-        std::string file_below = joined(below, name);
-        file.below_size = static_cast<uint32_t>(file_below.size());
-        file.in = top.route;
+        uint32_t in = top.folder;
         struct stat st {};
         if (fstatat(top.fd.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            w.entries.push_back(std::move(file));  // gone meanwhile: the open says so
+            add_entry(w.entries, in, name, 0);  // gone meanwhile: the open says so
             continue;
         }
+        uint32_t flags = 0;
+        std::string problem;
+        FolderId id{};
         if (S_ISLNK(st.st_mode)) {
             LinkCheck c = check_link(w, top.fd.fd, name);
             if (c.problem.empty() && c.folder) {
-                w.links.push_back({std::move(file.path), std::move(file_below),
+                w.links.push_back({child_path(path, name), joined(below, name),
                                    std::make_shared<FolderRoute>(FolderRoute{top.route, name, true, c.id.first,
-                                                                             c.id.second})});
+                                                                             c.id.second}),
+                                   in});
                 continue;
             }
-            file.problem = std::move(c.problem);
-            file.folder = c.folder;
-            file.link = file.problem.empty();
-            file.dev = c.id.first;
-            file.ino = c.id.second;
+            problem = std::move(c.problem);
+            flags = (c.folder ? WalkEntries::kFolder : 0) | (problem.empty() ? WalkEntries::kLink : 0);
+            id = c.id;
         }
         if (!S_ISDIR(st.st_mode)) {
-            w.entries.push_back(std::move(file));
+            add_entry(w.entries, in, name, flags, std::move(problem), id);
             continue;
         }
         if (!w.visited.insert({st.st_dev, st.st_ino}).second) {  // a bind mount, or reached by a link before
-            w.notes.repeats.push_back(file.path);
+            w.notes.repeats.push_back(child_path(path, name));
             continue;
         }
         if (held + levels.size() >= w.max_depth) {
-            w.entries.push_back(unreadable_folder(file.path, file_below, too_deep(levels.size())));
+            unreadable_folder(w.entries, in, name, too_deep(levels.size()));
             continue;
         }
         Fd sub(openat(top.fd.fd, name.c_str(), kDirectoryFlags | O_NOFOLLOW));
         if (sub.fd < 0 || id_of(sub.fd) != FolderId{st.st_dev, st.st_ino}) {
-            w.entries.push_back(unreadable_folder(file.path, file_below, std::strerror(sub.fd < 0 ? errno : ESTALE)));
+            unreadable_folder(w.entries, in, name, std::strerror(sub.fd < 0 ? errno : ESTALE));
             continue;
         }
         Route child = std::make_shared<FolderRoute>(FolderRoute{top.route, name, false, st.st_dev, st.st_ino});
-        path = std::move(file.path);
-        below = std::move(file_below);
-        enter(std::move(child), std::move(sub));  // `top` is no more
+        path = child_path(path, name);
+        below = joined(below, name);
+        enter(std::move(child), in, std::move(sub));  // `top` is no more
     }
 }
 
@@ -309,19 +338,152 @@ void follow_links(Walk& w) {
                 int fd = open_route(*link.route, cache);
                 Fd own(fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1);
                 if (own.fd < 0) {
-                    WalkEntry row = unreadable_folder(link.path, link.below, std::strerror(errno));
-                    if (errno == ESTALE) row.problem = kChanged;  // it leads elsewhere than where it was checked to
-                    w.entries.push_back(std::move(row));
+                    if (errno == ESTALE)  // it leads elsewhere than where it was checked to
+                        add_entry(w.entries, link.parent, link.route->name, WalkEntries::kFolder, kChanged);
+                    else
+                        unreadable_folder(w.entries, link.parent, link.route->name, std::strerror(errno));
                     continue;
                 }
                 size_t held = route_depth(link.route.get()) + 1;
-                read_tree(w, link.path, link.below, link.route, std::move(own), held);
+                read_tree(w, link.path, link.below, link.route, link.parent, std::move(own), held);
             }
         }
     }
 }
 
+// The folder's path as the probe shows it, and below the walked folder.
+void route_paths(const FolderRoute& r, std::string& path, std::string& below) {
+    std::vector<const FolderRoute*> chain;
+    for (const FolderRoute* p = &r; p; p = p->parent.get()) chain.push_back(p);
+    path = chain.back()->name;
+    below.clear();
+    for (size_t k = chain.size() - 1; k-- > 0;) {
+        path = child_path(path, chain[k]->name);
+        below = joined(below, chain[k]->name);
+    }
+}
+
+std::string_view name_of(const WalkEntries& entries, const WalkEntries::Packed& p) {
+    constexpr uint32_t mask = (1u << WalkEntries::kSizeBits) - 1;
+    return std::string_view(entries.blocks[p.block]).substr(p.at, p.size & mask);
+}
+
+// The entries [first, end) of one argument, and its folders from
+// first_folder, in the order of their paths without making them: within a
+// folder, its files by name and its folders as their names with a '/',
+// since every path below a folder begins with that.  So each folder's
+// files sorted, then the tree walked depth first.
+void sort_by_path(WalkEntries& entries, size_t first, uint32_t first_folder) {
+    using Packed = WalkEntries::Packed;
+    const size_t n = entries.size() - first;
+    const uint32_t folders = static_cast<uint32_t>(entries.folders.size());
+    if (n < 2 || first_folder == folders) return;
+    auto begin = entries.packed.begin() + static_cast<long>(first);
+    // By folder, then name; a named entry (the argument itself) first.
+    auto folder_key = [](const Packed& p) { return p.folder == WalkEntries::kNone ? 0 : uint64_t{p.folder} + 1; };
+    std::sort(begin, entries.packed.end(), [&](const Packed& a, const Packed& b) {
+        if (a.folder != b.folder) return folder_key(a) < folder_key(b);
+        return name_of(entries, a) < name_of(entries, b);
+    });
+    // Each folder's range of entries, and its folders sorted as names with a '/'.
+    const uint32_t count = folders - first_folder;
+    std::vector<size_t> lo(count, 0), hi(count, 0);
+    size_t named = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const Packed& p = entries.packed[first + k];
+        if (p.folder == WalkEntries::kNone) {
+            named = k + 1;
+            continue;
+        }
+        uint32_t f = p.folder - first_folder;
+        if (hi[f] == 0) lo[f] = k;
+        hi[f] = k + 1;
+    }
+    std::vector<std::string> keys(count);
+    std::vector<uint32_t> children;  // by parent, then key
+    for (uint32_t f = 0; f < count; ++f) {
+        const WalkEntries::Folder& folder = entries.folders[first_folder + f];
+        if (folder.parent == WalkEntries::kNone || folder.parent < first_folder) continue;
+        keys[f] = folder.route->name + "/";
+        children.push_back(f);
+    }
+    std::sort(children.begin(), children.end(), [&](uint32_t a, uint32_t b) {
+        uint32_t pa = entries.folders[first_folder + a].parent, pb = entries.folders[first_folder + b].parent;
+        return pa != pb ? pa < pb : keys[a] < keys[b];
+    });
+    std::vector<size_t> kids_lo(count, 0), kids_hi(count, 0);
+    for (size_t k = 0; k < children.size(); ++k) {
+        uint32_t parent = entries.folders[first_folder + children[k]].parent - first_folder;
+        if (kids_hi[parent] == 0) kids_lo[parent] = k;
+        kids_hi[parent] = k + 1;
+    }
+    // Depth first, without recursion: each level's next file and next folder.
+    struct Cursor {
+        uint32_t folder;
+        size_t file, kid;
+    };
+    std::vector<uint32_t> order;
+    order.reserve(n);
+    for (size_t k = 0; k < named; ++k) order.push_back(static_cast<uint32_t>(k));
+    std::vector<Cursor> stack;
+    for (uint32_t f = 0; f < count; ++f)
+        if (entries.folders[first_folder + f].parent == WalkEntries::kNone ||
+            entries.folders[first_folder + f].parent < first_folder)
+            stack.push_back({f, lo[f], kids_lo[f]});
+    std::reverse(stack.begin(), stack.end());
+    while (!stack.empty()) {
+        Cursor& c = stack.back();
+        bool file = c.file < hi[c.folder], kid = c.kid < kids_hi[c.folder];
+        if (!file && !kid) {
+            stack.pop_back();
+            continue;
+        }
+        if (file && kid) file = name_of(entries, entries.packed[first + c.file]) < std::string_view(keys[children[c.kid]]);
+        if (file) {
+            order.push_back(static_cast<uint32_t>(c.file++));
+            continue;
+        }
+        uint32_t sub = children[c.kid++];
+        stack.push_back({sub, lo[sub], kids_lo[sub]});  // `c` is no more
+    }
+    std::vector<Packed> sorted;
+    sorted.reserve(order.size());
+    for (uint32_t k : order) sorted.push_back(entries.packed[first + k]);
+    std::copy(sorted.begin(), sorted.end(), begin);
+}
+
 }  // namespace
+
+WalkEntry WalkEntries::operator[](size_t i) const {
+    const Packed& p = packed[i];
+    std::string_view name = name_of(*this, p);
+    WalkEntry e;
+    if (p.folder == kNone) {
+        e.path = name;
+        size_t slash = e.path.find_last_of('/');
+        e.below_size = (p.size & kNoBelow) ? 0 : static_cast<uint32_t>(e.path.size() - (slash + 1));
+    } else {
+        const Folder& f = folders[p.folder];
+        std::string below;
+        route_paths(*f.route, e.path, below);
+        e.path = child_path(e.path, std::string(name));
+        e.below_size = static_cast<uint32_t>(joined(below, std::string(name)).size());
+        e.in = f.route;
+    }
+    e.folder = (p.size & kFolder) != 0;
+    e.link = (p.size & kLink) != 0;
+    if (p.extra != kNone) {
+        const Extra& x = extras[p.extra];
+        e.problem = x.problem;
+        e.dev = x.dev;
+        e.ino = x.ino;
+    }
+    return e;
+}
+
+std::string_view entry_name(const WalkEntries& entries, size_t i) { return name_of(entries, entries.packed[i]); }
+
+void add_named_entry(WalkEntries& entries, const std::string& path) { add_entry(entries, WalkEntries::kNone, path, 0); }
 
 FolderCache::~FolderCache() {
     for (auto& [route, fd] : chain)
@@ -360,11 +522,7 @@ WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes) 
         size_t first = w.entries.size();
         Fd root(open(p.c_str(), kDirectoryFlags));
         if (root.fd < 0) {
-            size_t slash = p.find_last_of('/');
-            WalkEntry named;
-            named.path = p;
-            named.below_size = static_cast<uint32_t>(slash == std::string::npos ? p.size() : p.size() - slash - 1);
-            w.entries.push_back(std::move(named));
+            add_named_entry(w.entries, p);
             continue;
         }
         FolderId id = id_of(root.fd);
@@ -373,10 +531,10 @@ WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes) 
             continue;
         }
         Route route = std::make_shared<FolderRoute>(FolderRoute{nullptr, p, false, id.first, id.second});
-        read_tree(w, p, "", route, std::move(root), 0);
+        uint32_t first_folder = static_cast<uint32_t>(w.entries.folders.size());
+        read_tree(w, p, "", route, WalkEntries::kNone, std::move(root), 0);
         follow_links(w);
-        std::sort(w.entries.begin() + static_cast<long>(first), w.entries.end(),
-                  [](const WalkEntry& a, const WalkEntry& b) { return a.path < b.path; });
+        sort_by_path(w.entries, first, first_folder);
     }
     return std::move(w.entries);
 }

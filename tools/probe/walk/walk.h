@@ -19,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,17 +37,15 @@ struct FolderRoute {
     ino_t ino = 0;
 };
 
-// One of these per file of an audit (hundreds of thousands of them), so its
-// fields are laid out to pack: the file's name in its folder is the last
-// segment of `path`, and the path below the walked folder its last
-// `below_size` bytes.
+// A file of the audit, as the audit uses it: built on use from the walk's
+// packed list (WalkEntries), or made for a file named as such.  The path
+// below the walked folder is the last `below_size` bytes of `path`.
 struct WalkEntry {
     std::string path;                       // as the probe shows it
     std::string problem;                    // set for a folder that could not be read, or a link that leads outside
     std::shared_ptr<const FolderRoute> in;  // the folder holding the file; null for a named file
-    dev_t dev = 0;                          // for a link: the entry it was checked to reach; once opened, the file
+    dev_t dev = 0;                          // for a link: the entry it was checked to reach
     ino_t ino = 0;
-    mode_t mode = 0;          // the file's permission bits, once opened
     uint32_t below_size = 0;  // of the path below the walked folder; a file argument's own name
     bool folder = false;      // the entry is that folder
     bool link = false;        // a symbolic link checked to lead inside, to the entry (dev, ino)
@@ -54,9 +53,56 @@ struct WalkEntry {
     std::string below() const { return path.substr(path.size() - below_size); }
 };
 
-// The walk's entries: a deque, so that growing it never holds two copies of
-// hundreds of thousands of them at once, nor room for as many more.
-using WalkEntries = std::deque<WalkEntry>;
+// The walk's entries, packed, since an audit holds hundreds of thousands
+// of them at once: each is its name (kept once, in blocks) under the folder
+// that holds it, and its path is made from the folders' names when
+// entries[i] builds it.  What few entries have (a problem, a link's
+// identity) is kept apart.
+struct WalkEntries {
+    static constexpr uint32_t kNone = UINT32_MAX;
+    struct Folder {
+        std::shared_ptr<const FolderRoute> route;
+        uint32_t parent = kNone;  // the folder holding it (or the link to it); kNone for a named folder
+    };
+    struct Packed {
+        uint32_t folder = kNone;  // kNone: a file named as such, its name its path
+        uint32_t block = 0, at = 0;
+        uint32_t size = 0;        // of the name, and the flags above kSizeBits
+        uint32_t extra = kNone;
+    };
+    static constexpr int kSizeBits = 28;
+    static constexpr uint32_t kFolder = 1u << 28, kLink = 1u << 29, kNoBelow = 1u << 30;
+    struct Extra {
+        std::string problem;
+        dev_t dev = 0;
+        ino_t ino = 0;
+    };
+    std::vector<Folder> folders;  // every folder the walk read
+    std::deque<Packed> packed;    // a deque: growing it never holds two copies, nor room for as many more
+    std::vector<std::string> blocks;
+    std::vector<Extra> extras;
+
+    size_t size() const { return packed.size(); }
+    bool empty() const { return packed.empty(); }
+    WalkEntry operator[](size_t i) const;
+
+    struct Iterator {
+        const WalkEntries* of;
+        size_t i;
+        WalkEntry operator*() const { return (*of)[i]; }
+        Iterator& operator++() { return ++i, *this; }
+        bool operator!=(const Iterator& o) const { return i != o.i; }
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+};
+
+// The entry's name in its folder (a named file's: its path), without
+// building its path.
+std::string_view entry_name(const WalkEntries& entries, size_t i);
+
+// A file named as such (its path as given; below it, its own name).
+void add_named_entry(WalkEntries& entries, const std::string& path);
 
 // Sorted by path within each argument, so the order never depends on the walk.
 WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes);
