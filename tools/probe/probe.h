@@ -138,6 +138,19 @@ struct StreamReport {
 // A rendition of a ladder (an HLS variant stream or alternative rendition,
 // a DASH Representation): what the ladder declares of it and which of the
 // files it names were read.  Set by the audit, not by the worker.
+// What a rendition's remedy re-encodes, as its media playlist gives it: the
+// audit's own, never sent by a worker.
+struct RenditionMedia {
+    std::string playlist_below;      // the media playlist's path below its audited folder
+    std::vector<std::string> files;  // walk paths: the initialisation section (when `init`), then every segment
+    bool init = false;
+    std::vector<double> durations;  // each segment's EXTINF
+    int version = 0, target_duration = -1;
+    int64_t media_sequence = 0;
+    bool vod = false;      // EXT-X-ENDLIST or EXT-X-PLAYLIST-TYPE:VOD
+    std::string problem;   // why no re-encode rebuilds it as it is ("" when one can)
+};
+
 struct RenditionFacts {
     bool present = false;
     std::string ladder;    // "hls" or "dash"
@@ -152,6 +165,7 @@ struct RenditionFacts {
     bool audio_elsewhere = false, video_elsewhere = false;
     std::vector<std::string> read;  // the files read: the initialisation segment, the first media segment
     int segments = 0;               // the segments the ladder names for it
+    RenditionMedia media;
 };
 
 struct FileReport {

@@ -131,6 +131,27 @@ TEST(HlsPlaylist, ReadsAMediaPlaylistsMapSegmentsAndByteRanges) {
     EXPECT_EQ(p.key_method, "SAMPLE-AES");
 }
 
+TEST(HlsPlaylist, ReadsTheTimingARenditionsRemedyKeeps) {
+    Exact text(
+        "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-TARGETDURATION:6\n#EXT-X-MEDIA-SEQUENCE:41\n"
+        "#EXTINF:6.006000,\na.ts\n#EXTINF:5,title\nb.ts\n#EXT-X-DISCONTINUITY\n#EXTINF:x,\nc.ts\nd.ts\n"
+        "#EXTINF:90000,\ne.ts\n");
+    probe::HlsPlaylist p = probe::parse_hls_playlist(text.view());
+    EXPECT_EQ(p.version, 7);
+    EXPECT_EQ(p.target_duration, 6);
+    EXPECT_EQ(p.media_sequence, 41);
+    EXPECT_TRUE(p.discontinuity);
+    ASSERT_EQ(p.segments.size(), 5u);
+    // A duration malformed, missing or beyond a day reads as none.
+    const double durations[] = {6.006, 5, -1, -1, -1};
+    for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(p.segments[i].duration, durations[i], 1e-9) << i;
+    Exact plain("#EXTM3U\n#EXTINF:1,\na.ts\n");
+    probe::HlsPlaylist q = probe::parse_hls_playlist(plain.view());
+    EXPECT_EQ(q.target_duration, -1);
+    EXPECT_EQ(q.media_sequence, 0);
+    EXPECT_FALSE(q.discontinuity);
+}
+
 TEST(HlsPlaylist, TellsALivePlaylistAndRefusesWhatIsNoPlaylist) {
     Exact live("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nseg.ts\n");
     probe::HlsPlaylist p = probe::parse_hls_playlist(live.view());

@@ -11,7 +11,7 @@ namespace {
 // compile until it is (x86_64, libstdc++; the tools build on the host only).
 #if defined(__x86_64__) && defined(__GLIBCXX__)
 // FileReport::rendition and remedy_notes are the audit's own (set after the worker), never carried.
-static_assert(sizeof(FileReport) == 408, "a FileReport field is not in the wire form");
+static_assert(sizeof(FileReport) == 552, "a FileReport field is not in the wire form");
 static_assert(sizeof(StreamReport) == 1008, "a StreamReport field is not in the wire form");
 static_assert(sizeof(TrackConfig) == 712, "a TrackConfig field is not in the wire form");
 static_assert(sizeof(ContainerFacts) == 576, "a ContainerFacts field is not in the wire form");

@@ -2,6 +2,8 @@
 #include "media/hls_playlist.h"
 
 #include <cctype>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -52,6 +54,22 @@ int64_t decimal(std::string_view s) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
         v = v * 10 + (c - '0');
     }
+    return v;
+}
+
+// A decimal-floating-point of EXTINF ("6.006", "10"), read without the
+// locale; -1 when malformed or beyond a day.
+double seconds(std::string_view s) {
+    size_t dot = s.find('.');
+    int64_t whole = decimal(s.substr(0, dot));
+    if (whole < 0 || whole > 86400) return -1;
+    double v = static_cast<double>(whole), unit = 1;
+    if (dot != std::string_view::npos)
+        for (char c : s.substr(dot + 1)) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+            unit /= 10;
+            v += (c - '0') * unit;
+        }
     return v;
 }
 
@@ -144,6 +162,18 @@ HlsPlaylist parse_hls_playlist(std::string_view text) {
                 p.endlist = true;
             } else if (tag == "#EXT-X-PLAYLIST-TYPE") {
                 p.playlist_type = std::string(value);
+            } else if (tag == "#EXTINF") {
+                next_segment.duration = seconds(value.substr(0, value.find(',')));
+            } else if (tag == "#EXT-X-TARGETDURATION") {
+                int64_t d = decimal(std::string(value));
+                p.target_duration = d >= 0 && d <= INT32_MAX ? static_cast<int>(d) : -1;
+            } else if (tag == "#EXT-X-MEDIA-SEQUENCE") {
+                p.media_sequence = std::max<int64_t>(0, decimal(std::string(value)));
+            } else if (tag == "#EXT-X-VERSION") {
+                int64_t v = decimal(std::string(value));
+                p.version = v > 0 && v < 100 ? static_cast<int>(v) : 0;
+            } else if (tag == "#EXT-X-DISCONTINUITY") {
+                p.discontinuity = true;
             } else if (tag == "#EXT-X-KEY") {
                 std::string method = attribute(attributes(value), "METHOD");
                 if (p.key_method.empty() && !method.empty() && method != "NONE") p.key_method = method;

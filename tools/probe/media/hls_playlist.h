@@ -44,6 +44,10 @@ struct HlsPlaylist {
     bool endlist = false;          // EXT-X-ENDLIST: the playlist is complete
     std::string playlist_type;     // EXT-X-PLAYLIST-TYPE: VOD, EVENT or ""
     std::string key_method;        // the first EXT-X-KEY's METHOD other than NONE (AES-128, SAMPLE-AES), or ""
+    int version = 0;               // EXT-X-VERSION, 0 when absent
+    int target_duration = -1;      // EXT-X-TARGETDURATION in seconds, -1 when absent
+    int64_t media_sequence = 0;    // EXT-X-MEDIA-SEQUENCE: the first segment's number
+    bool discontinuity = false;    // an EXT-X-DISCONTINUITY: the timestamps start again somewhere
 };
 
 // Bounds on what one playlist may hold; past them the rest is not read and

@@ -15,6 +15,7 @@ struct SegmentRef {
     std::string uri;  // as written (HLS) or joined with its BaseURLs (DASH), not resolved to a file
     int64_t offset = 0;
     int64_t length = -1;  // -1: to the end of the file
+    double duration = -1;  // EXTINF's, in seconds; -1 when not given
 };
 
 // The names of a template's segments: the prefix, a run of decimal digits

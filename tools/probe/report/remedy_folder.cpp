@@ -15,6 +15,7 @@
 #include "report/text_safety.h"
 #include "verdict/remedy.h"
 #include "verdict/remedy_container.h"
+#include "verdict/rendition_remedy.h"
 
 namespace probe {
 namespace {
@@ -136,20 +137,14 @@ std::string mirrored_file(const std::string& name, const std::string& extension,
     return readable_segment(stem, kNameMax - suffix.size()) + suffix;
 }
 
-void place_remedy(FileReport& file, const std::string& below, RemedyFolder& folder) {
-    file.remedy.clear();
-    file.remedy_notes.clear();
-    for (StreamReport& s : file.streams) s.remedy.clear();
-    RemedyPlan plan;
-    if (folder.dir.empty() || !file.readable || holds_no_samples(file) ||
-        !plan_remedy(file.path, file.streams, folder.codec_change, plan))
-        return;
-    std::vector<std::string> segments = below_segments(below);
-    if (segments.empty()) return;
-    std::string at = folder.dir;
+namespace {
+
+// The folders of `segments` but the last, mirrored below the remedies'
+// folder: each a real folder there, or nothing yet; never a file or a link.
+// False when no name is free.
+bool free_folders(const std::vector<std::string>& segments, RemedyFolder& folder, std::string& at) {
+    at = folder.dir;
     while (at.size() > 1 && at.back() == '/') at.pop_back();
-    // A folder below the remedies' one: a real folder there, or nothing yet;
-    // never a file or a link.
     for (size_t k = 0; k + 1 < segments.size(); ++k) {
         int n = 1;
         for (; n <= kMaxTries; ++n) {
@@ -162,15 +157,71 @@ void place_remedy(FileReport& file, const std::string& below, RemedyFolder& fold
                 break;
             }
         }
-        if (n > kMaxTries) return;
+        if (n > kMaxTries) return false;
     }
-    std::string output;
-    for (int n = 1; n <= kMaxTries && output.empty(); ++n) {
-        std::string path = joined(at, mirrored_file(segments.back(), plan.extension, n));
-        if (!folder.handed_out.count(path_hash(path)) && nothing_at(path)) output = path;
+    return true;
+}
+
+// The first of `name(1)`, `name(2)`, ... in `at` that nothing holds and no
+// earlier remedy took; "" when none is.
+template <typename Name>
+std::string free_name(RemedyFolder& folder, const std::string& at, Name name) {
+    for (int n = 1; n <= kMaxTries; ++n) {
+        std::string path = joined(at, name(n));
+        if (!folder.handed_out.count(path_hash(path)) && nothing_at(path)) {
+            folder.handed_out[path_hash(path)] = false;
+            return path;
+        }
     }
+    return "";
+}
+
+void place_rendition_remedy(FileReport& file, RemedyFolder& folder) {
+    RenditionRemedy plan;
+    std::string why;
+    if (!plan_rendition_remedy(file, folder.codec_change, plan, why)) {
+        if (!why.empty()) file.warnings.push_back("no remedy rebuilds this rendition: " + why);
+        return;
+    }
+    std::vector<std::string> segments = below_segments(file.rendition.media.playlist_below);
+    std::string at;
+    if (segments.empty() || !free_folders(segments, folder, at)) return;
+    // The new rendition is a folder of its own, made by the command
+    // (`mkdir` stops it where anything took the name meanwhile).
+    const std::string& name = segments.back();
+    std::string stem = name.substr(0, name.size() - extension_of(name).size());
+    std::string made = free_name(folder, at, [&](int n) { return mirrored_folder(stem + kPlayable, n); });
+    if (made.empty()) return;
+    RenditionNames names = rendition_names(plan, rendition_file_name(segments.back()));
+    std::vector<std::string> cat = {"cat", "--"};
+    cat.insert(cat.end(), file.rendition.media.files.begin(), file.rendition.media.files.end());
+    file.remedy = shell_command({"mkdir", "-p", "--", at}) + " && " + shell_command({"mkdir", "--", made}) +
+                  " && " + shell_command(cat) + " | " +
+                  shell_command(rendition_ffmpeg_words(plan, "pipe:0", made + "/", names));
+    for (size_t i : plan.streams.mended) file.streams[i].remedy = file.remedy;
+    file.remedy_notes = plan.streams.notes;
+}
+
+}  // namespace
+
+std::string rendition_file_name(const std::string& name) { return readable_segment(name, kNameMax - 32); }
+
+void place_remedy(FileReport& file, const std::string& below, RemedyFolder& folder) {
+    file.remedy.clear();
+    file.remedy_notes.clear();
+    for (StreamReport& s : file.streams) s.remedy.clear();
+    if (folder.dir.empty() || !file.readable || holds_no_samples(file)) return;
+    if (file.rendition.present) {
+        place_rendition_remedy(file, folder);
+        return;
+    }
+    RemedyPlan plan;
+    if (!plan_remedy(file.path, file.streams, folder.codec_change, plan)) return;
+    std::vector<std::string> segments = below_segments(below);
+    std::string at;
+    if (segments.empty() || !free_folders(segments, folder, at)) return;
+    std::string output = free_name(folder, at, [&](int n) { return mirrored_file(segments.back(), plan.extension, n); });
     if (output.empty()) return;
-    folder.handed_out[path_hash(output)] = false;
     file.remedy = shell_command({"mkdir", "-p", "--", at}) + " && " +
                   shell_command(ffmpeg_words(plan, file.path, output));
     for (size_t i : plan.mended) file.streams[i].remedy = file.remedy;

@@ -49,7 +49,15 @@ std::vector<std::string> below_segments(const std::string& below);
 // folder, a link, dangling or not) and that no earlier remedy took, each
 // word quoted once (shell_word); its notes in file.remedy_notes.  None when
 // the folder is "" or no re-encode mends the file.
+// A rendition of a ladder (file.rendition) gets one remedy for the whole
+// rendition (verdict/rendition_remedy.h), its output a new folder mirroring
+// the media playlist's path: "mkdir -p -- DIR/... && mkdir -- DIR/.../v2.playable
+// && cat -- SEGMENTS... | ffmpeg ..."; where none rebuilds it, a warning says why.
 void place_remedy(FileReport& file, const std::string& below, RemedyFolder& folder);
+
+// A name of the source's made safe for the new rendition's folder, with room
+// for the segment numbers and extensions its names add.
+std::string rendition_file_name(const std::string& name);
 
 }  // namespace probe
 

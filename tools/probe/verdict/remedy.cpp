@@ -197,6 +197,7 @@ bool plan_remedy(const std::string& path, const std::vector<StreamReport>& strea
             out = {target.codec, s.track.codec == target.codec, false};
             rotated = rotated || (mend == Mend::Video && c.rotation != 0);
             plan.mended.push_back(static_cast<size_t>(&s - streams.data()));
+            plan.mended_outputs.push_back(i);
         }
         written.push_back(out);
     }

@@ -21,6 +21,7 @@ struct RemedyPlan {
     std::vector<std::string> output_options;  // after the input: "-map", "0", "-c", "copy", the re-encodes
     std::string extension;                    // the output's (".mp4"): a container that takes what is written
     std::vector<size_t> mended;               // positions in the streams of those re-encoded
+    std::vector<int> mended_outputs;          // and the output stream each becomes
     std::vector<std::string> notes;           // what the output lacks and why ("data stream #2 ... left out")
 };
 

@@ -166,9 +166,9 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
         // A file named as such that cannot be read is said on stderr too.
         if (!r.readable && !options.recursive) complain(sinks, r.path + ": " + r.problem);
         std::string below = of_ladder(item) ? e.below() + "[" + rendition->facts.name + "]" : e.below();
-        // A rendition is its ladder's packager's to mend, and a segment read
-        // behind its initialisation segment no file ffmpeg reads alone.
-        sink_file(sinks, r, below, as_opened.mode, e.folder, !rendition);
+        // A segment read behind its initialisation segment is no file ffmpeg
+        // reads alone; a rendition is mended whole.
+        sink_file(sinks, r, below, as_opened.mode, e.folder, !rendition || of_ladder(item));
         if (!rendition && options.on_file)
             options.on_file(e, as_opened.dev, as_opened.ino, r);  // the file as the audit opened it
     };

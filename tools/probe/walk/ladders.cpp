@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,9 @@ namespace {
 
 // The segments a warning lists by name before it gives their count.
 constexpr size_t kNamedInWarning = 3;
+
+// EXTINF durations this close are one: its decimal places, not a frame.
+constexpr double kSameDuration = 0.001;
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -225,7 +229,65 @@ struct Planner {
         if (job.facts.live)
             job.warnings.push_back("a live playlist (no EXT-X-ENDLIST): judged on the " +
                                    std::to_string(p.segments.size()) + " segments it lists now");
+        remedy_media(job, at, p);
         return job;
+    }
+
+    // What a remedy re-encodes of the rendition: every segment in order,
+    // behind its one initialisation section, each a whole walked file; or
+    // why none rebuilds it with the same segments and timestamps.
+    void remedy_media(RenditionJob& job, size_t at, const HlsPlaylist& p) {
+        RenditionMedia& m = job.facts.media;
+        m.playlist_below = entries[at].below();
+        m.version = p.version;
+        m.target_duration = p.target_duration;
+        m.media_sequence = p.media_sequence;
+        m.vod = p.endlist || p.playlist_type == "VOD";
+        m.problem = media_problem(p);
+        std::vector<SegmentRef> refs;
+        if (m.problem.empty() && !p.maps.empty()) refs.push_back(p.maps[0]);
+        m.init = !refs.empty();
+        if (m.problem.empty()) refs.insert(refs.end(), p.segments.begin(), p.segments.end());
+        for (const SegmentRef& ref : refs) {
+            size_t found = 0;
+            std::string problem;
+            if (!find(at, ref.uri, found, problem)) {
+                m.problem = "not every segment it names is read";
+                break;
+            }
+            m.files.push_back(entries[found].path);
+            job.media.push_back(found);
+        }
+        for (const SegmentRef& s : p.segments) m.durations.push_back(s.duration);
+        if (!m.problem.empty()) {
+            m.files.clear();
+            job.media.clear();
+        }
+    }
+
+    // A remedy keeps each segment's start: it re-encodes the rendition as
+    // one stream cut every EXT-X-TARGETDURATION-long segment's duration,
+    // which needs segments of one duration (the last may be shorter) over
+    // one timeline, each a file of its own.
+    static std::string media_problem(const HlsPlaylist& p) {
+        if (p.segments.empty()) return "its playlist names no segment";
+        if (!p.key_method.empty()) return "its segments are encrypted (EXT-X-KEY METHOD=" + p.key_method + ")";
+        if (p.discontinuity) return "its timestamps start again (EXT-X-DISCONTINUITY)";
+        if (p.maps.size() > 1) return "it changes its initialisation section (more than one EXT-X-MAP)";
+        for (const SegmentRef& s : p.segments)
+            if (s.length >= 0 || s.offset > 0) return "its segments are byte ranges (EXT-X-BYTERANGE) of a file";
+        if (!p.maps.empty() && (p.maps[0].length >= 0 || p.maps[0].offset > 0))
+            return "its initialisation section is a byte range of a file";
+        if (p.first_segment_map != (p.maps.empty() ? -1 : 0))
+            return "its initialisation section does not stand before its first segment";
+        double d = p.segments.empty() ? -1 : p.segments[0].duration;
+        for (size_t i = 0; i < p.segments.size(); ++i) {
+            double e = p.segments[i].duration;
+            bool last = i + 1 == p.segments.size();
+            if (e <= 0 || (last ? e > d + kSameDuration : std::abs(e - d) > kSameDuration))
+                return "its segments are not of one duration (EXTINF)";
+        }
+        return "";
     }
 
     void hls(size_t at, const HlsPlaylist& master, std::map<size_t, HlsPlaylist>& media) {

@@ -31,6 +31,7 @@ struct RenditionJob {
     std::vector<Piece> pieces;          // the initialisation segment, then the first media segment
     std::string problem;                // why it cannot be read: a segment missing, outside, ...
     std::vector<std::string> warnings;  // segments missing or outside, a live playlist
+    std::vector<size_t> media;          // the walk entries of facts.media.files, for a remedy's run
 };
 
 struct LadderPlan {
