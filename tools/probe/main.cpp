@@ -480,7 +480,12 @@ int main(int argc, char** argv) {
         a.on_file = [&](const probe::WalkEntry& e, dev_t dev, ino_t ino, const probe::FileReport& r) {
             unmendable = unmendable || (probe::fail_classes(r) & o.fail_on & ~unsigned{probe::kFailNotPlayable});
             if (!probe::needs_mending(r)) return;
-            mends.push_back({r, e.below(), dev, ino, [e, cache] { return probe::open_walk_entry(e, *cache); }});
+            mends.push_back({r, e.below(), dev, ino, [e, cache] { return probe::open_walk_entry(e, *cache); }, {}});
+        };
+    if (!o.apply_dir.empty())
+        a.on_rendition = [&](std::vector<probe::WalkEntry> media, const probe::FileReport& r) {
+            unmendable = unmendable || (probe::fail_classes(r) & o.fail_on & ~unsigned{probe::kFailNotPlayable});
+            if (probe::needs_mending(r)) mends.push_back({r, r.path, 0, 0, {}, std::move(media)});
         };
     int status = probe::run_audit(std::move(o.paths), a, std::cout);
     if (!o.apply_dir.empty() && status < 128) status = apply(o, mends, status, unmendable);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "apply/output_file.h"
+#include "apply/rendition_run.h"
 #include "apply/run_ffmpeg.h"
 #include "isolation/interrupts.h"
 #include "media/media_file.h"
@@ -23,6 +24,7 @@
 #include "report/text_safety.h"
 #include "verdict/remedy.h"
 #include "verdict/remedy_container.h"
+#include "verdict/rendition_remedy.h"
 #include "walk/audit.h"
 #include "walk/cpu_budget.h"
 
@@ -41,6 +43,14 @@ struct Job {
     std::unique_ptr<Encode> encode;
     OpenedFile source;
     std::string output_path;  // once named, or found done
+    // A rendition's: its plan, the names in its new folder, the process
+    // feeding its segments, the output joined for the probe.
+    bool rendition = false;
+    RenditionRemedy rendition_plan;
+    RenditionNames names;
+    std::unique_ptr<Feeder> feeder;
+    int probe_fd = -1;
+    std::string probe_name;  // of the first segment: its extension weighs in libavformat's probe
 };
 
 // How often the encodes are looked at, and SIGINT or SIGTERM taken.
@@ -97,6 +107,14 @@ std::string not_mended_reason(const FileReport& r) {
 // The output's mode: world-readable only from a world-readable source.
 mode_t output_mode(mode_t source) { return (source & S_IROTH) ? 0644 : 0600; }
 
+// A frame of the rendition's video, within which a new segment's duration
+// is the source's: a tenth of a second where the container gives no rate.
+double frame_of(const FileReport& r) {
+    for (const StreamReport& s : r.streams)
+        if (!s.audio && s.track.container.frame_rate > 0) return 1.0 / s.track.container.frame_rate;
+    return 0.1;
+}
+
 // The ffmpeg words of a remedy on descriptors: the source by the demuxer
 // that read it for the audit (a descriptor's name has no extension to
 // guess from), the output by the muxer of its extension, the encoders'
@@ -115,9 +133,73 @@ std::vector<std::string> encode_words(const Job& j, unsigned threads) {
     return w;
 }
 
+// The rendition remedy's words on descriptors: the segments as one pipe,
+// the new folder by its /proc link.
+std::vector<std::string> rendition_words(const Job& j, unsigned threads) {
+    std::vector<std::string> w = rendition_ffmpeg_words(j.rendition_plan, descriptor_url(kSourceFd),
+                                                        "/proc/self/fd/" + std::to_string(kOutputFd) + "/", j.names);
+    w.insert(w.begin() + 1, {"-nostdin", "-hide_banner", "-loglevel", "error"});
+    auto muxer = std::find(w.begin(), w.end(), "hls");  // "-f hls": the threads go with the output's options
+    if (muxer != w.end()) w.insert(muxer - 1, {"-threads", std::to_string(threads)});
+    return w;
+}
+
+// Starts the feeder of its segments and ffmpeg on the pipe.
+bool start_rendition(Job& j, unsigned threads, std::string& problem) {
+    j.feeder = std::make_unique<Feeder>();
+    int input = start_feeder(j.mend->media, *j.feeder, problem);
+    if (input < 0) return false;
+    bool ok = start_ffmpeg(rendition_words(j, threads), input, j.output->fd, *j.encode, problem);
+    close(input);
+    return ok;
+}
+
+// A rendition's: its plan, its first file opened once as audited (for its
+// mode, and to refuse a swapped one before any encode), its new folder's place.
+void prepare_rendition(Job& j, const ApplyOptions& o, int top) {
+    MendJob& m = *j.mend;
+    j.rendition = true;
+    std::string why;
+    if (!plan_rendition_remedy(m.report, o.codec_change, j.rendition_plan, why) || m.media.empty()) {
+        j.why = why.empty() ? not_mended_reason(m.report) : "no remedy rebuilds this rendition: " + why;
+        return;
+    }
+    std::vector<std::string> segments = below_segments(m.report.rendition.media.playlist_below);
+    if (segments.empty()) {
+        j.why = "no name to write it under";
+        return;
+    }
+    j.names = rendition_names(j.rendition_plan, rendition_file_name(segments.back()));
+    for (size_t k = 0; k + 1 < segments.size(); ++k) segments[k] = mirrored_folder(segments[k], 1);
+    segments.back() = mirrored_rendition_folder(segments.back(), 1);
+    FolderCache cache;
+    j.source = open_walk_entry(m.media[0], cache);
+    if (j.source.fd < 0) {
+        j.why = m.media[0].path + ": " + j.source.problem;
+        return;
+    }
+    if ((m.media[0].dev || m.media[0].ino) && (j.source.dev != m.media[0].dev || j.source.ino != m.media[0].ino)) {
+        j.why = m.media[0].path + ": the file is not the one audited any more (replaced since): not read";
+        return;
+    }
+    j.output = std::make_unique<PendingOutput>();
+    OutputSlot slot;
+    std::string problem;
+    if (!open_output_folder(top, o.out, segments, *j.output, slot, problem) || slot == OutputSlot::Blocked) {
+        j.why = problem;
+        return;
+    }
+    j.output_path = j.output->shown + "/" + j.names.playlist;
+    j.outcome = slot == OutputSlot::Done ? Outcome::Already : Outcome::Ready;
+}
+
 // Everything before the encode: the plan, the source as audited, the output's place.
 void prepare(Job& j, const ApplyOptions& o, int top) {
     MendJob& m = *j.mend;
+    if (m.report.rendition.present) {
+        prepare_rendition(j, o, top);
+        return;
+    }
     if (holds_no_samples(m.report) || !plan_remedy(m.report.path, m.report.streams, o.codec_change, j.plan)) {
         j.why = not_mended_reason(m.report);
         return;
@@ -207,6 +289,13 @@ bool probe_outputs(const std::vector<Job*>& jobs, const PoolSettings& settings, 
         const PendingOutput& out = *jobs[i]->output;
         Ticket t;
         t.path = out.shown;
+        if (jobs[i]->rendition) {  // joined already; the pool closes it
+            t.path = jobs[i]->probe_name;
+            t.fd = jobs[i]->probe_fd;
+            jobs[i]->probe_fd = -1;
+            if (t.fd < 0) t.problem = jobs[i]->why;
+            return t;
+        }
         t.fd = out.fd >= 0 ? open(("/proc/self/fd/" + std::to_string(out.fd)).c_str(), O_RDONLY | O_CLOEXEC)
                            : openat(out.folder, out.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (t.fd < 0) t.problem = std::string("cannot open: ") + std::strerror(errno);
@@ -245,6 +334,9 @@ constexpr size_t kFilesAtATime = 64;
 
 void release(Job& j) {
     j.encode.reset();
+    j.feeder.reset();
+    if (j.probe_fd >= 0) close(j.probe_fd);
+    j.probe_fd = -1;
     j.output.reset();  // an unnamed or hidden file goes with it
     if (j.source.fd >= 0) close(j.source.fd);
     j.source.fd = -1;
@@ -273,7 +365,10 @@ bool run_files(std::vector<Job>& jobs, size_t from, size_t to, const ApplyOption
             j.outcome = Outcome::Running;
             j.encode = std::make_unique<Encode>();
             std::string problem;
-            if (!start_ffmpeg(encode_words(j, budget.threads), j.source.fd, j.output->fd, *j.encode, problem)) {
+            bool started = j.rendition ? start_rendition(j, budget.threads, problem)
+                                       : start_ffmpeg(encode_words(j, budget.threads), j.source.fd, j.output->fd,
+                                                      *j.encode, problem);
+            if (!started) {
                 j.outcome = Outcome::NotMended;
                 j.why = problem;
                 j.output_path.clear();
@@ -293,6 +388,10 @@ bool run_files(std::vector<Job>& jobs, size_t from, size_t to, const ApplyOption
             --running;
             ++settled;
             j.encode.reset();
+            if (j.feeder) {  // ffmpeg's own error first: the feeder stops when it does
+                std::string fed = feeder_result(*j.feeder);
+                if (ok && !fed.empty()) ok = false, problem = fed;
+            }
             if (ok) {
                 j.outcome = Outcome::Encoded;  // named once probed playable
             } else {
@@ -323,6 +422,20 @@ bool run_files(std::vector<Job>& jobs, size_t from, size_t to, const ApplyOption
     std::vector<Job*> probed;
     for (size_t i = from; i < to; ++i)
         if (jobs[i].outcome == Outcome::Encoded || jobs[i].outcome == Outcome::Already) probed.push_back(&jobs[i]);
+    // A new rendition checked against its source and joined for the probe first.
+    for (Job* j : probed) {
+        if (!j->rendition) continue;
+        int folder = j->output->fd;
+        if (j->outcome == Outcome::Already)
+            folder = openat(j->output->folder, j->output->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        std::string problem = folder < 0 ? std::string("cannot open: ") + std::strerror(errno) : "";
+        if (folder >= 0)
+            j->probe_fd = new_rendition(folder, j->names, j->mend->report.rendition.media, frame_of(j->mend->report),
+                                        j->outcome == Outcome::Encoded, j->probe_name, problem);
+        if (folder >= 0 && folder != j->output->fd) close(folder);
+        if (j->probe_fd < 0) j->why = problem;
+        j->probe_name = j->output->shown + "/" + j->probe_name;
+    }
     std::vector<FileReport> reports(probed.size());
     std::vector<char> done(probed.size(), 0);
     std::string problem;
@@ -330,14 +443,17 @@ bool run_files(std::vector<Job>& jobs, size_t from, size_t to, const ApplyOption
     bool probe_ok = probe_outputs(probed, o.isolation, reports, done, problem);
     for (size_t k = 0; k < probed.size(); ++k) {
         Job& j = *probed[k];
-        std::string refusal = done[k] ? first_refusal(reports[k]) : "not probed: " + problem;
+        std::string refusal = j.rendition && j.probe_fd < 0 && !j.why.empty() ? j.why
+                              : done[k]                                   ? first_refusal(reports[k])
+                                                                          : "not probed: " + problem;
         if (!refusal.empty()) {
             j.why = (j.outcome == Outcome::Already ? "there already, left as it is, but not playable: "
                                                    : "the output would not play, so it is not kept: ") +
                     refusal;
             if (j.outcome == Outcome::Encoded) j.output_path.clear();
             j.outcome = Outcome::NotMended;
-        } else if (j.outcome == Outcome::Encoded && !name_output(*j.output, problem)) {
+        } else if (j.outcome == Outcome::Encoded && !name_output(*j.output, problem, output_mode(j.source.mode) | 0100 |
+                                                                                       ((j.source.mode & S_IROTH) ? 0011 : 0))) {
             j.why = problem;
             j.outcome = Outcome::NotMended;
             j.output_path.clear();

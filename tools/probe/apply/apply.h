@@ -15,6 +15,7 @@
 #include "isolation/worker_pool.h"
 #include "probe.h"
 #include "verdict/remedy_target.h"
+#include "walk/walk.h"
 
 namespace probe {
 
@@ -25,6 +26,9 @@ struct MendJob {
     dev_t dev = 0;       // the file as the audit opened it
     ino_t ino = 0;
     std::function<OpenedFile()> reopen;  // opens it again as the audit did
+    // A rendition of a ladder (report.rendition): what its remedy re-encodes,
+    // as the walk found it, each opened as the audit opens a file.
+    std::vector<WalkEntry> media;
 };
 
 // A stream of it is not playable.
@@ -46,7 +50,9 @@ void encode_budget(unsigned requested, unsigned cpus, unsigned& at_once, unsigne
 // For each job in its order: the source opened again and refused when it is
 // no longer the file audited; the remedy run by ffmpeg on descriptors; the
 // output made inside OUT (apply/output_file.h), named once complete; then
-// probed.  One line a file ("mended: ...", "not mended: ..."), or a JSON
+// probed.  A rendition's segments are fed to ffmpeg in playlist order by a
+// process of the probe's own, and its new rendition (a folder of a
+// playlist and segments) is probed as a ladder's rendition is.  One line a file ("mended: ...", "not mended: ..."), or a JSON
 // object a file, then a summary.  0 when every file was mended (now or by
 // an earlier run), 1 when one was not, 2 when OUT cannot be used, 128 + the
 // signal after SIGINT or SIGTERM.

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "apply/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace probe {
 namespace {
@@ -24,17 +28,40 @@ std::string temporary_name() {
     return name;
 }
 
+// A hidden folder's files (ffmpeg's, never a folder) and then the folder.
+void remove_folder(int parent, const std::string& name, int fd) {
+    int listing = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR* d = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (d) {
+        std::vector<std::string> names;
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+        closedir(d);
+        for (const std::string& n : names) unlinkat(fd, n.c_str(), 0);
+    } else if (listing >= 0) {
+        close(listing);
+    }
+    unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
 }  // namespace
 
 PendingOutput::~PendingOutput() {
+    if (folder_of_files && !temp.empty() && folder >= 0 && fd >= 0) remove_folder(folder, temp, fd);
     if (fd >= 0) close(fd);
-    if (!temp.empty() && folder >= 0) unlinkat(folder, temp.c_str(), 0);
+    if (!folder_of_files && !temp.empty() && folder >= 0) unlinkat(folder, temp.c_str(), 0);
     if (folder >= 0) close(folder);
 }
 
-bool open_output(int top, const std::string& top_shown, const std::vector<std::string>& segments, mode_t mode,
-                 PendingOutput& out, OutputSlot& slot, std::string& problem) {
-    slot = OutputSlot::Blocked;
+namespace {
+
+// The folders of `segments` but the last made or entered below `top`, each
+// opened without following a link; `out.folder` the last, `out.name` and
+// `out.shown` the output's.  False with `problem` on failure; `blocked`
+// when a link or a file stands where a folder goes.
+bool enter_folders(int top, const std::string& top_shown, const std::vector<std::string>& segments,
+                   PendingOutput& out, bool& blocked, std::string& problem) {
+    blocked = false;
     out.shown = top_shown;
     out.folder = fcntl(top, F_DUPFD_CLOEXEC, 0);
     if (out.folder < 0 || segments.empty()) {
@@ -52,16 +79,26 @@ bool open_output(int top, const std::string& top_shown, const std::vector<std::s
         if (next < 0) {
             // A link or a file where a folder goes: planted, or taken.
             int err = errno;
-            bool taken = err == ELOOP || err == ENOTDIR;
+            blocked = err == ELOOP || err == ENOTDIR;
             problem = out.shown + " is not a folder" +
-                      (taken ? " (a link or a file): nothing is written through it" : ": " + std::string(std::strerror(err)));
-            return taken;
+                      (blocked ? " (a link or a file): nothing is written through it" : ": " + std::string(std::strerror(err)));
+            return false;
         }
         close(out.folder);
         out.folder = next;
     }
     out.name = segments.back();
     out.shown += "/" + out.name;
+    return true;
+}
+
+}  // namespace
+
+bool open_output(int top, const std::string& top_shown, const std::vector<std::string>& segments, mode_t mode,
+                 PendingOutput& out, OutputSlot& slot, std::string& problem) {
+    slot = OutputSlot::Blocked;
+    bool blocked = false;
+    if (!enter_folders(top, top_shown, segments, out, blocked, problem)) return blocked;
     struct stat st;
     if (fstatat(out.folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         slot = S_ISREG(st.st_mode) ? OutputSlot::Done : OutputSlot::Blocked;
@@ -95,7 +132,51 @@ bool open_output(int top, const std::string& top_shown, const std::vector<std::s
     return true;
 }
 
-bool name_output(PendingOutput& out, std::string& problem) {
+bool open_output_folder(int top, const std::string& top_shown, const std::vector<std::string>& segments,
+                        PendingOutput& out, OutputSlot& slot, std::string& problem) {
+    slot = OutputSlot::Blocked;
+    out.folder_of_files = true;
+    bool blocked = false;
+    if (!enter_folders(top, top_shown, segments, out, blocked, problem)) return blocked;
+    struct stat st;
+    if (fstatat(out.folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        slot = S_ISDIR(st.st_mode) ? OutputSlot::Done : OutputSlot::Blocked;
+        if (slot == OutputSlot::Blocked)
+            problem = out.shown + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a folder") +
+                      ": nothing is written through it";
+        return true;
+    }
+    if (errno != ENOENT) {
+        problem = error_text(("cannot look at " + out.shown).c_str());
+        return false;
+    }
+    // Made exclusively (mkdirat fails on any name there, a link too) and
+    // opened without following one.
+    out.temp = temporary_name();
+    if (mkdirat(out.folder, out.temp.c_str(), 0700) != 0 ||
+        (out.fd = openat(out.folder, out.temp.c_str(), kFolderFlags)) < 0) {
+        problem = error_text(("cannot make a folder beside " + out.shown).c_str());
+        if (errno != EEXIST) unlinkat(out.folder, out.temp.c_str(), AT_REMOVEDIR);
+        out.temp.clear();
+        return false;
+    }
+    slot = OutputSlot::Free;
+    return true;
+}
+
+bool name_output(PendingOutput& out, std::string& problem, mode_t folder_mode) {
+    if (out.folder_of_files) {
+        // renameat2 replaces nothing with RENAME_NOREPLACE, and renames the
+        // name itself, never what a link there leads to.
+        if (fchmod(out.fd, folder_mode) != 0 ||
+            renameat2(out.folder, out.temp.c_str(), out.folder, out.name.c_str(), RENAME_NOREPLACE) != 0) {
+            problem = errno == EEXIST ? out.shown + " was made meanwhile: left as it is"
+                                      : error_text(("cannot name " + out.shown).c_str());
+            return false;
+        }
+        out.temp.clear();
+        return true;
+    }
     int linked;
     if (out.temp.empty()) {
         // An unnamed file takes a name through its /proc link; AT_EMPTY_PATH

@@ -18,6 +18,7 @@ struct PendingOutput {
     std::string temp;    // its hidden name where the file system has no O_TMPFILE; "" for none
     std::string name;    // the name it takes once complete
     std::string shown;   // OUT/.../name, for the report
+    bool folder_of_files = false;  // a rendition's folder: `fd` the folder, `temp` its hidden name
     PendingOutput() = default;
     PendingOutput(const PendingOutput&) = delete;
     PendingOutput& operator=(const PendingOutput&) = delete;
@@ -38,10 +39,18 @@ enum class OutputSlot {
 bool open_output(int top, const std::string& top_shown, const std::vector<std::string>& segments, mode_t mode,
                  PendingOutput& out, OutputSlot& slot, std::string& problem);
 
+// The same for a folder of outputs (a rendition's playlist and segments):
+// Free when nothing has the name, `fd` then a new hidden folder of mode
+// 0700 that only this process knows of, for ffmpeg to write its files in
+// by the /proc link of `fd`; Done when a real folder has the name.
+bool open_output_folder(int top, const std::string& top_shown, const std::vector<std::string>& segments,
+                        PendingOutput& out, OutputSlot& slot, std::string& problem);
+
 // Gives the complete file its name (linkat, which never replaces a name
 // nor follows a link there): false with `problem` when the name was taken
-// meanwhile or the link fails; the file is then discarded.
-bool name_output(PendingOutput& out, std::string& problem);
+// meanwhile or the link fails; the file is then discarded.  A folder of
+// outputs is renamed to its name (RENAME_NOREPLACE) and given `mode`.
+bool name_output(PendingOutput& out, std::string& problem, mode_t folder_mode = 0755);
 
 }  // namespace probe
 

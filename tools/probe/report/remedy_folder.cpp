@@ -188,9 +188,7 @@ void place_rendition_remedy(FileReport& file, RemedyFolder& folder) {
     if (segments.empty() || !free_folders(segments, folder, at)) return;
     // The new rendition is a folder of its own, made by the command
     // (`mkdir` stops it where anything took the name meanwhile).
-    const std::string& name = segments.back();
-    std::string stem = name.substr(0, name.size() - extension_of(name).size());
-    std::string made = free_name(folder, at, [&](int n) { return mirrored_folder(stem + kPlayable, n); });
+    std::string made = free_name(folder, at, [&](int n) { return mirrored_rendition_folder(segments.back(), n); });
     if (made.empty()) return;
     RenditionNames names = rendition_names(plan, rendition_file_name(segments.back()));
     std::vector<std::string> cat = {"cat", "--"};
@@ -203,6 +201,10 @@ void place_rendition_remedy(FileReport& file, RemedyFolder& folder) {
 }
 
 }  // namespace
+
+std::string mirrored_rendition_folder(const std::string& playlist, int n) {
+    return mirrored_folder(playlist.substr(0, playlist.size() - extension_of(playlist).size()) + kPlayable, n);
+}
 
 std::string rendition_file_name(const std::string& name) { return readable_segment(name, kNameMax - 32); }
 

@@ -55,6 +55,10 @@ std::vector<std::string> below_segments(const std::string& below);
 // && cat -- SEGMENTS... | ffmpeg ..."; where none rebuilds it, a warning says why.
 void place_remedy(FileReport& file, const std::string& below, RemedyFolder& folder);
 
+// The new rendition's folder for the media playlist `playlist` ("v2.m3u8"
+// -> "v2.playable", "v2.playable~2" for n = 2).
+std::string mirrored_rendition_folder(const std::string& playlist, int n);
+
 // A name of the source's made safe for the new rendition's folder, with room
 // for the segment numbers and extensions its names add.
 std::string rendition_file_name(const std::string& name);

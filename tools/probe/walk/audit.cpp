@@ -151,6 +151,7 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
 
     // The files opened and not yet output.
     std::map<size_t, Opened> opened;
+    std::map<size_t, std::vector<FileIdentity>> rendition_read;  // and each rendition's
     auto output = [&](size_t k, FileReport& r) {
         Item item = item_at(k);
         const WalkEntry e = entries[item.entry];
@@ -171,6 +172,18 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
         sink_file(sinks, r, below, as_opened.mode, e.folder, !rendition || of_ladder(item));
         if (!rendition && options.on_file)
             options.on_file(e, as_opened.dev, as_opened.ino, r);  // the file as the audit opened it
+        if (of_ladder(item) && options.on_rendition) {
+            // Its files as the walk found them, those the audit read as it opened them.
+            std::vector<FileIdentity> read = std::move(rendition_read[k]);
+            rendition_read.erase(k);
+            std::vector<WalkEntry> media;
+            for (size_t m : rendition->media) {
+                media.push_back(entries[m]);
+                for (size_t p = 0; p < read.size() && p < rendition->pieces.size(); ++p)
+                    if (rendition->pieces[p].entry == m) media.back().dev = read[p].dev, media.back().ino = read[p].ino;
+            }
+            options.on_rendition(std::move(media), r);
+        }
     };
 
     // Reports wait here only until those before them are out; the window
@@ -190,7 +203,9 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
             // segment's name (its extension weighs in libavformat's probe).
             t.path = job->pieces.empty() ? shown_path(item) : entries[job->pieces.back().entry].path;
             t.problem = job->problem;
-            if (t.problem.empty()) t.fd = joined_descriptor(*job, entries, folders, t.problem);
+            std::vector<FileIdentity> read;
+            if (t.problem.empty()) t.fd = joined_descriptor(*job, entries, folders, t.problem, &read);
+            if (options.on_rendition) rendition_read[k] = std::move(read);  // what a remedy's run must find again
             return t;
         }
         WalkEntry e = entries[i];

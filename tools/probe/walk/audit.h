@@ -42,6 +42,10 @@ struct AuditOptions {
     // rendition of a ladder is not a file, and is not given), with the
     // identity of the file as it was opened for the audit: what --apply mends.
     std::function<void(const WalkEntry&, dev_t, ino_t, const FileReport&)> on_file;
+    // The same for a rendition of a ladder, with the walk's entries of what
+    // its remedy re-encodes (RenditionMedia::files): those the audit read
+    // carry the identity it opened.
+    std::function<void(std::vector<WalkEntry>, const FileReport&)> on_rendition;
 };
 
 // 0 when nothing of the classes in fail_on was found, 1 when something was,

@@ -554,7 +554,7 @@ LadderPlan plan_ladders(const WalkEntries& entries, FolderCache& cache) {
 }
 
 int joined_descriptor(const RenditionJob& job, const WalkEntries& entries, FolderCache& cache,
-                      std::string& problem) {
+                      std::string& problem, std::vector<FileIdentity>* opened) {
     int out = memfd_create("svcp-rendition", MFD_CLOEXEC);
     if (out < 0) {
         problem = std::string("cannot join its segments: ") + std::strerror(errno);
@@ -568,6 +568,7 @@ int joined_descriptor(const RenditionJob& job, const WalkEntries& entries, Folde
             close(out);
             return -1;
         }
+        if (opened) opened->push_back({f.dev, f.ino});
         int64_t cap = k + 1 < job.pieces.size() ? kMaxInitBytes : kMaxSegmentBytes;
         int64_t left = piece.length < 0 ? cap : std::min(piece.length, cap);
         off_t at = static_cast<off_t>(piece.offset);

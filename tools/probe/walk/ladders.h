@@ -51,8 +51,9 @@ LadderPlan plan_ladders(const WalkEntries& entries, FolderCache& cache);
 
 // The rendition's pieces joined in a memory file, at its start; -1 with
 // `problem` when a piece cannot be opened or read.  The caller closes it.
+// Each piece's file as opened goes into `opened` (device and inode), where given.
 int joined_descriptor(const RenditionJob& job, const WalkEntries& entries, FolderCache& cache,
-                      std::string& problem);
+                      std::string& problem, std::vector<FileIdentity>* opened = nullptr);
 
 // The walk path of `uri` as the ladder at `ladder` names it: resolved
 // against the ladder's folder, never above the walked folder; "" with
