@@ -14,7 +14,14 @@ ladders, one check per run:
             Baseline for High renditions reported with the declared string;
             a segment named outside the folder not read; a live ladder ends;
             fMP4 segments met outside a ladder read with their init segment
-Exit 77 when ffmpeg is missing (ladders).
+  remedies  the same ladders, three segments a rendition: one remedy a
+            refused HLS rendition, which rebuilds it (shown and pasted, and
+            by --apply) with its segments' count, durations, first PTS,
+            target duration and media sequence, each segment playable; a
+            second --apply rewrites nothing, links planted in OUT are not
+            written through, a failing ffmpeg leaves nothing; a rendition of
+            uneven segments and a DASH Representation get none, and say why
+Exit 77 when ffmpeg is missing (ladders, remedies).
 """
 import json
 import os
@@ -116,16 +123,17 @@ HLS = ['-f', 'hls', '-hls_time', '1', '-hls_playlist_type', 'vod', '-master_pl_n
        '-var_stream_map', 'v:0,a:0 v:1,a:1 v:2,a:2']
 
 
-def make_ladders(top):
+def make_ladders(top, seconds=2, hls_extra=()):
     made = {}
+    source = SOURCE[:-1] + [str(seconds)]
     for name, extra in [('hls_ts', HLS + ['-hls_segment_filename', 'v%v_%03d.ts', 'v%v.m3u8']),
                         ('hls_fmp4', HLS + ['-hls_segment_type', 'fmp4', '-hls_fmp4_init_filename', 'init_%v.mp4',
                                             '-hls_segment_filename', 'v%v_%03d.m4s', 'v%v.m3u8'])]:
         os.makedirs(os.path.join(top, name))
-        ffmpeg(*SOURCE, *RENDITIONS, *WITH_AUDIO, *extra, cwd=os.path.join(top, name))
+        ffmpeg(*source, *RENDITIONS, *WITH_AUDIO, *hls_extra, *extra, cwd=os.path.join(top, name))
         made[name] = 'master.m3u8'
     os.makedirs(os.path.join(top, 'dash'))
-    ffmpeg(*SOURCE, *RENDITIONS, '-f', 'dash', '-seg_duration', '1', 'manifest.mpd', cwd=os.path.join(top, 'dash'))
+    ffmpeg(*source, *RENDITIONS, '-f', 'dash', '-seg_duration', '1', 'manifest.mpd', cwd=os.path.join(top, 'dash'))
     made['dash'] = 'manifest.mpd'
     return made
 
@@ -233,8 +241,211 @@ def check_ladders(opts):
         fail('lone: the segments are %r' % got)
 
 
+def media_playlist(path):
+    """A media playlist's EXT-X-TARGETDURATION, EXT-X-MEDIA-SEQUENCE,
+    EXT-X-MAP URI, and its segments' EXTINF durations and URIs."""
+    got = {'target': None, 'sequence': 0, 'map': None, 'durations': [], 'uris': []}
+    for line in open(path, encoding='utf-8').read().splitlines():
+        if line.startswith('#EXT-X-TARGETDURATION:'):
+            got['target'] = int(line.split(':', 1)[1])
+        elif line.startswith('#EXT-X-MEDIA-SEQUENCE:'):
+            got['sequence'] = int(line.split(':', 1)[1])
+        elif line.startswith('#EXT-X-MAP:'):
+            got['map'] = line.split('URI="', 1)[1].split('"', 1)[0]
+        elif line.startswith('#EXTINF:'):
+            got['durations'].append(float(line.split(':', 1)[1].split(',', 1)[0]))
+        elif line and not line.startswith('#'):
+            got['uris'].append(line)
+    return got
+
+
+def segment_videos(playlist):
+    """Each segment of a rendition (behind its EXT-X-MAP) as ffprobe reads
+    its video: (start, duration) in seconds."""
+    folder = os.path.dirname(playlist)
+    p = media_playlist(playlist)
+    init = open(os.path.join(folder, p['map']), 'rb').read() if p['map'] else b''
+    found = []
+    for uri in p['uris']:
+        data = init + open(os.path.join(folder, uri), 'rb').read()
+        out = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v:0', '-show_entries',
+                              'packet=pts_time,duration_time', '-of', 'csv=p=0', '-'], input=data,
+                             capture_output=True, timeout=60).stdout.decode().split()
+        packets = [[float(v) for v in line.split(',')[:2]] for line in out if 'N/A' not in line]
+        if not packets:
+            found.append((float('nan'), float('nan')))
+            continue
+        start = min(p[0] for p in packets)
+        found.append((start, max(p[0] + p[1] for p in packets) - start))
+    return found
+
+
+def ffmpeg_encoders():
+    out = subprocess.run(['ffmpeg', '-hide_banner', '-encoders'], capture_output=True, timeout=60).stdout.decode()
+    return ' libx264 ' in out
+
+
+def check_remedies(opts):
+    if not shutil.which('ffmpeg') or not shutil.which('ffprobe') or not ffmpeg_encoders():
+        opts.skipped = 'no ffmpeg, ffprobe or libx264 to build and mend the ladders'
+        return
+    top = opts.scratch
+    shutil.rmtree(top, ignore_errors=True)
+    aud = os.path.join(top, 'aud')
+    # Three segments a rendition, numbered from 5.
+    made = make_ladders(aud, seconds=3, hls_extra=['-start_number', '5'])
+    rem = os.path.join(top, 'remedies')
+    p, files = probe(opts, ['-r', '--remedy-dir', rem, aud])
+    refused = {}
+    for f in files:
+        r = f.get('rendition') or {}
+        bad = [s for s in f['streams'] if s['verdict'] == 'not playable']
+        shown = {s.get('remedy') for s in f['streams'] if s.get('remedy')}
+        if not bad:
+            if f.get('remedy') or shown:
+                fail('remedies: %s plays, yet has a remedy %r' % (f['file'], f.get('remedy')))
+            continue
+        refused[r.get('ladder') + ':' + os.path.basename(os.path.dirname(f['file']))] = f
+        if r.get('ladder') == 'dash':
+            if f.get('remedy') or not any('no remedy rebuilds this rendition' in w for w in f.get('warnings', [])):
+                fail('remedies: the DASH Representation is %r' % f)
+            continue
+        # One remedy for the whole rendition, on its refused stream too,
+        # reading every segment once, in order.
+        if not f.get('remedy') or shown != {f['remedy']}:
+            fail('remedies: %s has remedies %r and %r' % (f['file'], f.get('remedy'), shown))
+            continue
+        folder = os.path.dirname(f['file'])
+        segments = media_playlist(os.path.join(folder, 'v2.m3u8'))['uris']
+        for k, uri in enumerate(segments):
+            if f['remedy'].count(os.path.join(folder, uri)) != 1:
+                fail('remedies: %s reads %s other than once' % (f['file'], uri))
+        if len(segments) != 3 or f['remedy'].count('ffmpeg ') != 1:
+            fail('remedies: %s: %d segments, remedy %r' % (f['file'], len(segments), f['remedy']))
+    if sorted(refused) != ['dash:dash', 'hls:hls_fmp4', 'hls:hls_ts']:
+        fail('remedies: the refused renditions are %r' % sorted(refused))
+    if len([f for f in files if f.get('remedy')]) != 2:
+        fail('remedies: %d remedies, expected one a refused HLS rendition' % len([f for f in files if f.get('remedy')]))
+
+    def same_as_source(what, source, new):
+        """The new rendition against its source: as many segments, each
+        EXTINF and ffprobe duration within a frame, the same first PTS, the
+        same target duration and media sequence, an EXT-X-MAP for fMP4."""
+        a, b = media_playlist(source), media_playlist(new)
+        if (a['target'], a['sequence'], bool(a['map'])) != (b['target'], b['sequence'], bool(b['map'])) or \
+                len(a['durations']) != len(b['durations']) or \
+                any(abs(x - y) > 0.04 for x, y in zip(a['durations'], b['durations'])):
+            fail('%s: the playlist %r against the source %r' % (what, b, a))
+            return
+        va, vb = segment_videos(source), segment_videos(new)
+        if any(abs(x[0] - y[0]) > 0.001 or abs(x[1] - y[1]) > 0.04 for x, y in zip(va, vb)):
+            fail('%s: segments (start, duration) %r against the source %r' % (what, vb, va))
+
+    def each_segment_plays(what, new):
+        folder = os.path.dirname(new)
+        p = media_playlist(new)
+        init = open(os.path.join(folder, p['map']), 'rb').read() if p['map'] else b''
+        for k, uri in enumerate(p['uris']):
+            one = os.path.join(top, 'segment' + os.path.splitext(uri)[1].replace('.m4s', '.mp4'))
+            with open(one, 'wb') as out:
+                out.write(init + open(os.path.join(folder, uri), 'rb').read())
+            q, got = probe(opts, [one])
+            verdicts = [s['verdict'] for f in got for s in f['streams']]
+            if not verdicts or set(verdicts) != {'playable'}:
+                fail('%s: segment %d is %r' % (what, k, verdicts))
+
+    # The remedy shown, run as it is pasted.
+    for key in ('hls:hls_ts', 'hls:hls_fmp4'):
+        f = refused.get(key)
+        if not f or not f.get('remedy'):
+            continue
+        run = subprocess.run(['bash', '--norc', '-c', f['remedy']], capture_output=True, timeout=300)
+        name = key.split(':')[1]
+        new = os.path.join(rem, name, 'v2.playable', 'v2.m3u8')
+        if run.returncode != 0 or not os.path.exists(new):
+            fail('remedies: the remedy of %s exits %d: %r' % (name, run.returncode, run.stderr[-2000:]))
+            continue
+        same_as_source('shown ' + name, os.path.join(aud, name, 'v2.m3u8'), new)
+
+    # --apply on the HLS ladders alone: each refused rendition mended whole.
+    hls = os.path.join(top, 'hls')
+    os.makedirs(hls)
+    for name in ('hls_ts', 'hls_fmp4'):
+        shutil.copytree(os.path.join(aud, name), os.path.join(hls, name))
+    out = os.path.join(top, 'out')
+    run = subprocess.run([opts.probe, '-r', '--apply', out, hls], capture_output=True, timeout=600)
+    text = run.stdout.decode()
+    if run.returncode != 0 or text.count('mended: ') != 2 or 'not mended: ' in text:
+        fail('apply: exit %d, %r %r' % (run.returncode, text[-3000:], run.stderr[-2000:]))
+    for name in ('hls_ts', 'hls_fmp4'):
+        new = os.path.join(out, name, 'v2.playable', 'v2.m3u8')
+        if ('mended: %s[v2.m3u8] -> %s: playable (H.264 High' % (os.path.join(hls, name, 'master.m3u8'), new)) \
+                not in text:
+            fail('apply: %s is not said mended: %r' % (name, text[-3000:]))
+        if not os.path.exists(new):
+            continue
+        same_as_source('apply ' + name, os.path.join(hls, name, 'v2.m3u8'), new)
+        each_segment_plays('apply ' + name, new)
+    hidden = [os.path.join(d, n) for d, subs, names in os.walk(out) for n in subs + names if n.startswith('.')]
+    if hidden:
+        fail('apply: left behind %r' % hidden)
+    # A second run rewrites nothing.
+    before = {os.path.join(d, n): (os.stat(os.path.join(d, n)).st_ino, os.stat(os.path.join(d, n)).st_mtime_ns)
+              for d, subs, names in os.walk(out) for n in names}
+    run = subprocess.run([opts.probe, '-r', '--apply', out, hls], capture_output=True, timeout=600)
+    after = {os.path.join(d, n): (os.stat(os.path.join(d, n)).st_ino, os.stat(os.path.join(d, n)).st_mtime_ns)
+             for d, subs, names in os.walk(out) for n in names}
+    if run.returncode != 0 or run.stdout.decode().count('mended already: ') != 2 or before != after:
+        fail('apply again: exit %d, %r, files changed: %r' % (run.returncode, run.stdout.decode()[-2000:],
+                                                              before != after))
+
+    # Links planted in OUT: where a rendition's folder goes, and where a
+    # folder above it goes; nothing written through either.
+    planted = os.path.join(top, 'planted')
+    outside = os.path.join(top, 'outside')
+    os.makedirs(os.path.join(planted, 'hls_fmp4'))
+    os.makedirs(outside)
+    os.symlink(outside, os.path.join(planted, 'hls_ts'))
+    os.symlink(outside, os.path.join(planted, 'hls_fmp4', 'v2.playable'))
+    run = subprocess.run([opts.probe, '-r', '--apply', planted, hls], capture_output=True, timeout=600)
+    text = run.stdout.decode()
+    if run.returncode != 1 or text.count('not mended: ') != 2 or 'nothing is written through it' not in text:
+        fail('planted: exit %d, %r' % (run.returncode, text[-3000:]))
+    if os.listdir(outside) or sorted(os.listdir(planted)) != ['hls_fmp4', 'hls_ts'] or \
+            os.listdir(os.path.join(planted, 'hls_fmp4')) != ['v2.playable']:
+        fail('planted: written through a link: %r, %r' % (os.listdir(outside), os.listdir(planted)))
+
+    # An ffmpeg that writes a segment and fails: nothing of it is left.
+    bin_dir = os.path.join(top, 'bin')
+    os.makedirs(bin_dir)
+    fake = os.path.join(bin_dir, 'ffmpeg')
+    with open(fake, 'w') as script:
+        script.write('#!/bin/sh\necho half > /proc/self/fd/4/v2_00005.ts\necho "Conversion failed!" >&2\nexit 1\n')
+    os.chmod(fake, 0o755)
+    failed = os.path.join(top, 'failed')
+    env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get('PATH', ''))
+    run = subprocess.run([opts.probe, '-r', '--apply', failed, os.path.join(hls, 'hls_ts')], capture_output=True,
+                         timeout=600, env=env)
+    text = run.stdout.decode()
+    left = [os.path.join(d, n) for d, subs, names in os.walk(failed) for n in names]
+    if run.returncode != 1 or 'Conversion failed!' not in text or left:
+        fail('failing ffmpeg: exit %d, %r, left %r' % (run.returncode, text[-2000:], left))
+
+    # A rendition whose segments are not of one duration: no remedy, and why.
+    uneven = os.path.join(top, 'uneven')
+    shutil.copytree(os.path.join(aud, 'hls_ts'), uneven)
+    playlist = os.path.join(uneven, 'v2.m3u8')
+    text = open(playlist).read().replace('#EXTINF:1.000000,', '#EXTINF:1.500000,', 1)
+    open(playlist, 'w').write(text)
+    p, files = probe(opts, ['-r', '--remedy-dir', rem, uneven])
+    f = [f for f in files if (f.get('rendition') or {}).get('name') == 'v2.m3u8']
+    if len(f) != 1 or f[0].get('remedy') or \
+            not any('not of one duration' in w for w in f[0].get('warnings', [])):
+        fail('uneven: %r' % f)
+
+
 def main():
-    checks = {'playback': check_playback, 'ladders': check_ladders}
+    checks = {'playback': check_playback, 'ladders': check_ladders, 'remedies': check_remedies}
     opts = parse_check_options(checks)
     opts.skipped = None
     checks[opts.check](opts)
