@@ -24,6 +24,8 @@ namespace {
 constexpr int kMaxTries = 1000;
 constexpr size_t kNameMax = NAME_MAX;
 constexpr char kPlayable[] = ".playable";
+// Of the names one program is given, well within ARG_MAX beside the environment.
+constexpr size_t kMostArgumentBytes = size_t{1} << 20;
 
 uint64_t path_hash(const std::string& path) { return std::hash<std::string>{}(path); }
 
@@ -191,11 +193,18 @@ void place_rendition_remedy(FileReport& file, RemedyFolder& folder) {
     std::string made = free_name(folder, at, [&](int n) { return mirrored_rendition_folder(segments.back(), n); });
     if (made.empty()) return;
     RenditionNames names = rendition_names(plan, rendition_file_name(segments.back()));
+    // cat names them all, unless they are more than a program's arguments
+    // may hold: then bash's own printf hands them to xargs, which runs cat
+    // on as many at a time as it may, in order.
+    const std::vector<std::string>& files = file.rendition.media.files;
+    size_t bytes = 0;
+    for (const std::string& f : files) bytes += f.size() + 1;
     std::vector<std::string> cat = {"cat", "--"};
-    cat.insert(cat.end(), file.rendition.media.files.begin(), file.rendition.media.files.end());
+    if (bytes > kMostArgumentBytes) cat = {"printf", "%s\\0"};
+    cat.insert(cat.end(), files.begin(), files.end());
+    std::string feed = shell_command(cat) + (bytes > kMostArgumentBytes ? " | xargs -0 cat --" : "");
     file.remedy = shell_command({"mkdir", "-p", "--", at}) + " && " + shell_command({"mkdir", "--", made}) +
-                  " && " + shell_command(cat) + " | " +
-                  shell_command(rendition_ffmpeg_words(plan, "pipe:0", made + "/", names));
+                  " && " + feed + " | " + shell_command(rendition_ffmpeg_words(plan, "pipe:0", made + "/", names));
     for (size_t i : plan.streams.mended) file.streams[i].remedy = file.remedy;
     file.remedy_notes = plan.streams.notes;
 }
