@@ -18,4 +18,6 @@ add_library(svcp_probe_answer STATIC
   ${probe_dir}/verdict/refusal_reason.cpp
   ${probe_dir}/verdict/verdict.cpp)
 target_include_directories(svcp_probe_answer PUBLIC ${probe_dir})
-target_link_libraries(svcp_probe_answer PUBLIC svcp)
+# The reader first, so that its copy of the common media library reader is
+# the one the probe's own readings link, not libscmn.
+target_link_libraries(svcp_probe_answer PUBLIC svcp_bitstream_reader svcp)

@@ -100,7 +100,9 @@ __attribute__((always_inline)) inline int parse_chroma_format_and_scaling(BitRea
     if (!ue(r, sps->bit_depth_chroma_minus8, 0, 4)) return SVCP_H264_ERROR;
     flag(r, sps->qpprime_y_zero_transform_bypass_flag);
     flag(r, sps->seq_scaling_matrix_present_flag);
-    // Eight lists whatever chroma_format_idc is.
+    // Eight lists whatever chroma_format_idc is, as the device reads them (its
+    // record holds eight); a 4:4:4 SPS codes twelve (7.3.2.1.1), which the
+    // probe's own reading of the SPS follows to reach the VUI.
     if (sps->seq_scaling_matrix_present_flag == 1) r = parse_scaling_matrix(r, sps, kSeqScalingLists);
     return SVCP_OK;
 }

@@ -111,6 +111,14 @@ TEST(AacConfigReader, DoesNotClaimAConfigCutShortOrOfAnotherObjectType) {
     BitWriter celp;
     asc_head(celp, 8, 3, 1).u(8, 0);
     EXPECT_FALSE(probe::read_audio_specific_config(celp.data()).present);
+    // A sampling frequency cut short is no rate, not one made of the bits
+    // past the end.
+    EXPECT_EQ(probe::read_audio_specific_config({0x52}).core_rate, 0u);  // audioObjectType 10, its index cut
+    BitWriter sbr_rate_cut;
+    asc_head(sbr_rate_cut, 5, 3, 2).u(2, 1);  // explicit SBR, extensionSamplingFrequencyIndex cut
+    probe::AacFacts sbr = probe::read_audio_specific_config(sbr_rate_cut.data());
+    EXPECT_EQ(sbr.core_rate, 48000u);
+    EXPECT_EQ(sbr.output_rate, 0u);
 }
 
 TEST(AdtsHeader, GivesTheAudioSpecificConfigOfItsFixedHeader) {

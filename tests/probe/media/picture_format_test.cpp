@@ -56,6 +56,14 @@ std::vector<uint8_t> h264_sps(unsigned profile_idc, unsigned chroma_format_idc, 
     return annexb_nal({0x67}, w.trailing_bits().data());
 }
 
+// A High profile SPS whose chroma_format_idc is an Exp-Golomb code of 32
+// leading zeros: no value of ue(v), so the SPS says nothing of its pixels.
+std::vector<uint8_t> h264_sps_overlong_code() {
+    BitWriter w;
+    w.u(8, 100).u(8, 0).u(8, 40).ue(0).u(32, 0).u(1, 1).u(32, 0x5555AAAA).ue(0).ue(0);
+    return annexb_nal({0x67}, w.trailing_bits().data());
+}
+
 // seq_parameter_set_rbsp() (7.3.2.2), with sps_max_sub_layers_minus1
 // sub-layers whose profile and level are present.  The all-zero
 // general_profile_compatibility flags and reserved bits bring
@@ -149,6 +157,7 @@ TEST(PictureFormat, ReadsDepthChromaAndColourFromTheParameterSets) {
         {"VP9 profile 3 RGB", "vp9", vp9_key_frame(3, false, 7, 0, 0), 10, "4:4:4"},
         {"VP9 cut in its sync code", "vp9", {0x82, 0x49}, 0, ""},
         {"no SPS", "h264", annexb_nal({0x68}, {0xCE, 0x38, 0x80}), 0, ""},
+        {"H.264 chroma_format_idc longer than 32 bits", "h264", h264_sps_overlong_code(), 0, ""},
         {"a codec it does not read", "mpeg4", {0, 0, 1, 0xB0, 1}, 0, ""},
     };
     for (const Case& c : cases) {

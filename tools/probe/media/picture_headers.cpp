@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "media/picture_headers.h"
 
+#include "media/bit_source.h"
 #include "media/parameter_sets.h"
 
 namespace probe {
@@ -8,20 +9,18 @@ namespace {
 
 constexpr const char* kSourceFormats[] = {"", "sub-QCIF", "QCIF", "CIF", "4CIF", "16CIF", "", "extended (H.263+)"};
 
-// PSC (22 bits: 0000 0000 0000 0000 1000 00), TR (8 bits), PTYPE bits 1-5,
-// then the source format: bits 35..37 from the start.
-constexpr unsigned kSourceFormatBit = 22 + 8 + 5;
-
-unsigned bit_at(const std::vector<uint8_t>& b, unsigned pos) { return b[pos / 8] >> (7 - pos % 8) & 1; }
+constexpr uint32_t kPictureStartCode = 0x20;  // PSC, 22 bits: 0000 0000 0000 0000 1000 00
 
 }  // namespace
 
 int h263_source_format(const std::vector<uint8_t>& picture) {
-    if (picture.size() < (kSourceFormatBit + 3 + 7) / 8) return -1;
-    if (picture[0] != 0 || picture[1] != 0 || (picture[2] & 0xFC) != 0x80) return -1;
-    int format = 0;
-    for (unsigned i = 0; i < 3; ++i) format = format << 1 | static_cast<int>(bit_at(picture, kSourceFormatBit + i));
-    return format;
+    constexpr size_t kHeaderBytes = 5;  // PSC, TR, PTYPE up to the source format (bits 35..37)
+    if (picture.size() < kHeaderBytes) return -1;
+    BitSource source(picture);
+    BitReader& br = source.reader;
+    if (read_u(br, 22) != kPictureStartCode) return -1;
+    skip_bits(br, 8 + 5);  // TR, PTYPE bits 1-5
+    return static_cast<int>(read_u(br, 3));
 }
 
 std::string h263_source_format_name(int source_format) {
@@ -30,10 +29,12 @@ std::string h263_source_format_name(int source_format) {
 }
 
 int vp9_profile(const std::vector<uint8_t>& frame) {
-    constexpr unsigned kFrameMarker = 2;
-    if (frame.empty() || frame[0] >> 6 != kFrameMarker) return -1;
-    int profile_low_bit = frame[0] >> 5 & 1, profile_high_bit = frame[0] >> 4 & 1;
-    return profile_high_bit << 1 | profile_low_bit;
+    constexpr uint32_t kFrameMarker = 2;
+    BitSource source(frame);
+    BitReader& br = source.reader;
+    if (read_u(br, 2) != kFrameMarker) return -1;
+    uint32_t profile_low_bit = read_u1(br), profile_high_bit = read_u1(br);
+    return static_cast<int>(profile_high_bit << 1 | profile_low_bit);
 }
 
 int h264_profile_idc(const std::vector<uint8_t>& annexb) {
