@@ -7,6 +7,7 @@ include_guard(GLOBAL)
 set(probe_dir ${CMAKE_CURRENT_LIST_DIR}/probe)
 add_library(svcp_probe_answer STATIC
   ${probe_dir}/media/aac_config_reader.cpp
+  ${probe_dir}/media/codec_table.cpp
   ${probe_dir}/media/names.cpp
   ${probe_dir}/media/parameter_sets.cpp
   ${probe_dir}/media/picture_format.cpp

@@ -15,6 +15,7 @@
 #include "audio/audio_tables.h"
 #include "bit_writer.h"
 #include "heap_buffer.h"
+#include "media/codec_table.h"
 #include "media/config_builders.h"
 #include "media/picture_headers.h"
 #include "svcp.h"
@@ -45,23 +46,51 @@ bool library_serves_audio(uint32_t fourcc) {
 }
 
 TEST(ProbeTables, EveryFourccOfTheProbesTableIsOneTheLibraryServes) {
-    for (int i = 0; i < probe::kTableFourccCount; ++i) {
-        const uint32_t f = probe::fourcc_from_text(probe::kTableFourccs[i]);
+    for (const std::string& text : probe::table_fourccs()) {
+        const uint32_t f = probe::fourcc_from_text(text);
         const int media_type = chk_fcc2mt(f);
-        EXPECT_NE(media_type, SVCP_MT_NONE) << probe::kTableFourccs[i];
-        EXPECT_EQ(probe::is_video_media_type(media_type), library_serves_video(f)) << probe::kTableFourccs[i];
-        EXPECT_EQ(probe::is_audio_media_type(media_type), library_serves_audio(f)) << probe::kTableFourccs[i];
+        EXPECT_NE(media_type, SVCP_MT_NONE) << text;
+        EXPECT_EQ(probe::is_video_media_type(media_type), library_serves_video(f)) << text;
+        EXPECT_EQ(probe::is_audio_media_type(media_type), library_serves_audio(f)) << text;
         EXPECT_NE(probe::is_video_media_type(media_type), probe::is_audio_media_type(media_type));
     }
     EXPECT_EQ(probe::fourcc_from_text("avc1"), svcp_fourcc("avc1"));
+}
+
+// Each row of the codec table is one family of the library's map: its
+// FourCCs map to its media types and no other row's, and each of its
+// FFmpeg codecs goes to the library with one of them.
+TEST(ProbeTables, EachRowOfTheCodecTableHoldsItsFamilysFourccs) {
+    std::set<int> seen;
+    for (const probe::CodecRow& row : probe::codec_rows()) {
+        std::set<int> types(row.media_types.begin(), row.media_types.end());
+        for (int t : types) EXPECT_TRUE(seen.insert(t).second) << row.family << ": media type " << t << " in two rows";
+        std::set<std::string> fourccs(row.fourccs.begin(), row.fourccs.end());
+        for (const std::string& f : fourccs)
+            EXPECT_EQ(types.count(chk_fcc2mt(probe::fourcc_from_text(f))), 1u) << row.family << " " << f;
+        for (int t : types) {
+            bool mapped = false;
+            for (const std::string& f : fourccs) mapped = mapped || chk_fcc2mt(probe::fourcc_from_text(f)) == t;
+            EXPECT_TRUE(mapped) << row.family << ": no FourCC of media type " << t;
+        }
+        ASSERT_FALSE(row.codecs.empty()) << row.family;
+        for (const probe::StreamCodec& c : row.codecs) {
+            EXPECT_EQ(fourccs.count(c.fourcc), 1u) << c.name;
+            for (const char* named : c.named_by) EXPECT_EQ(fourccs.count(named), 1u) << c.name << " " << named;
+            EXPECT_EQ(probe::codec_row_of_codec(c.name), &row) << c.name;
+        }
+        for (const probe::TypeName& alias : row.type_names) EXPECT_EQ(fourccs.count(alias.fourcc), 1u) << alias.name;
+        for (const probe::RemedyCandidate& r : row.remedies) EXPECT_EQ(fourccs.count(r.target.fourcc), 1u) << r.target.options;
+        EXPECT_EQ(row.remedies.empty(), row.capability_check == nullptr) << row.family;
+    }
 }
 
 // Every FourCC of letters, digits and spaces the library maps is in the
 // probe's table, so a FourCC added to the map without the probe fails here.
 TEST(ProbeTables, TheProbesTableListsEveryFourccTheLibraryMaps) {
     std::set<uint32_t> table;
-    for (int i = 0; i < probe::kTableFourccCount; ++i) table.insert(probe::fourcc_from_text(probe::kTableFourccs[i]));
-    EXPECT_EQ(table.size(), static_cast<size_t>(probe::kTableFourccCount)) << "a FourCC listed twice";
+    for (const std::string& text : probe::table_fourccs()) table.insert(probe::fourcc_from_text(text));
+    EXPECT_EQ(table.size(), probe::table_fourccs().size()) << "a FourCC listed twice";
 
     const std::string chars = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     size_t mapped = 0;
@@ -108,9 +137,10 @@ int video_result(const char* fourcc, const std::vector<uint8_t>& bytes) {
     return result;
 }
 
-template <size_t N>
-bool listed(const uint32_t (&list)[N], uint32_t value) {
-    return std::find(std::begin(list), std::end(list), value) != std::end(list);
+// The codec table's row says the header check plays the value.
+bool listed(int media_type, uint32_t value) {
+    const probe::CodecRow* row = probe::codec_row(media_type);
+    return row && std::find(row->played.begin(), row->played.end(), value) != row->played.end();
 }
 
 // Each configuration is a well-formed 4:2:0 8-bit progressive stream but for
@@ -130,7 +160,7 @@ TEST(ProbeTables, ThePlayedProfilesAreTheOnesTheLibraryPlays) {
              sps.profile_idc = v;
              return svcp_test::config(sps, svcp_test::PpsSyntax{});
          },
-         [](uint32_t v) { return listed(probe::kH264PlayedProfiles, v); }},
+         [](uint32_t v) { return listed(SVCP_MT_H264, v); }},
         {"HEVC general_profile_idc", "hvc1", 32,
          [](uint32_t v) {
              svcp_test::Sps sps;
@@ -139,14 +169,14 @@ TEST(ProbeTables, ThePlayedProfilesAreTheOnesTheLibraryPlays) {
                                        svcp_test::hevc_nal(svcp_test::kSpsNut, sps.rbsp()),
                                        svcp_test::hevc_nal(svcp_test::kPpsNut, svcp_test::Pps{}.rbsp())});
          },
-         [](uint32_t v) { return listed(probe::kHevcPlayedProfiles, v); }},
+         [](uint32_t v) { return listed(SVCP_MT_HEVC, v); }},
         {"VP9 profile", "VP90", 4,
          [](uint32_t v) {
              svcp_test::Vp9Header h;
              h.profile = v;
              return h.bytes();
          },
-         [](uint32_t v) { return listed(probe::kVp9PlayedProfiles, v); }},
+         [](uint32_t v) { return listed(SVCP_MT_VP9, v); }},
     };
     for (const Sweep& s : sweeps)
         for (uint32_t v = 0; v < s.values; ++v) {
@@ -163,7 +193,7 @@ TEST(ProbeTables, ThePlayedAacObjectTypesAreTheOnesTheLibraryPlays) {
         svcp_test::HeapBuffer asc(svcp_test::BitWriter().u(5, audio_object_type).u(4, 3).u(4, 2).u(3, 0).data());
         SConfigParserIn in{asc.data(), asc.size(), svcp_test::fourcc("mp4a")};
         android::SAudConfigParserOut out{};
-        EXPECT_EQ(saud_config_parser(&in, &out) == SVCP_OK, listed(probe::kAacPlayedObjectTypes, audio_object_type))
+        EXPECT_EQ(saud_config_parser(&in, &out) == SVCP_OK, listed(SVCP_MT_AAC, audio_object_type))
             << "audioObjectType " << audio_object_type;
     }
 }

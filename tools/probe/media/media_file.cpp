@@ -26,6 +26,7 @@ extern "C" {
 
 #include "media/aac_config_reader.h"
 #include "media/annexb_converter.h"
+#include "media/codec_table.h"
 #include "media/config_builders.h"
 #include "media/descriptor_input.h"
 #include "media/in_band_parameter_sets.h"
@@ -41,51 +42,6 @@ namespace {
 // Packets read at most while looking for the first (key) frame of each stream
 // that needs one: a damaged file must not be read to its end.
 constexpr int kMaxPacketsScanned = 2000;
-
-enum class Source {
-    Extradata,      // the container's codec configuration as it stands
-    AnnexB,         // H.264/HEVC parameter sets in Annex B form
-    FirstPacket,    // MPEG-4 Part 2 without extradata, H.263
-    FirstKeyFrame,  // VP8, VP9
-    WaveFormatEx,   // WMA
-    RcvHeader,      // WMV9 simple/main
-    RealAudio,
-    AudioSpecificConfig,
-    AdtsHeader,     // AAC without an AudioSpecificConfig: the first frame's header
-    LatmMuxConfig,  // AAC in LATM: the StreamMuxConfig of the first AudioMuxElement
-    // H.264/HEVC parameter sets the record lacks, from the first packets
-    InBandParameterSets,
-};
-
-struct Wanted {
-    Source source;
-    const char* bsf;  // FFmpeg's converter for length-prefixed parameter sets
-};
-
-const std::map<AVCodecID, Wanted>& wanted_by_codec() {
-    static const std::map<AVCodecID, Wanted> m = {
-        {AV_CODEC_ID_H264, {Source::AnnexB, "h264_mp4toannexb"}},
-        {AV_CODEC_ID_HEVC, {Source::AnnexB, "hevc_mp4toannexb"}},
-        {AV_CODEC_ID_MPEG4, {Source::Extradata, nullptr}},
-        {AV_CODEC_ID_H263, {Source::FirstPacket, nullptr}},
-        {AV_CODEC_ID_H263P, {Source::FirstPacket, nullptr}},
-        {AV_CODEC_ID_VC1, {Source::Extradata, nullptr}},
-        {AV_CODEC_ID_WMV3, {Source::RcvHeader, nullptr}},
-        {AV_CODEC_ID_VP8, {Source::FirstKeyFrame, nullptr}},
-        {AV_CODEC_ID_VP9, {Source::FirstKeyFrame, nullptr}},
-        {AV_CODEC_ID_AAC, {Source::AudioSpecificConfig, nullptr}},
-        {AV_CODEC_ID_AAC_LATM, {Source::LatmMuxConfig, nullptr}},
-        {AV_CODEC_ID_WMAV1, {Source::WaveFormatEx, nullptr}},
-        {AV_CODEC_ID_WMAV2, {Source::WaveFormatEx, nullptr}},
-        {AV_CODEC_ID_WMAPRO, {Source::WaveFormatEx, nullptr}},
-        {AV_CODEC_ID_WMALOSSLESS, {Source::WaveFormatEx, nullptr}},
-        {AV_CODEC_ID_WMAVOICE, {Source::WaveFormatEx, nullptr}},
-        {AV_CODEC_ID_COOK, {Source::RealAudio, nullptr}},
-        {AV_CODEC_ID_ATRAC3, {Source::RealAudio, nullptr}},
-        {AV_CODEC_ID_SIPR, {Source::RealAudio, nullptr}},
-    };
-    return m;
-}
 
 // Demuxers that take almost anything, or a lone picture: text as ANSI or
 // binary art, one image.  A file they open holds no media for this probe.
@@ -129,11 +85,9 @@ void parameter_sets_in_annexb(const AVStream* st, const char* bsf_name, Bytes& o
     out = converter.record_parameter_sets();
 }
 
-NalSyntax nal_syntax_of(AVCodecID codec) { return codec == AV_CODEC_ID_HEVC ? NalSyntax::Hevc : NalSyntax::H264; }
-
-bool holds_sps_and_pps(AVCodecID codec, const Bytes& annexb) {
+bool holds_sps_and_pps(NalSyntax syntax, const Bytes& annexb) {
     ParameterSets sets;
-    sets.syntax = nal_syntax_of(codec);
+    sets.syntax = syntax;
     add_parameter_sets(sets, annexb.data(), annexb.size());
     return holds_sps_and_pps(sets);
 }
@@ -418,47 +372,47 @@ bool open_media(const MediaInput& in, AVFormatContext*& fmt, std::vector<std::pa
 
 // The track for one stream: its configuration bytes where the container
 // holds them, else the source to take them from in the packets.
-TrackConfig track_for_stream(const AVStream* st, unsigned index, std::map<int, Source>& need_packet) {
+TrackConfig track_for_stream(const AVStream* st, unsigned index, std::map<int, ConfigSource>& need_packet) {
     const AVCodecParameters* par = st->codecpar;
     TrackConfig t;
     t.index = static_cast<int>(index);
     t.codec = par->codec_id == AV_CODEC_ID_NONE ? "unknown codec" : avcodec_get_name(par->codec_id);
     t.container = stream_facts(st);
-    auto w = wanted_by_codec().find(par->codec_id);
+    const StreamCodec* w = par->codec_id == AV_CODEC_ID_NONE ? nullptr : stream_codec(t.codec);
     bool media = par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO;
-    if (w != wanted_by_codec().end()) t.fourcc = fourcc_for_stream(par, t.codec.c_str());
-    if (!media || t.container.attached_picture || w == wanted_by_codec().end() || t.fourcc == 0) {
+    if (w) t.fourcc = fourcc_for_stream(par, t.codec.c_str());
+    if (!media || t.container.attached_picture || !w || t.fourcc == 0) {
         t.checked = false;
         return t;
     }
-    switch (w->second.source) {
-    case Source::AnnexB:
-        parameter_sets_in_annexb(st, w->second.bsf, t.bytes, t.problem);
-        if (t.problem.empty() && !holds_sps_and_pps(par->codec_id, t.bytes))
-            need_packet[t.index] = Source::InBandParameterSets;
+    switch (w->source) {
+    case ConfigSource::AnnexB:
+        parameter_sets_in_annexb(st, w->bsf, t.bytes, t.problem);
+        if (t.problem.empty() && !holds_sps_and_pps(w->nal_syntax, t.bytes))
+            need_packet[t.index] = ConfigSource::InBandParameterSets;
         break;
-    case Source::Extradata:
+    case ConfigSource::Extradata:
         t.bytes = extradata_of(par);
-        if (t.bytes.empty()) need_packet[t.index] = Source::FirstPacket;
+        if (t.bytes.empty()) need_packet[t.index] = ConfigSource::FirstPacket;
         break;
-    case Source::FirstPacket:
-    case Source::FirstKeyFrame:
-    case Source::LatmMuxConfig:
-    case Source::InBandParameterSets: need_packet[t.index] = w->second.source; break;
-    case Source::WaveFormatEx: t.bytes = wma_config(par); break;
-    case Source::RcvHeader:
+    case ConfigSource::FirstPacket:
+    case ConfigSource::FirstKeyFrame:
+    case ConfigSource::LatmMuxConfig:
+    case ConfigSource::InBandParameterSets: need_packet[t.index] = w->source; break;
+    case ConfigSource::WaveFormatEx: t.bytes = wma_config(par); break;
+    case ConfigSource::RcvHeader:
         t.bytes = rcv_sequence_header(extradata_of(par), static_cast<uint32_t>(par->width),
                                       static_cast<uint32_t>(par->height));
         if (t.bytes.empty()) t.problem = "no STRUCT_C in the container";
         break;
-    case Source::RealAudio:
+    case ConfigSource::RealAudio:
         t.bytes = realaudio_config(static_cast<uint16_t>(par->ch_layout.nb_channels),
                                    static_cast<uint32_t>(par->sample_rate), extradata_of(par));
         break;
-    case Source::AudioSpecificConfig:
-    case Source::AdtsHeader:
+    case ConfigSource::AudioSpecificConfig:
+    case ConfigSource::AdtsHeader:
         t.bytes = extradata_of(par);
-        if (t.bytes.empty()) need_packet[t.index] = Source::AdtsHeader;
+        if (t.bytes.empty()) need_packet[t.index] = ConfigSource::AdtsHeader;
         break;
     }
     if (par->codec_id == AV_CODEC_ID_AAC || par->codec_id == AV_CODEC_ID_AAC_LATM) t.aac = implicit_sbr(par);
@@ -467,20 +421,20 @@ TrackConfig track_for_stream(const AVStream* st, unsigned index, std::map<int, S
 
 // The configuration one packet gives a track that waits for it; false when
 // the packet is not the one to take (not a key frame).
-bool take_from_packet(const AVPacket* pkt, Source source, const AVCodecParameters* par, TrackConfig& t) {
+bool take_from_packet(const AVPacket* pkt, ConfigSource source, const AVCodecParameters* par, TrackConfig& t) {
     if (pkt->size <= 0) return false;
     Bytes data(pkt->data, pkt->data + pkt->size);
     switch (source) {
-    case Source::FirstKeyFrame:
+    case ConfigSource::FirstKeyFrame:
         if (!(pkt->flags & AV_PKT_FLAG_KEY)) return false;
         t.bytes = std::move(data);
         return true;
-    case Source::AdtsHeader:
+    case ConfigSource::AdtsHeader:
         t.bytes = adts_audio_specific_config(data);
         if (t.bytes.empty()) t.bytes = aac_config_from_parameters(par);
         if (t.bytes.empty()) t.problem = "no AudioSpecificConfig (neither in the container nor an ADTS header)";
         return true;
-    case Source::LatmMuxConfig:
+    case ConfigSource::LatmMuxConfig:
         if (!latm_carries_stream_mux_config(data)) return false;
         t.problem = latm_audio_specific_config(data, t.bytes);
         return true;
@@ -522,7 +476,7 @@ private:
 
 // Reads packets until every waiting track has its configuration and every
 // video track its size, or the scan limit is reached.
-int take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need_packet,
+int take_configs_from_packets(AVFormatContext* fmt, std::map<int, ConfigSource>& need_packet,
                               std::vector<TrackConfig>& tracks) {
     int read = 0;
     std::map<int, std::unique_ptr<SizeParser>> need_size;
@@ -537,10 +491,10 @@ int take_configs_from_packets(AVFormatContext* fmt, std::map<int, Source>& need_
     std::map<int, std::unique_ptr<InBandParameterSets>> need_sets;
     for (const auto& [index, source] : need_packet) {
         track_of(index)->from_packets = true;
-        if (source != Source::InBandParameterSets) continue;
+        if (source != ConfigSource::InBandParameterSets) continue;
         const AVStream* st = fmt->streams[index];
-        need_sets[index] = std::make_unique<InBandParameterSets>(st, wanted_by_codec().at(st->codecpar->codec_id).bsf,
-                                                                 nal_syntax_of(st->codecpar->codec_id));
+        const StreamCodec* c = stream_codec(track_of(index)->codec);
+        need_sets[index] = std::make_unique<InBandParameterSets>(st, c->bsf, c->nal_syntax);
     }
     AVPacket* pkt = av_packet_alloc();
     for (int n = 0; pkt && (!need_packet.empty() || !need_size.empty()) && n < kMaxPacketsScanned; ++n) {
@@ -676,7 +630,7 @@ bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, s
     AVFormatContext* fmt = nullptr;
     std::vector<std::pair<int, int>> stored;
     if (!open_media(in, fmt, stored, problem)) return false;
-    std::map<int, Source> need_packet;
+    std::map<int, ConfigSource> need_packet;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) tracks.push_back(track_for_stream(fmt->streams[i], i, need_packet));
     std::vector<StoredSampleEntry> entries = stored_sample_entries(in.fd, fmt);
     for (TrackConfig& t : tracks) {

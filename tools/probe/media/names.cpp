@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "media/codec_table.h"
 #include "svcp.h"
 
 namespace probe {
@@ -33,43 +34,6 @@ constexpr ResultName kResults[] = {
     {SVCP_AUD_TOO_SHORT, "SVCP_AUD_TOO_SHORT", "audio configuration too short"},
     {SVCP_AUD_NO_DATA, "SVCP_AUD_NO_DATA", "no audio configuration data"},
 };
-
-struct CodecFourcc {
-    const char* codec;  // FFmpeg's codec name, or a --type name
-    const char* fourcc;
-};
-
-// FFmpeg codec name -> the FourCC a framework uses for it.  The first row of
-// a media type also names the codec of a raw configuration of that type.
-// clang-format off
-constexpr CodecFourcc kCodecFourccs[] = {
-    {"h264", "avc1"},  {"hevc", "hvc1"},  {"mpeg4", "mp4v"}, {"h263", "s263"}, {"h263p", "s263"},
-    {"vc1", "WVC1"},   {"wmv3", "WMV3"},  {"vp8", "VP80"},   {"vp9", "VP90"},  {"aac", "mp4a"},
-    {"aac_latm", "mp4a"}, {"wmav1", "WMA1"}, {"wmav2", "WMA2"}, {"wmapro", "WMAP"}, {"cook", "cook"},
-    {"atrac3", "atrc"}, {"sipr", "sipr"}, {"wmalossless", "WMAP"}, {"wmavoice", "WMAP"},
-};
-// clang-format on
-
-// --type names beside FFmpeg's codec names: the usual short ones.
-// clang-format off
-constexpr CodecFourcc kTypeAliases[] = {
-    {"avc", "avc1"},  {"h265", "hvc1"}, {"wmv9", "WMV3"}, {"wma1", "WMA1"},
-    {"wma2", "WMA2"}, {"wma3", "WMAP"}, {"atrac", "atrc"}, {"ra", "cook"},
-};
-// clang-format on
-
-// Codecs whose stream is not the configuration the library reads: no --type.
-// (LATM carries the AudioSpecificConfig inside a StreamMuxConfig.)
-constexpr const char* kNoRawType[] = {"aac_latm"};
-
-bool raw_type(const char* codec) {
-    for (const char* c : kNoRawType)
-        if (std::string(c) == codec) return false;
-    return true;
-}
-
-// The FourCCs of the table that name H.263 within the MPEG-4 Part 2 media type.
-constexpr const char* kH263Fourccs[] = {"H263", "h263", "s263", "S263"};
 
 std::string lower(const std::string& s) {
     std::string out = s;
@@ -137,7 +101,7 @@ constexpr Named kAacObjectTypes[] = {
 // clang-format on
 // Every WMA wFormatTag, FFmpeg's codec of it and its name.  WMA Lossless and
 // WMA Voice belong to the WMA 9 family of WMA Pro, whose FourCC they are
-// handed with (kCodecFourccs); the reader accepts only kWmaFormatTags.
+// handed with (the codec table); the reader accepts only kWmaFormatTags.
 struct WmaFormat {
     uint32_t tag;
     const char* codec;
@@ -157,22 +121,7 @@ std::string lookup(const Named (&table)[N], uint32_t value) {
     return "";
 }
 
-template <size_t N>
-uint32_t find_fourcc(const CodecFourcc (&table)[N], const std::string& key) {
-    for (const CodecFourcc& c : table)
-        if (key == c.codec) return fourcc_from_text(c.fourcc);
-    return 0;
-}
-
 }  // namespace
-
-const char* const kTableFourccs[] = {
-    "mp4v", "MP4V", "XVID", "xvid", "DIVX", "divx", "DX50", "FMP4", "fmp4", "M4S2", "H263", "h263",
-    "s263", "S263", "avc1", "avc3", "AVC1", "H264", "h264", "x264", "X264", "WVC1", "wvc1", "WMVA",
-    "WMV3", "wmv3", "VP80", "vp08", "hvc1", "hev1", "HEVC", "H265", "h265", "x265", "VP90", "vp09",
-    "mp4a", "MP4A", "AAC ", "aac ", "WMA1", "WMA2", "WMAP", "WMA3", "cook", "COOK", "atrc", "sipr",
-};
-const int kTableFourccCount = static_cast<int>(sizeof kTableFourccs / sizeof kTableFourccs[0]);
 
 const ResultName* find_result(int code) {
     for (const ResultName& r : kResults)
@@ -206,71 +155,104 @@ std::string fourcc_shown(uint32_t fourcc) {
     return text.find(' ') == std::string::npos ? text : "'" + text + "'";
 }
 
-uint32_t default_fourcc_for_codec(const std::string& codec) { return find_fourcc(kCodecFourccs, codec); }
+uint32_t default_fourcc_for_codec(const std::string& codec) {
+    const StreamCodec* c = stream_codec(codec);
+    return c ? fourcc_from_text(c->fourcc) : 0;
+}
 
 uint32_t fourcc_for_type(const std::string& type) {
     std::string name = lower(type);
-    if (!raw_type(name.c_str())) return 0;
-    uint32_t f = find_fourcc(kCodecFourccs, name);
-    return f ? f : find_fourcc(kTypeAliases, name);
+    const StreamCodec* c = stream_codec(name);
+    if (c) return c->raw_type ? fourcc_from_text(c->fourcc) : 0;
+    for (const CodecRow& row : codec_rows())
+        for (const TypeName& alias : row.type_names)
+            if (name == alias.name) return fourcc_from_text(alias.fourcc);
+    return 0;
 }
 
 std::string type_names() {
     std::string s;
-    for (const CodecFourcc& c : kCodecFourccs)
-        if (raw_type(c.codec)) s += (s.empty() ? "" : ", ") + std::string(c.codec);
-    for (const CodecFourcc& c : kTypeAliases) s += ", " + std::string(c.codec);
+    for (const CodecRow& row : codec_rows())
+        for (const StreamCodec& c : row.codecs)
+            if (c.raw_type) s += (s.empty() ? "" : ", ") + std::string(c.name);
+    for (const CodecRow& row : codec_rows())
+        for (const TypeName& alias : row.type_names) s += ", " + std::string(alias.name);
     return s;
 }
 
 std::vector<std::string> checked_codec_names() {
     std::vector<std::string> names;
-    for (const CodecFourcc& c : kCodecFourccs) names.push_back(c.codec);
+    for (const CodecRow& row : codec_rows())
+        for (const StreamCodec& c : row.codecs) names.push_back(c.name);
     return names;
 }
 
+std::vector<std::string> table_fourccs() {
+    std::vector<std::string> fourccs;
+    for (const CodecRow& row : codec_rows()) fourccs.insert(fourccs.end(), row.fourccs.begin(), row.fourccs.end());
+    return fourccs;
+}
+
 std::string codec_for_fourcc(uint32_t fourcc) {
-    for (const char* h263 : kH263Fourccs)
-        if (fourcc_from_text(h263) == fourcc) return "h263";
-    for (const CodecFourcc& c : kCodecFourccs)
-        if (fourcc_from_text(c.fourcc) == fourcc) return c.codec;
+    for (const CodecRow& row : codec_rows())
+        for (const StreamCodec& c : row.codecs)
+            for (const char* named : c.named_by)
+                if (fourcc_from_text(named) == fourcc) return c.name;
+    for (const CodecRow& row : codec_rows())
+        for (const StreamCodec& c : row.codecs)
+            if (fourcc_from_text(c.fourcc) == fourcc) return c.name;
+    // Another FourCC of the family: the first codec of its media type, else
+    // the family's first ('AAC ' has a media type of its own).
     int media_type = chk_fcc2mt(fourcc);
-    if (media_type == 0) return "";
-    for (const CodecFourcc& c : kCodecFourccs)
-        if (chk_fcc2mt(fourcc_from_text(c.fourcc)) == media_type) return c.codec;
-    for (const CodecFourcc& c : kCodecFourccs)  // 'AAC ' has a media type of its own
-        if (codec_family(chk_fcc2mt(fourcc_from_text(c.fourcc))) == codec_family(media_type)) return c.codec;
+    const CodecRow* row = codec_row(media_type);
+    if (!row) return "";
+    for (const StreamCodec& c : row->codecs)
+        if (chk_fcc2mt(fourcc_from_text(c.fourcc)) == media_type) return c.name;
+    return row->codecs.items[0].name;
+}
+
+std::string h264_profile_name(uint32_t profile_idc) { return lookup(kH264Profiles, profile_idc); }
+
+// level_idc is ten times the level number (Table A-1); 9 is 1b.
+std::string h264_level_name(uint32_t level, bool level_1b) {
+    if (level == 9 || (level == 11 && level_1b)) return "1b";
+    if (std::find(std::begin(kH264Levels), std::end(kH264Levels), level) == std::end(kH264Levels)) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u", level / 10, level % 10);
+    return text;
+}
+
+std::string hevc_profile_name(uint32_t general_profile_idc) { return lookup(kHevcProfiles, general_profile_idc); }
+
+// general_level_idc is thirty times the level number (Table A.8).
+std::string hevc_level_name(uint32_t level, bool) {
+    if (level == 0 || level % 3 != 0) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u", level / 30, level % 30 / 3);
+    return text;
+}
+
+std::string mpeg4_profile_name(uint32_t value) { return mpeg4_part(value, false); }
+std::string mpeg4_level_name(uint32_t value, bool) { return mpeg4_part(value, true); }
+std::string vc1_profile_name(uint32_t profile) { return lookup(kVc1Profiles, profile); }
+std::string vp8_profile_name(uint32_t version) { return "version " + std::to_string(version); }
+std::string vp9_profile_name(uint32_t profile) { return "Profile " + std::to_string(profile); }
+std::string aac_object_type_name(uint32_t audio_object_type) { return lookup(kAacObjectTypes, audio_object_type); }
+
+std::string wma_format_name(uint32_t format_tag) {
+    for (const WmaFormat& w : kWmaFormats)
+        if (w.tag == format_tag) return w.name;
     return "";
 }
 
 std::string profile_name(int media_type, uint32_t profile) {
-    switch (media_type) {
-    case SVCP_MT_H264: return lookup(kH264Profiles, profile);
-    case SVCP_MT_HEVC: return lookup(kHevcProfiles, profile);
-    case SVCP_MT_MPEG4: return mpeg4_part(profile, false);
-    case SVCP_MT_VC1:
-    case SVCP_MT_WMV3: return lookup(kVc1Profiles, profile);
-    case SVCP_MT_VP8: return "version " + std::to_string(profile);
-    case SVCP_MT_VP9: return "Profile " + std::to_string(profile);
-    default: return "";
-    }
+    const CodecRow* row = codec_row(media_type);
+    return row && row->profile_name ? row->profile_name(profile) : "";
 }
 
 std::string level_name(int media_type, uint32_t level, bool level_1b) {
-    char text[16];
-    switch (media_type) {
-    case SVCP_MT_H264:  // level_idc is ten times the level number (Table A-1); 9 is 1b
-        if (level == 9 || (level == 11 && level_1b)) return "1b";
-        if (std::find(std::begin(kH264Levels), std::end(kH264Levels), level) == std::end(kH264Levels)) return "";
-        std::snprintf(text, sizeof text, "%u.%u", level / 10, level % 10);
-        return text;
-    case SVCP_MT_HEVC:  // general_level_idc is thirty times the level number (Table A.8)
-        if (level == 0 || level % 3 != 0) return "";
-        std::snprintf(text, sizeof text, "%u.%u", level / 30, level % 30 / 3);
-        return text;
-    case SVCP_MT_MPEG4: return mpeg4_part(level, true);
-    default: return "";
-    }
+    const CodecRow* row = codec_row(media_type);
+    return row && row->level_name ? row->level_name(level, level_1b) : "";
 }
 
 std::string vp9_profile_meaning(long profile) {
@@ -278,17 +260,8 @@ std::string vp9_profile_meaning(long profile) {
 }
 
 std::string audio_format_name(int media_type, uint32_t format) {
-    switch (media_type) {
-    case SVCP_MT_AAC:
-    case SVCP_MT_AAC2: return lookup(kAacObjectTypes, format);
-    case SVCP_MT_WMA1:
-    case SVCP_MT_WMA2:
-    case SVCP_MT_WMA3:
-        for (const WmaFormat& w : kWmaFormats)
-            if (w.tag == format) return w.name;
-        return "";
-    default: return "";
-    }
+    const CodecRow* row = codec_row(media_type);
+    return row && row->format_name ? row->format_name(format) : "";
 }
 
 uint32_t wma_format_tag(const std::string& codec) {
@@ -298,23 +271,8 @@ uint32_t wma_format_tag(const std::string& codec) {
 }
 
 std::string codec_family(int media_type) {
-    switch (media_type) {
-    case SVCP_MT_MPEG4: return "MPEG-4/H.263";
-    case SVCP_MT_H264: return "H.264";
-    case SVCP_MT_VC1: return "VC-1";
-    case SVCP_MT_WMV3: return "WMV9";
-    case SVCP_MT_VP8: return "VP8";
-    case SVCP_MT_HEVC: return "HEVC";
-    case SVCP_MT_VP9: return "VP9";
-    case SVCP_MT_AAC:
-    case SVCP_MT_AAC2: return "AAC";
-    case SVCP_MT_WMA1:
-    case SVCP_MT_WMA2:
-    case SVCP_MT_WMA3: return "WMA";
-    case SVCP_MT_RA1:
-    case SVCP_MT_RA2: return "RealAudio";
-    default: return "";
-    }
+    const CodecRow* row = codec_row(media_type);
+    return row ? row->family : "";
 }
 
 std::string hdr_of(const std::string& transfer) {

@@ -39,10 +39,9 @@ std::string type_names();  // for the usage text
 // FFmpeg's names of every codec the probe hands to the library.
 std::vector<std::string> checked_codec_names();
 
-// Every FourCC of the library's table, in the order of the README's map
-// (held to the map by tests/probe/verdict/tables_test.cpp).
-extern const char* const kTableFourccs[];
-extern const int kTableFourccCount;
+// Every FourCC of the library's map, in the order of the README's map (held
+// to the map by tests/probe/verdict/tables_test.cpp).
+std::vector<std::string> table_fourccs();
 
 // wFormatTag of WMA v1, v2 and Pro: the tags the library's WMA reader
 // accepts, which the public header does not list.
@@ -57,6 +56,20 @@ std::string level_name(int media_type, uint32_t level, bool level_1b = false);  
 std::string vp9_profile_meaning(long profile);                                  // "10/12-bit 4:2:0", ...
 std::string audio_format_name(int media_type, uint32_t format);
 std::string codec_family(int media_type);  // "H.264", "AAC", ...
+
+// Each family's names, as its row of the codec table gives them.
+std::string h264_profile_name(uint32_t profile_idc);
+std::string h264_level_name(uint32_t level_idc, bool level_1b);
+std::string hevc_profile_name(uint32_t general_profile_idc);
+std::string hevc_level_name(uint32_t general_level_idc, bool);
+std::string mpeg4_profile_name(uint32_t profile_and_level_indication);
+std::string mpeg4_level_name(uint32_t profile_and_level_indication, bool);
+std::string vc1_profile_name(uint32_t profile);
+std::string vp8_profile_name(uint32_t version);
+std::string vp9_profile_name(uint32_t profile);
+std::string aac_object_type_name(uint32_t audio_object_type);
+std::string wma_format_name(uint32_t format_tag);
+
 // HDR by libavformat's name of the transfer characteristics (H.273): "PQ",
 // "HLG", or "".
 std::string hdr_of(const std::string& transfer);

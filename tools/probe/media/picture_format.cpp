@@ -6,6 +6,7 @@
 
 #include "bitstream/syntax_read.h"
 #include "media/bit_source.h"
+#include "media/codec_table.h"
 #include "media/parameter_sets.h"
 
 namespace probe {
@@ -54,7 +55,9 @@ bool codes_chroma_format(unsigned profile_idc) {
     return std::find(std::begin(kChromaProfiles), std::end(kChromaProfiles), profile_idc) != std::end(kChromaProfiles);
 }
 
-PictureFormat h264(const std::vector<uint8_t>& config) {
+}  // namespace
+
+PictureFormat h264_picture_format(const std::vector<uint8_t>& config) {
     std::vector<uint8_t> sps = first_sps_rbsp(NalSyntax::H264, config);
     if (sps.empty()) return {};
     BitSource source(sps);
@@ -101,6 +104,8 @@ PictureFormat h264(const std::vector<uint8_t>& config) {
     return f;
 }
 
+namespace {
+
 // scaling_list_data() of H.265 7.3.4.
 void skip_hevc_scaling_list_data(BitReader& br) {
     for (int size_id = 0; size_id < 4; ++size_id)
@@ -140,7 +145,9 @@ bool skip_st_ref_pic_set(BitReader& br, unsigned idx, std::vector<unsigned>& num
     return true;
 }
 
-PictureFormat hevc(const std::vector<uint8_t>& config) {
+}  // namespace
+
+PictureFormat hevc_picture_format(const std::vector<uint8_t>& config) {
     std::vector<uint8_t> sps = first_sps_rbsp(NalSyntax::Hevc, config);
     if (sps.empty()) return {};
     BitSource source(sps);
@@ -202,7 +209,7 @@ PictureFormat hevc(const std::vector<uint8_t>& config) {
     return f;
 }
 
-PictureFormat vp9(const std::vector<uint8_t>& frame) {
+PictureFormat vp9_picture_format(const std::vector<uint8_t>& frame) {
     constexpr unsigned kFrameMarker = 2, kFrameSyncCode = 0x498342, kCsRgb = 7;
     BitSource source(frame);
     BitReader& br = source.reader;
@@ -234,18 +241,14 @@ PictureFormat vp9(const std::vector<uint8_t>& frame) {
     return f;
 }
 
-}  // namespace
-
 std::string chroma_format_name(unsigned chroma_format_idc) {
     static const char* const kNames[] = {"4:0:0", "4:2:0", "4:2:2", "4:4:4"};
     return chroma_format_idc < 4 ? kNames[chroma_format_idc] : "";
 }
 
 PictureFormat picture_format(const std::string& codec, const std::vector<uint8_t>& config) {
-    if (codec == "h264") return h264(config);
-    if (codec == "hevc") return hevc(config);
-    if (codec == "vp9") return vp9(config);
-    return {};
+    const CodecRow* row = codec_row_of_codec(codec);
+    return row && row->picture_format ? row->picture_format(config) : PictureFormat{};
 }
 
 }  // namespace probe

@@ -21,8 +21,14 @@ struct PictureFormat {
     int colour_primaries = -1, transfer_characteristics = -1, matrix_coeffs = -1;
 };
 
-// codec: FFmpeg's name ("h264", "hevc", "vp9"); other codecs give nothing.
+// codec: FFmpeg's name; the facts reader of its row of the codec table
+// (H.264, HEVC, VP9), and nothing for a codec without one.
 PictureFormat picture_format(const std::string& codec, const std::vector<uint8_t>& config);
+
+// The facts readers: the first SPS of Annex B bytes, a VP9 key frame.
+PictureFormat h264_picture_format(const std::vector<uint8_t>& config);
+PictureFormat hevc_picture_format(const std::vector<uint8_t>& config);
+PictureFormat vp9_picture_format(const std::vector<uint8_t>& frame);
 
 // "4:0:0", "4:2:0", "4:2:2", "4:4:4" for chroma_format_idc 0 to 3.
 std::string chroma_format_name(unsigned chroma_format_idc);

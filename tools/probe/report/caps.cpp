@@ -51,7 +51,7 @@ struct FourccAnswers {
     std::vector<std::string> log;
 };
 
-FourccAnswers ask_all(const char* name) {
+FourccAnswers ask_all(const std::string& name) {
     uint32_t fourcc = fourcc_from_text(name);
     take_logged_lines();
     FourccAnswers a{fourcc, chk_fcc2mt(fourcc), ask(SVCP_QUERY_SUPPORT_CODEC, fourcc, 1),
@@ -64,10 +64,10 @@ FourccAnswers ask_all(const char* name) {
 
 Json caps_record() {
     Json caps = Json::array();
-    for (int i = 0; i < kTableFourccCount; ++i) {
-        FourccAnswers a = ask_all(kTableFourccs[i]);
+    for (const std::string& fourcc : table_fourccs()) {
+        FourccAnswers a = ask_all(fourcc);
         Json o;
-        o["fourcc"] = kTableFourccs[i];
+        o["fourcc"] = fourcc;
         o["media_type"] = a.media_type;
         o["support"] = answer_json(a.support);
         o["max_resolution"] = answer_json(a.max_res);
@@ -82,8 +82,8 @@ Json caps_record() {
 
 void print_caps(std::ostream& os) {
     os << "FOURCC  MEDIA TYPE  SUPPORTED  MAX RESOLUTION               DETAILS\n";
-    for (int i = 0; i < kTableFourccCount; ++i) {
-        FourccAnswers a = ask_all(kTableFourccs[i]);
+    for (const std::string& fourcc : table_fourccs()) {
+        FourccAnswers a = ask_all(fourcc);
         // The largest picture means nothing for audio, whatever the query answers.
         std::string largest = is_audio_media_type(a.media_type) ? "-" : answer_text(a.max_res);
         char row[160];

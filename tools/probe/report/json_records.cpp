@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "media/codec_table.h"
 #include "media/names.h"
 #include "media/picture_headers.h"
 #include "report/report.h"
@@ -31,13 +32,8 @@ bool is_aac(const StreamReport& s) { return s.media_type == SVCP_MT_AAC || s.med
 // Where the library reads interlacing: MPEG-4 Part 2's layer, H.264's
 // frame_mbs_only_flag, VC-1's INTERLACE.
 bool record_reads_interlacing(const StreamReport& s) {
-    switch (s.media_type) {
-    case SVCP_MT_MPEG4: return s.track.codec != "h263";
-    case SVCP_MT_H264:
-    case SVCP_MT_VC1:
-    case SVCP_MT_WMV3: return true;
-    default: return false;
-    }
+    const StreamCodec* c = stream_codec(s.media_type, s.track.codec);
+    return c && c->reads_interlacing;
 }
 
 // The level's name, the same form for every codec: "3.1", "1b", MPEG-4 Part
@@ -154,7 +150,8 @@ void add_audio_record(Json& o, const StreamReport& s) {
 void add_video_record(Json& o, const StreamReport& s) {
     const android::SVidConfigParserOut& v = s.video;
     bool filled = record_filled(s);
-    bool h263 = s.track.codec == "h263";
+    const StreamCodec* codec = stream_codec(s.track.codec);
+    bool h263 = codec && !codec->record_has_profile;  // the picture's source format in its place
     o["width"] = filled ? Json(v.width) : Json(nullptr);
     o["height"] = filled ? Json(v.height) : Json(nullptr);
     o["profile"] = filled && !h263 ? Json(v.profile) : Json(nullptr);

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include "media/codec_table.h"
 #include "media/names.h"
 #include "media/picture_headers.h"
 
@@ -59,7 +60,8 @@ std::string backward_compatible_sbr(const StreamReport& s) {
 
 std::string video_profile_text(const StreamReport& s) {
     const android::SVidConfigParserOut& v = s.video;
-    if (s.track.codec == "h263") {  // no profile in the record: the picture's source format
+    const StreamCodec* c = stream_codec(s.track.codec);
+    if (c && !c->record_has_profile) {  // H.263: the picture's source format
         int format = h263_source_format(s.track.bytes);
         std::string name = h263_source_format_name(format);
         return name.empty() ? "-" : name;
@@ -141,14 +143,9 @@ bool level_1b(const StreamReport& s) {
 
 bool record_has_level(const StreamReport& s) {
     if (!record_filled(s) || s.audio) return false;
-    switch (s.media_type) {
-    case SVCP_MT_H264:
-    case SVCP_MT_HEVC: return true;
-    // profile_and_level_indication, 0 where no visual object sequence header
-    // gave one (H.263 never has one)
-    case SVCP_MT_MPEG4: return s.track.codec != "h263" && s.video.level != 0;
-    default: return false;  // VC-1, WMV9, VP8: none; VP9: the field holds the bit depth code
-    }
+    const StreamCodec* c = stream_codec(s.media_type, s.track.codec);
+    LevelKept kept = c ? c->level : LevelKept::None;
+    return kept == LevelKept::Coded || (kept == LevelKept::NonZero && s.video.level != 0);
 }
 
 bool record_filled(const StreamReport& s) {
@@ -186,8 +183,8 @@ TableRow table_header() {
 std::vector<size_t> streamed_table_widths(size_t first_column) {
     std::vector<std::string> codecs = checked_codec_names(), fourccs;
     std::vector<int> media_types;
-    for (int i = 0; i < kTableFourccCount; ++i) {
-        uint32_t fcc = fourcc_from_text(kTableFourccs[i]);
+    for (const std::string& text : table_fourccs()) {
+        uint32_t fcc = fourcc_from_text(text);
         fourccs.push_back(fourcc_shown(fcc));
         media_types.push_back(chk_fcc2mt(fcc));
     }

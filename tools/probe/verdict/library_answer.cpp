@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "media/aac_config_reader.h"
+#include "media/codec_table.h"
 #include "verdict/log_capture.h"
 #include "verdict/verdict.h"
 
@@ -33,29 +34,13 @@ int channel_count(const StreamReport& r) {
 }  // namespace
 
 bool is_video_media_type(int media_type) {
-    switch (media_type) {
-    case SVCP_MT_MPEG4:
-    case SVCP_MT_H264:
-    case SVCP_MT_VC1:
-    case SVCP_MT_WMV3:
-    case SVCP_MT_VP8:
-    case SVCP_MT_HEVC:
-    case SVCP_MT_VP9: return true;
-    default: return false;
-    }
+    const CodecRow* row = codec_row(media_type);
+    return row && row->kind == MediaKind::Video;
 }
 
 bool is_audio_media_type(int media_type) {
-    switch (media_type) {
-    case SVCP_MT_AAC:
-    case SVCP_MT_AAC2:
-    case SVCP_MT_WMA1:
-    case SVCP_MT_WMA2:
-    case SVCP_MT_WMA3:
-    case SVCP_MT_RA1:
-    case SVCP_MT_RA2: return true;
-    default: return false;
-    }
+    const CodecRow* row = codec_row(media_type);
+    return row && row->kind == MediaKind::Audio;
 }
 
 void ask_library(StreamReport& r) {

@@ -9,14 +9,9 @@
 #include <cstdint>
 #include <string>
 
-namespace probe {
+#include "media/codec_table.h"  // RemedyTarget, the candidates of each family
 
-struct RemedyTarget {
-    const char* codec;    // FFmpeg's name of the codec written ("hevc")
-    const char* fourcc;   // the FourCC it goes to the library with, for query 101
-    const char* options;  // after "-c:N ", '@' standing for N
-    int bit_depth;
-};
+namespace probe {
 
 // What an encoder needs beside its target's options.  One row per encoder:
 // the rate control that keeps the source's quality, and the smallest
@@ -33,8 +28,8 @@ struct EncoderNeeds {
 // control, any size) for an encoder not in the table.
 const EncoderNeeds& encoder_needs(const RemedyTarget& target);
 
-// The first candidate of the family (best first) whose bit depth is no more
-// than the source's and which the library plays; VC-1 and WMV9, which have
+// The first candidate of the family's row of the codec table (best first)
+// whose bit depth is no more than the source's and which the library plays; VC-1 and WMV9, which have
 // no encoder at hand, take H.264's.  False when none is played.
 bool remedy_target(int media_type, int source_bit_depth, RemedyTarget& out);
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "media/codec_table.h"
 #include "media/picture_headers.h"
 #include "media/names.h"
 #include "verdict/dolby_vision.h"
@@ -23,22 +24,14 @@ std::string numbered(const char* what, long value, const std::string& name) {
     return name.empty() ? s : s + " (" + name + ")";
 }
 
-template <size_t N>
-bool played(const uint32_t (&list)[N], long value) {
-    for (uint32_t v : list)
-        if (static_cast<long>(v) == value) return true;
-    return false;
-}
-
 }  // namespace
 
 bool header_check_plays(int media_type, long profile) {
-    switch (media_type) {
-    case SVCP_MT_H264: return played(kH264PlayedProfiles, profile);
-    case SVCP_MT_HEVC: return played(kHevcPlayedProfiles, profile);
-    case SVCP_MT_VP9: return played(kVp9PlayedProfiles, profile);
-    default: return true;
-    }
+    const CodecRow* row = codec_row(media_type);
+    if (!row || row->played.empty()) return true;
+    for (uint32_t v : row->played)
+        if (static_cast<long>(v) == profile) return true;
+    return false;
 }
 
 std::string rejected_profile(const StreamReport& s) {
@@ -48,16 +41,16 @@ std::string rejected_profile(const StreamReport& s) {
         // FFmpeg's profile carries constraint bits above profile_idc.
         int profile_idc = h264_profile_idc(s.track.bytes);
         if (profile_idc < 0 && c.profile >= 0) profile_idc = c.profile & 0xFF;
-        if (profile_idc < 0 || played(kH264PlayedProfiles, profile_idc)) return "";
+        if (profile_idc < 0 || header_check_plays(SVCP_MT_H264, profile_idc)) return "";
         return "H.264 " +
                numbered("profile", profile_idc, profile_name(SVCP_MT_H264, static_cast<uint32_t>(profile_idc)));
     }
     case SVCP_MT_HEVC:
-        if (c.profile < 0 || played(kHevcPlayedProfiles, c.profile)) return "";
+        if (c.profile < 0 || header_check_plays(SVCP_MT_HEVC, c.profile)) return "";
         return "HEVC " + numbered("profile", c.profile, profile_name(SVCP_MT_HEVC, static_cast<uint32_t>(c.profile)));
     case SVCP_MT_VP9: {
         int profile = c.profile >= 0 ? c.profile : vp9_profile(s.track.bytes);
-        if (profile < 0 || played(kVp9PlayedProfiles, profile)) return "";
+        if (profile < 0 || header_check_plays(SVCP_MT_VP9, profile)) return "";
         return "VP9 " + numbered("profile", profile, vp9_profile_meaning(profile));
     }
     case SVCP_MT_MPEG4:
@@ -65,12 +58,12 @@ std::string rejected_profile(const StreamReport& s) {
         return "H.263+ (extended picture type, PLUSPTYPE)";
     case SVCP_MT_AAC:
     case SVCP_MT_AAC2:
-        if (s.result != SVCP_AUD_UNSUPPORTED || played(kAacPlayedObjectTypes, s.sound.format)) return "";
+        if (s.result != SVCP_AUD_UNSUPPORTED || header_check_plays(s.media_type, s.sound.format)) return "";
         return numbered("audio object type", s.sound.format, audio_format_name(s.media_type, s.sound.format));
     case SVCP_MT_WMA1:
     case SVCP_MT_WMA2:
     case SVCP_MT_WMA3: {
-        if (s.result != SVCP_AUD_UNSUPPORTED || played(kWmaFormatTags, s.sound.format)) return "";
+        if (s.result != SVCP_AUD_UNSUPPORTED || header_check_plays(s.media_type, s.sound.format)) return "";
         char tag[24];
         std::snprintf(tag, sizeof tag, "format tag 0x%04X", s.sound.format);
         std::string name = audio_format_name(s.media_type, s.sound.format);

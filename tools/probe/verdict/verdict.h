@@ -12,15 +12,6 @@
 
 namespace probe {
 
-// What the library plays, its header and capability checks together (the
-// probe's copies, held to the library by a test): a rejected stream outside
-// these lists is named by its profile, one inside them by the check's result
-// (damaged data, a syntax the check does not read).
-inline constexpr uint32_t kH264PlayedProfiles[] = {66, 77, 100};
-inline constexpr uint32_t kHevcPlayedProfiles[] = {1, 2, 3};
-inline constexpr uint32_t kVp9PlayedProfiles[] = {0, 1, 2};
-inline constexpr uint32_t kAacPlayedObjectTypes[] = {2, 5, 29};
-
 struct LargestPicture {
     uint32_t width = 0, height = 0;  // query 101's first pair
     uint32_t exchanged_width = 0, exchanged_height = 0;
@@ -46,9 +37,10 @@ bool is_header_rejection(int result);
 // Predictive)"; "" when none does (damaged data, say).
 std::string rejected_profile(const StreamReport& s);
 
-// The profile (VP9: profile; H.264: profile_idc; HEVC: general_profile_idc)
-// is one the header check passes to the decoder; true for codecs whose check
-// refuses no profile.
+// The profile (VP9: profile; H.264: profile_idc; HEVC: general_profile_idc;
+// AAC: audioObjectType; WMA: wFormatTag) is one the header check passes to
+// the decoder, as the codec table's row lists them; true for codecs whose
+// check refuses no profile.
 bool header_check_plays(int media_type, long profile);
 
 // "H.264 profile 244 (High 4:4:4 Predictive) is rejected by the header check",
