@@ -16,6 +16,7 @@
 #include "tests/probe/probe_test_support.h"
 #include "vc1_headers.h"
 #include "verdict/library_call.h"
+#include "media/codec_table.h"
 #include "media/names.h"
 #include "verdict/refusal_reason.h"
 #include "verdict/verdict.h"

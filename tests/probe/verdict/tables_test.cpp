@@ -123,8 +123,9 @@ TEST(ProbeTables, AacRatesAndWmaTagsAreTheReadersOwn) {
         EXPECT_EQ(probe::kAacSamplingFrequencies[i], kAacSamplingFrequencies[i]) << "index " << i;
     for (size_t i = std::size(probe::kAacSamplingFrequencies); i < std::size(kAacSamplingFrequencies); ++i)
         EXPECT_EQ(kAacSamplingFrequencies[i], 0u) << "index " << i << " is reserved";
-    ASSERT_EQ(std::size(probe::kWmaFormatTags), std::size(kWmaFormatTags));
-    for (size_t i = 0; i < std::size(kWmaFormatTags); ++i) EXPECT_EQ(probe::kWmaFormatTags[i], kWmaFormatTags[i]);
+    const probe::List<uint32_t> played = probe::codec_row(SVCP_MT_WMA1)->played;
+    ASSERT_EQ(played.count, std::size(kWmaFormatTags));
+    for (size_t i = 0; i < std::size(kWmaFormatTags); ++i) EXPECT_EQ(played.items[i], kWmaFormatTags[i]);
 }
 
 // The video entry point's answer for the bytes under a FourCC.

@@ -96,6 +96,8 @@ struct RemedyCandidate {
 
 enum class MediaKind { Video, Audio };
 
+struct StreamReport;  // probe.h
+
 struct CodecRow {
     const char* family;           // "H.264": the name reasons and notes give it
     MediaKind kind;
@@ -116,7 +118,19 @@ struct CodecRow {
     std::string (*level_name)(uint32_t level, bool level_1b) = nullptr;    // "" when unnamed
     std::string (*format_name)(uint32_t format) = nullptr;                 // audio: object type, format tag
     PictureFormat (*picture_format)(const std::vector<uint8_t>&) = nullptr;  // its facts reader
+    // What made the header check reject a stream when a profile (or H.263+,
+    // an object type, a format tag) it does not play explains it, from the
+    // bytes the library saw or else from libavformat: "H.264 profile 244
+    // (High 4:4:4 Predictive)"; "" when none does.  Null: nothing explains it.
+    std::string (*rejected_profile)(const StreamReport&) = nullptr;
 };
+
+// The row lists the value among what its header check plays, or lists none.
+bool row_plays(const CodecRow& row, long value);
+
+// The wFormatTag of a WMA codec (FFmpeg's name: wmav1, ..., wmalossless,
+// wmavoice), or 0: what a WaveFormatEx carries where the container gives none.
+uint32_t wma_format_tag(const std::string& codec);
 
 // Every row, in the order of the README's FourCC map.
 List<CodecRow> codec_rows();

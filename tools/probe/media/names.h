@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// Names the probe shows: result codes, FourCCs, the codec-to-FourCC table,
-// profiles and levels in each codec's own numbering.
+// Names the probe shows: result codes, FourCCs, and what the codec table's
+// rows name (codecs and their FourCCs, profiles and levels in each codec's
+// own numbering, families).
 #ifndef SVCP_TOOLS_PROBE_MEDIA_NAMES_H
 #define SVCP_TOOLS_PROBE_MEDIA_NAMES_H
 
@@ -43,32 +44,11 @@ std::vector<std::string> checked_codec_names();
 // to the map by tests/probe/verdict/tables_test.cpp).
 std::vector<std::string> table_fourccs();
 
-// wFormatTag of WMA v1, v2 and Pro: the tags the library's WMA reader
-// accepts, which the public header does not list.
-inline constexpr uint32_t kWmaFormatTags[] = {0x160, 0x161, 0x162};
-// The wFormatTag of a WMA codec (FFmpeg's name: wmav1, ..., wmalossless,
-// wmavoice), or 0.
-uint32_t wma_format_tag(const std::string& codec);
-
 std::string profile_name(int media_type, uint32_t profile);  // "" when unnamed
 // level_1b: level_idc 11 with constraint_set3_flag in Baseline or Main.
 std::string level_name(int media_type, uint32_t level, bool level_1b = false);  // "" when unnamed
-std::string vp9_profile_meaning(long profile);                                  // "10/12-bit 4:2:0", ...
 std::string audio_format_name(int media_type, uint32_t format);
 std::string codec_family(int media_type);  // "H.264", "AAC", ...
-
-// Each family's names, as its row of the codec table gives them.
-std::string h264_profile_name(uint32_t profile_idc);
-std::string h264_level_name(uint32_t level_idc, bool level_1b);
-std::string hevc_profile_name(uint32_t general_profile_idc);
-std::string hevc_level_name(uint32_t general_level_idc, bool);
-std::string mpeg4_profile_name(uint32_t profile_and_level_indication);
-std::string mpeg4_level_name(uint32_t profile_and_level_indication, bool);
-std::string vc1_profile_name(uint32_t profile);
-std::string vp8_profile_name(uint32_t version);
-std::string vp9_profile_name(uint32_t profile);
-std::string aac_object_type_name(uint32_t audio_object_type);
-std::string wma_format_name(uint32_t format_tag);
 
 // HDR by libavformat's name of the transfer characteristics (H.273): "PQ",
 // "HLG", or "".

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "verdict/verdict.h"
 
-#include <cstdio>
 
 #include "media/codec_table.h"
-#include "media/picture_headers.h"
 #include "media/names.h"
 #include "verdict/dolby_vision.h"
 #include "verdict/nothing_usable.h"
@@ -18,59 +16,16 @@ constexpr int kCallFailures[] = {SVCP_NO_CONTEXT, SVCP_SIZE_MISMATCH, SVCP_MEDIA
 
 std::string size_text(uint32_t width, uint32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
-// "profile 244 (High 4:4:4 Predictive)"
-std::string numbered(const char* what, long value, const std::string& name) {
-    std::string s = std::string(what) + " " + std::to_string(value);
-    return name.empty() ? s : s + " (" + name + ")";
-}
-
 }  // namespace
 
 bool header_check_plays(int media_type, long profile) {
     const CodecRow* row = codec_row(media_type);
-    if (!row || row->played.empty()) return true;
-    for (uint32_t v : row->played)
-        if (static_cast<long>(v) == profile) return true;
-    return false;
+    return !row || row_plays(*row, profile);
 }
 
 std::string rejected_profile(const StreamReport& s) {
-    const ContainerFacts& c = s.track.container;
-    switch (s.media_type) {
-    case SVCP_MT_H264: {
-        // FFmpeg's profile carries constraint bits above profile_idc.
-        int profile_idc = h264_profile_idc(s.track.bytes);
-        if (profile_idc < 0 && c.profile >= 0) profile_idc = c.profile & 0xFF;
-        if (profile_idc < 0 || header_check_plays(SVCP_MT_H264, profile_idc)) return "";
-        return "H.264 " +
-               numbered("profile", profile_idc, profile_name(SVCP_MT_H264, static_cast<uint32_t>(profile_idc)));
-    }
-    case SVCP_MT_HEVC:
-        if (c.profile < 0 || header_check_plays(SVCP_MT_HEVC, c.profile)) return "";
-        return "HEVC " + numbered("profile", c.profile, profile_name(SVCP_MT_HEVC, static_cast<uint32_t>(c.profile)));
-    case SVCP_MT_VP9: {
-        int profile = c.profile >= 0 ? c.profile : vp9_profile(s.track.bytes);
-        if (profile < 0 || header_check_plays(SVCP_MT_VP9, profile)) return "";
-        return "VP9 " + numbered("profile", profile, vp9_profile_meaning(profile));
-    }
-    case SVCP_MT_MPEG4:
-        if (h263_source_format(s.track.bytes) != kH263ExtendedPtype) return "";
-        return "H.263+ (extended picture type, PLUSPTYPE)";
-    case SVCP_MT_AAC:
-    case SVCP_MT_AAC2:
-        if (s.result != SVCP_AUD_UNSUPPORTED || header_check_plays(s.media_type, s.sound.format)) return "";
-        return numbered("audio object type", s.sound.format, audio_format_name(s.media_type, s.sound.format));
-    case SVCP_MT_WMA1:
-    case SVCP_MT_WMA2:
-    case SVCP_MT_WMA3: {
-        if (s.result != SVCP_AUD_UNSUPPORTED || header_check_plays(s.media_type, s.sound.format)) return "";
-        char tag[24];
-        std::snprintf(tag, sizeof tag, "format tag 0x%04X", s.sound.format);
-        std::string name = audio_format_name(s.media_type, s.sound.format);
-        return name.empty() ? std::string("WMA ") + tag : name + " (" + tag + ")";
-    }
-    default: return "";
-    }
+    const CodecRow* row = codec_row(s.media_type);
+    return row && row->rejected_profile ? row->rejected_profile(s) : "";
 }
 
 bool largest_picture(uint32_t fourcc, LargestPicture& out) {
