@@ -82,6 +82,7 @@ TEST(ProbeTables, EachRowOfTheCodecTableHoldsItsFamilysFourccs) {
         for (const probe::TypeName& alias : row.type_names) EXPECT_EQ(fourccs.count(alias.fourcc), 1u) << alias.name;
         for (const probe::RemedyCandidate& r : row.remedies) EXPECT_EQ(fourccs.count(r.target.fourcc), 1u) << r.target.options;
         EXPECT_EQ(row.remedies.empty(), row.capability_check == nullptr) << row.family;
+        EXPECT_TRUE(!row.others_move_to || !row.remedies.empty()) << row.family << ": nothing to move to";
     }
 }
 

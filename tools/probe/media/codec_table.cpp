@@ -79,6 +79,11 @@ int mpeg4_capability(unsigned, int) {
     return ask(SVCP_MT_MPEG4, ctx);
 }
 
+constexpr RefusalLine kMpeg4Refusals[] = {
+    {"MPEG4: interlace is not supported", RefusalLine::None, "MPEG-4 Part 2 interlaced coding (interlaced 1 in the VOL)"},
+    {"MPEG4: GMC with ", RefusalLine::WarpingPoints, "MPEG-4 Part 2 global motion compensation with # warping points (GMC)"},
+};
+
 // A header the check does not read: H.263+'s PLUSPTYPE.
 std::string mpeg4_rejected(const StreamReport& s) {
     if (h263_source_format(s.track.bytes) != kH263ExtendedPtype) return "";
@@ -112,6 +117,11 @@ constexpr Named kH264Profiles[] = {
 constexpr uint32_t kH264Levels[] = {10, 11, 12, 13, 20, 21, 22, 30, 31, 32, 40, 41, 42, 50, 51, 52, 60, 61, 62};
 
 std::string h264_profile_name(uint32_t profile_idc) { return lookup(kH264Profiles, profile_idc); }
+
+constexpr RefusalLine kH264Refusals[] = {
+    {"H264: not supported profile=", RefusalLine::Profile, "H.264"},
+    {"H264: interlace is not supported", RefusalLine::None, "H.264 interlaced coding (frame_mbs_only_flag 0)"},
+};
 
 // level_idc is ten times the level number (Table A-1); 9 is 1b.
 std::string h264_level_name(uint32_t level, bool level_1b) {
@@ -156,6 +166,10 @@ constexpr RemedyCandidate kH264Remedies[] = {
 constexpr Named kVc1Profiles[] = {{0, "Simple"}, {4, "Main"}, {12, "Advanced"}};
 std::string vc1_profile_name(uint32_t profile) { return lookup(kVc1Profiles, profile); }
 
+constexpr RefusalLine kVc1Refusals[] = {
+    {"VC1: interlace is not supported", RefusalLine::None, "VC-1 interlaced coding (INTERLACE 1)"},
+};
+
 constexpr int kVc1Types[] = {SVCP_MT_VC1};
 constexpr const char* kVc1Fourccs[] = {"WVC1", "wvc1", "WMVA"};
 constexpr StreamCodec kVc1Codecs[] = {{"vc1", "WVC1", ConfigSource::Extradata, nullptr, NalSyntax::H264, true, {},
@@ -189,6 +203,8 @@ constexpr Named kHevcProfiles[] = {
     {5, "High Throughput"}, {9, "Screen Content Coding"},
 };
 std::string hevc_profile_name(uint32_t general_profile_idc) { return lookup(kHevcProfiles, general_profile_idc); }
+
+constexpr RefusalLine kHevcRefusals[] = {{"HEVC: not supported profile=", RefusalLine::ProfileWithFormat, "HEVC"}};
 
 // general_level_idc is thirty times the level number (Table A.8).
 std::string hevc_level_name(uint32_t level, bool) {
@@ -247,7 +263,8 @@ std::string vp9_rejected(const StreamReport& s) {
 
 constexpr int kVp9Types[] = {SVCP_MT_VP9};
 constexpr const char* kVp9Fourccs[] = {"VP90", "vp09"};
-constexpr StreamCodec kVp9Codecs[] = {{"vp9", "VP90", ConfigSource::FirstKeyFrame}};
+constexpr StreamCodec kVp9Codecs[] = {{"vp9", "VP90", ConfigSource::FirstKeyFrame, nullptr, NalSyntax::H264, true, {},
+                                       nullptr, LevelKept::BitDepthCode}};
 constexpr uint32_t kVp9Played[] = {0, 1, 2};
 constexpr RemedyCandidate kVp9Remedies[] = {
     {2, {"vp9", "VP90", "libvpx-vp9 -profile:@ 2 -pix_fmt:@ yuv420p12le", 12}},
@@ -332,26 +349,26 @@ constexpr StreamCodec kRealAudioCodecs[] = {
 constexpr TypeName kRealAudioNames[] = {{"atrac", "atrc"}, {"ra", "cook"}};
 
 const CodecRow kCodecRows[] = {
-    {"MPEG-4/H.263", MediaKind::Video, kMpeg4Types, kMpeg4Fourccs, kMpeg4Codecs, {}, {}, kMpeg4Remedies,
-     mpeg4_capability, mpeg4_profile_name, mpeg4_level_name, nullptr, nullptr, mpeg4_rejected},
-    {"H.264", MediaKind::Video, kH264Types, kH264Fourccs, kH264Codecs, kH264Names, kH264Played, kH264Remedies,
-     h264_capability, h264_profile_name, h264_level_name, nullptr, h264_picture_format, h264_rejected},
-    {"VC-1", MediaKind::Video, kVc1Types, kVc1Fourccs, kVc1Codecs, {}, {}, {},
-     nullptr, vc1_profile_name, nullptr, nullptr, nullptr, nullptr},
-    {"WMV9", MediaKind::Video, kWmv3Types, kWmv3Fourccs, kWmv3Codecs, kWmv3Names, {}, {},
-     nullptr, vc1_profile_name, nullptr, nullptr, nullptr, nullptr},
-    {"VP8", MediaKind::Video, kVp8Types, kVp8Fourccs, kVp8Codecs, {}, {}, kVp8Remedies,
-     vp8_capability, vp8_profile_name, nullptr, nullptr, nullptr, nullptr},
-    {"HEVC", MediaKind::Video, kHevcTypes, kHevcFourccs, kHevcCodecs, kHevcNames, kHevcPlayed, kHevcRemedies,
-     hevc_capability, hevc_profile_name, hevc_level_name, nullptr, hevc_picture_format, hevc_rejected},
-    {"VP9", MediaKind::Video, kVp9Types, kVp9Fourccs, kVp9Codecs, {}, kVp9Played, kVp9Remedies,
-     vp9_capability, vp9_profile_name, nullptr, nullptr, vp9_picture_format, vp9_rejected},
-    {"AAC", MediaKind::Audio, kAacTypes, kAacFourccs, kAacCodecs, {}, kAacPlayed, {},
-     nullptr, nullptr, nullptr, aac_object_type_name, nullptr, aac_rejected},
-    {"WMA", MediaKind::Audio, kWmaTypes, kWmaFourccs, kWmaCodecs, kWmaNames, kWmaFormatTags, {},
-     nullptr, nullptr, nullptr, wma_format_name, nullptr, wma_rejected},
-    {"RealAudio", MediaKind::Audio, kRealAudioTypes, kRealAudioFourccs, kRealAudioCodecs, kRealAudioNames, {}, {},
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"MPEG-4/H.263", MediaKind::Video, kMpeg4Types, kMpeg4Fourccs, kMpeg4Codecs, {}, {}, kMpeg4Remedies, false,
+     kMpeg4Refusals, mpeg4_capability, mpeg4_profile_name, mpeg4_level_name, nullptr, nullptr, mpeg4_rejected},
+    {"H.264", MediaKind::Video, kH264Types, kH264Fourccs, kH264Codecs, kH264Names, kH264Played, kH264Remedies, true,
+     kH264Refusals, h264_capability, h264_profile_name, h264_level_name, nullptr, h264_picture_format, h264_rejected},
+    {"VC-1", MediaKind::Video, kVc1Types, kVc1Fourccs, kVc1Codecs, {}, {}, {}, false,
+     kVc1Refusals, nullptr, vc1_profile_name, nullptr, nullptr, nullptr, nullptr},
+    {"WMV9", MediaKind::Video, kWmv3Types, kWmv3Fourccs, kWmv3Codecs, kWmv3Names, {}, {}, false,
+     {}, nullptr, vc1_profile_name, nullptr, nullptr, nullptr, nullptr},
+    {"VP8", MediaKind::Video, kVp8Types, kVp8Fourccs, kVp8Codecs, {}, {}, kVp8Remedies, false,
+     {}, vp8_capability, vp8_profile_name, nullptr, nullptr, nullptr, nullptr},
+    {"HEVC", MediaKind::Video, kHevcTypes, kHevcFourccs, kHevcCodecs, kHevcNames, kHevcPlayed, kHevcRemedies, true,
+     kHevcRefusals, hevc_capability, hevc_profile_name, hevc_level_name, nullptr, hevc_picture_format, hevc_rejected},
+    {"VP9", MediaKind::Video, kVp9Types, kVp9Fourccs, kVp9Codecs, {}, kVp9Played, kVp9Remedies, true,
+     {}, vp9_capability, vp9_profile_name, nullptr, nullptr, vp9_picture_format, vp9_rejected},
+    {"AAC", MediaKind::Audio, kAacTypes, kAacFourccs, kAacCodecs, {}, kAacPlayed, {}, false,
+     {}, nullptr, nullptr, nullptr, aac_object_type_name, nullptr, aac_rejected},
+    {"WMA", MediaKind::Audio, kWmaTypes, kWmaFourccs, kWmaCodecs, kWmaNames, kWmaFormatTags, {}, false,
+     {}, nullptr, nullptr, nullptr, wma_format_name, nullptr, wma_rejected},
+    {"RealAudio", MediaKind::Audio, kRealAudioTypes, kRealAudioFourccs, kRealAudioCodecs, kRealAudioNames, {}, {}, false,
+     {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 // clang-format on
 

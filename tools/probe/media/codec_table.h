@@ -51,9 +51,10 @@ enum class ConfigSource {
 
 // What the library's output record holds of a codec's level.
 enum class LevelKept {
-    None,     // no level (VC-1, WMV9, VP8, H.263; VP9's field holds the bit depth code)
+    None,     // no level (VC-1, WMV9, VP8, H.263)
     Coded,    // the coded level_idc
     NonZero,  // profile_and_level_indication, 0 where no visual object sequence header gave one
+    BitDepthCode,  // VP9: the level field holds the bit depth code, no level
 };
 
 // One of FFmpeg's codecs a family takes, as libavformat names it.
@@ -96,6 +97,20 @@ struct RemedyCandidate {
 
 enum class MediaKind { Video, Audio };
 
+// A refusal line of the family's capability rule, by its fixed opening
+// words, and what it says in the codec standard's terms.
+struct RefusalLine {
+    enum Detail {
+        None,
+        Profile,            // the line ends in the refused profile number
+        ProfileWithFormat,  // the same, with the SPS's chroma format and bit depth, which HEVC's profile names leave open
+        WarpingPoints,      // the line's number is the GMC warping point count
+    };
+    const char* opening;
+    Detail detail;
+    const char* words;  // Profile: the codec family; else the reason, '#' standing for the number
+};
+
 struct StreamReport;  // probe.h
 
 struct CodecRow {
@@ -111,6 +126,11 @@ struct CodecRow {
     // held to the library by tests/probe/verdict/tables_test.cpp.
     List<uint32_t> played;
     List<RemedyCandidate> remedies;  // best first: a higher bit depth before a lower one, 4:2:0 throughout
+    // A stream of another family may move to this one where its own loses
+    // what this keeps (its HDR, its full picture); the rows' order is the
+    // order of preference.
+    bool others_move_to;
+    List<RefusalLine> refusals;
     // The capability check asked of progressive 4:2:0 at a candidate's
     // profile and depth, in the context record the family's header check fills.
     int (*capability_check)(unsigned profile, int bit_depth) = nullptr;

@@ -158,7 +158,8 @@ void add_video_record(Json& o, const StreamReport& s) {
     o["profile_name"] = filled && !h263 ? text_or_null(profile_name(s.media_type, v.profile)) : Json(nullptr);
     o["level"] = record_has_level(s) ? Json(v.level) : Json(nullptr);
     o["level_name"] = level_name_of(s);
-    if (s.media_type == SVCP_MT_VP9) o["bit_depth_code"] = filled ? Json(v.level) : Json(nullptr);
+    const StreamCodec* of_type = stream_codec(s.media_type, s.track.codec);
+    if (of_type && of_type->level == LevelKept::BitDepthCode) o["bit_depth_code"] = filled ? Json(v.level) : Json(nullptr);
     o["sar"] = filled && v.sar ? Json(sar_text(v.sar)) : Json(nullptr);
     o["interlaced"] = filled && record_reads_interlacing(s) ? Json(v.interlaced != 0) : Json(nullptr);
     o["data_partitioned"] =

@@ -4,34 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/codec_table.h"
 #include "media/picture_format.h"
 #include "media/names.h"
 
 namespace probe {
 namespace {
 
-enum class Detail {
-    None,
-    Profile,            // the line ends in the refused profile number
-    ProfileWithFormat,  // the same, with the SPS's chroma format and bit depth, which HEVC's profile names leave open
-    WarpingPoints,      // the line's number is the GMC warping point count
-};
-
-// The refusal lines of the capability check, by their fixed opening words,
-// and what each says in the codec standard's terms.
-struct RefusalLine {
-    const char* opening;
-    Detail detail;
-    const char* words;  // Profile: the codec family; else the reason, '#' standing for the number
-};
-constexpr RefusalLine kRefusalLines[] = {
-    {"H264: not supported profile=", Detail::Profile, "H.264"},
-    {"HEVC: not supported profile=", Detail::ProfileWithFormat, "HEVC"},
-    {"H264: interlace is not supported", Detail::None, "H.264 interlaced coding (frame_mbs_only_flag 0)"},
-    {"MPEG4: interlace is not supported", Detail::None, "MPEG-4 Part 2 interlaced coding (interlaced 1 in the VOL)"},
-    {"MPEG4: GMC with ", Detail::WarpingPoints, "MPEG-4 Part 2 global motion compensation with # warping points (GMC)"},
-    {"VC1: interlace is not supported", Detail::None, "VC-1 interlaced coding (INTERLACE 1)"},
-};
 constexpr char kNotSupported[] = " is not supported by this chipset";
 
 bool opens_with(const std::string& line, const char* opening) {
@@ -58,7 +37,9 @@ std::string format_words(const PictureFormat& f) {
 // 10-bit)", with the stream's own format where the name does not say it.
 std::string profile_words(const StreamReport& s, long profile, bool with_format) {
     std::string name = profile_name(s.media_type, static_cast<uint32_t>(profile));
-    std::string format = with_format ? format_words(picture_format("hevc", s.track.bytes)) : "";
+    const CodecRow* row = codec_row(s.media_type);
+    bool readable = with_format && row && row->picture_format;
+    std::string format = readable ? format_words(row->picture_format(s.track.bytes)) : "";
     std::string numbered = "profile " + std::to_string(profile) + (format.empty() ? "" : ": " + format);
     return name.empty() ? numbered : name + " (" + numbered + ")";
 }
@@ -67,23 +48,24 @@ std::string profile_words(const StreamReport& s, long profile, bool with_format)
 
 std::string refusal_reason(const StreamReport& s) {
     const std::string& line = s.refusal;
-    for (const RefusalLine& r : kRefusalLines) {
-        if (!opens_with(line, r.opening)) continue;
-        long n = number_after(line, std::strlen(r.opening));
-        switch (r.detail) {
-        case Detail::Profile:
-        case Detail::ProfileWithFormat:
-            if (n < 0) break;
-            return std::string(r.words) + " " + profile_words(s, n, r.detail == Detail::ProfileWithFormat) +
-                   kNotSupported;
-        case Detail::WarpingPoints: {
-            if (n < 0) break;
-            std::string words = r.words;
-            return words.replace(words.find('#'), 1, std::to_string(n)) + kNotSupported;
+    for (const CodecRow& row : codec_rows())
+        for (const RefusalLine& r : row.refusals) {
+            if (!opens_with(line, r.opening)) continue;
+            long n = number_after(line, std::strlen(r.opening));
+            switch (r.detail) {
+            case RefusalLine::Profile:
+            case RefusalLine::ProfileWithFormat:
+                if (n < 0) break;
+                return std::string(r.words) + " " + profile_words(s, n, r.detail == RefusalLine::ProfileWithFormat) +
+                       kNotSupported;
+            case RefusalLine::WarpingPoints: {
+                if (n < 0) break;
+                std::string words = r.words;
+                return words.replace(words.find('#'), 1, std::to_string(n)) + kNotSupported;
+            }
+            case RefusalLine::None: return r.words + std::string(kNotSupported);
+            }
         }
-        case Detail::None: return r.words + std::string(kNotSupported);
-        }
-    }
     return line;
 }
 

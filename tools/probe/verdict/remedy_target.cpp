@@ -37,11 +37,6 @@ constexpr EncoderNeeds kEncoders[] = {
     {"", "", false, 1, 1, 1},
 };
 
-// The families a stream may move to, best first, where its own loses what
-// another keeps: H.264 (the most widely played), HEVC (Main 10 keeps PQ
-// and HLG where H.264 High 10 is not played), VP9.
-constexpr int kOtherFamilies[] = {SVCP_MT_H264, SVCP_MT_HEVC, SVCP_MT_VP9};
-
 // What a target loses of the source: its HDR (8 bits under PQ or HLG, so
 // tone-mapped), its full picture (scaled to the target's largest).
 struct Losses {
@@ -104,7 +99,11 @@ bool choose_target(int media_type, const SourcePicture& source, CodecChange chan
     Losses same = own ? losses_of(out.target, source) : Losses{true, true};
     if (own && same.count() == 0) return true;
     int family = encoded_as(media_type);
-    for (int other : kOtherFamilies) {
+    // The rows others move to, best first: H.264 (the most widely played),
+    // HEVC (Main 10 keeps PQ and HLG where H.264 High 10 is not played), VP9.
+    for (const CodecRow& row : codec_rows()) {
+        if (!row.others_move_to) continue;
+        int other = row.media_types.items[0];
         RemedyTarget t{};
         if (other == family || !remedy_target(other, depth, t)) continue;
         Losses l = losses_of(t, source);
