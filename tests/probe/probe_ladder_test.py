@@ -20,7 +20,8 @@ ladders, one check per run:
             target duration and media sequence, each segment playable; a
             second --apply rewrites nothing, links planted in OUT are not
             written through, a failing ffmpeg leaves nothing; a rendition of
-            uneven segments and a DASH Representation get none, and say why
+            uneven segments gets none, and says why; the refused DASH
+            Representation the same, its new segments against its source's
 Exit 77 when ffmpeg is missing (ladders, remedies).
 """
 import json
@@ -264,10 +265,22 @@ def segment_videos(playlist):
     its video: (start, duration) in seconds."""
     folder = os.path.dirname(playlist)
     p = media_playlist(playlist)
-    init = open(os.path.join(folder, p['map']), 'rb').read() if p['map'] else b''
+    return videos_of(os.path.join(folder, p['map']) if p['map'] else None,
+                     [os.path.join(folder, uri) for uri in p['uris']])
+
+
+def dash_files(folder, init_name, prefix):
+    """A Representation's initialisation segment and its segments in number
+    order (fixed-width numbers): the files of its folder named `prefix`..."""
+    segments = sorted(f for f in os.listdir(folder) if f.startswith(prefix) and f.endswith('.m4s') and f != init_name)
+    return os.path.join(folder, init_name), [os.path.join(folder, f) for f in segments]
+
+
+def videos_of(init_path, segments):
+    init = open(init_path, 'rb').read() if init_path else b''
     found = []
-    for uri in p['uris']:
-        data = init + open(os.path.join(folder, uri), 'rb').read()
+    for path in segments:
+        data = init + open(path, 'rb').read()
         out = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v:0', '-show_entries',
                               'packet=pts_time,duration_time', '-of', 'csv=p=0', '-'], input=data,
                              capture_output=True, timeout=60).stdout.decode().split()
@@ -306,17 +319,19 @@ def check_remedies(opts):
                 fail('remedies: %s plays, yet has a remedy %r' % (f['file'], f.get('remedy')))
             continue
         refused[r.get('ladder') + ':' + os.path.basename(os.path.dirname(f['file']))] = f
-        if r.get('ladder') == 'dash':
-            if f.get('remedy') or not any('no remedy rebuilds this rendition' in w for w in f.get('warnings', [])):
-                fail('remedies: the DASH Representation is %r' % f)
-            continue
         # One remedy for the whole rendition, on its refused stream too,
         # reading every segment once, in order.
         if not f.get('remedy') or shown != {f['remedy']}:
             fail('remedies: %s has remedies %r and %r' % (f['file'], f.get('remedy'), shown))
             continue
         folder = os.path.dirname(f['file'])
-        segments = media_playlist(os.path.join(folder, 'v2.m3u8'))['uris']
+        if r.get('ladder') == 'dash':
+            segments = [os.path.basename(x) for x in dash_files(folder, 'init-stream2.m4s', 'chunk-stream2-')[1]]
+            order = [f['remedy'].find(os.path.join(folder, x)) for x in segments]
+            if order != sorted(order) or -1 in order or 'init-stream2.m4s' not in f['remedy']:
+                fail('remedies: the DASH remedy reads its segments out of order: %r' % f['remedy'])
+        else:
+            segments = media_playlist(os.path.join(folder, 'v2.m3u8'))['uris']
         for k, uri in enumerate(segments):
             if f['remedy'].count(os.path.join(folder, uri)) != 1:
                 fail('remedies: %s reads %s other than once' % (f['file'], uri))
@@ -324,8 +339,8 @@ def check_remedies(opts):
             fail('remedies: %s: %d segments, remedy %r' % (f['file'], len(segments), f['remedy']))
     if sorted(refused) != ['dash:dash', 'hls:hls_fmp4', 'hls:hls_ts']:
         fail('remedies: the refused renditions are %r' % sorted(refused))
-    if len([f for f in files if f.get('remedy')]) != 2:
-        fail('remedies: %d remedies, expected one a refused HLS rendition' % len([f for f in files if f.get('remedy')]))
+    if len([f for f in files if f.get('remedy')]) != 3:
+        fail('remedies: %d remedies, expected one a refused rendition' % len([f for f in files if f.get('remedy')]))
 
     def same_as_source(what, source, new):
         """The new rendition against its source: as many segments, each
@@ -338,53 +353,75 @@ def check_remedies(opts):
             fail('%s: the playlist %r against the source %r' % (what, b, a))
             return
         va, vb = segment_videos(source), segment_videos(new)
-        if any(abs(x[0] - y[0]) > 0.001 or abs(x[1] - y[1]) > 0.04 for x, y in zip(va, vb)):
+        same_segments(what, va, vb)
+
+    def same_segments(what, va, vb):
+        if len(va) != len(vb) or any(abs(x[0] - y[0]) > 0.001 or abs(x[1] - y[1]) > 0.04 for x, y in zip(va, vb)):
             fail('%s: segments (start, duration) %r against the source %r' % (what, vb, va))
+
+    def dash_same_as_source(what, new_folder):
+        """A new Representation against the source's: as many segments, each
+        with the same first PTS and its duration within a frame."""
+        source = dash_files(os.path.join(aud, 'dash'), 'init-stream2.m4s', 'chunk-stream2-')
+        new = dash_files(new_folder, 'manifest-2_init.m4s', 'manifest-2_')
+        if not os.path.exists(os.path.join(new_folder, 'manifest-2.mpd')) or len(new[1]) != len(source[1]):
+            fail('%s: %r against the source %r' % (what, new, source))
+            return
+        same_segments(what, videos_of(*source), videos_of(*new))
 
     def each_segment_plays(what, new):
         folder = os.path.dirname(new)
-        p = media_playlist(new)
-        init = open(os.path.join(folder, p['map']), 'rb').read() if p['map'] else b''
-        for k, uri in enumerate(p['uris']):
-            one = os.path.join(top, 'segment' + os.path.splitext(uri)[1].replace('.m4s', '.mp4'))
+        if new.endswith('.mpd'):
+            init_path, paths = dash_files(folder, 'manifest-2_init.m4s', 'manifest-2_')
+        else:
+            p = media_playlist(new)
+            init_path = os.path.join(folder, p['map']) if p['map'] else None
+            paths = [os.path.join(folder, uri) for uri in p['uris']]
+        init = open(init_path, 'rb').read() if init_path else b''
+        for k, path in enumerate(paths):
+            one = os.path.join(top, 'segment' + os.path.splitext(path)[1].replace('.m4s', '.mp4'))
             with open(one, 'wb') as out:
-                out.write(init + open(os.path.join(folder, uri), 'rb').read())
+                out.write(init + open(path, 'rb').read())
             q, got = probe(opts, [one])
             verdicts = [s['verdict'] for f in got for s in f['streams']]
             if not verdicts or set(verdicts) != {'playable'}:
                 fail('%s: segment %d is %r' % (what, k, verdicts))
 
     # The remedy shown, run as it is pasted.
-    for key in ('hls:hls_ts', 'hls:hls_fmp4'):
+    for key in ('hls:hls_ts', 'hls:hls_fmp4', 'dash:dash'):
         f = refused.get(key)
         if not f or not f.get('remedy'):
             continue
         run = subprocess.run(['bash', '--norc', '-c', f['remedy']], capture_output=True, timeout=300)
         name = key.split(':')[1]
+        if name == 'dash':
+            dash_same_as_source('shown dash', os.path.join(rem, 'dash', 'manifest-2.playable'))
+            continue
         new = os.path.join(rem, name, 'v2.playable', 'v2.m3u8')
         if run.returncode != 0 or not os.path.exists(new):
             fail('remedies: the remedy of %s exits %d: %r' % (name, run.returncode, run.stderr[-2000:]))
             continue
         same_as_source('shown ' + name, os.path.join(aud, name, 'v2.m3u8'), new)
 
-    # --apply on the HLS ladders alone: each refused rendition mended whole.
-    hls = os.path.join(top, 'hls')
-    os.makedirs(hls)
-    for name in ('hls_ts', 'hls_fmp4'):
-        shutil.copytree(os.path.join(aud, name), os.path.join(hls, name))
+    # --apply: each refused rendition mended whole.
     out = os.path.join(top, 'out')
-    run = subprocess.run([opts.probe, '-r', '--apply', out, hls], capture_output=True, timeout=600)
+    run = subprocess.run([opts.probe, '-r', '--apply', out, aud], capture_output=True, timeout=600)
     text = run.stdout.decode()
-    if run.returncode != 0 or text.count('mended: ') != 2 or 'not mended: ' in text:
+    if run.returncode != 0 or text.count('mended: ') != 3 or 'not mended: ' in text:
         fail('apply: exit %d, %r %r' % (run.returncode, text[-3000:], run.stderr[-2000:]))
-    for name in ('hls_ts', 'hls_fmp4'):
-        new = os.path.join(out, name, 'v2.playable', 'v2.m3u8')
-        if ('mended: %s[v2.m3u8] -> %s: playable (H.264 High' % (os.path.join(hls, name, 'master.m3u8'), new)) \
-                not in text:
+    for name, rendition, new in [
+            ('hls_ts', 'v2.m3u8', os.path.join(out, 'hls_ts', 'v2.playable', 'v2.m3u8')),
+            ('hls_fmp4', 'v2.m3u8', os.path.join(out, 'hls_fmp4', 'v2.playable', 'v2.m3u8')),
+            ('dash', 'Representation 2', os.path.join(out, 'dash', 'manifest-2.playable', 'manifest-2.mpd'))]:
+        ladder = os.path.join(aud, name, made[name])
+        if ('mended: %s[%s] -> %s: playable (H.264 High' % (ladder, rendition, new)) not in text:
             fail('apply: %s is not said mended: %r' % (name, text[-3000:]))
         if not os.path.exists(new):
             continue
-        same_as_source('apply ' + name, os.path.join(hls, name, 'v2.m3u8'), new)
+        if name == 'dash':
+            dash_same_as_source('apply dash', os.path.dirname(new))
+        else:
+            same_as_source('apply ' + name, os.path.join(aud, name, 'v2.m3u8'), new)
         each_segment_plays('apply ' + name, new)
     hidden = [os.path.join(d, n) for d, subs, names in os.walk(out) for n in subs + names if n.startswith('.')]
     if hidden:
@@ -392,15 +429,19 @@ def check_remedies(opts):
     # A second run rewrites nothing.
     before = {os.path.join(d, n): (os.stat(os.path.join(d, n)).st_ino, os.stat(os.path.join(d, n)).st_mtime_ns)
               for d, subs, names in os.walk(out) for n in names}
-    run = subprocess.run([opts.probe, '-r', '--apply', out, hls], capture_output=True, timeout=600)
+    run = subprocess.run([opts.probe, '-r', '--apply', out, aud], capture_output=True, timeout=600)
     after = {os.path.join(d, n): (os.stat(os.path.join(d, n)).st_ino, os.stat(os.path.join(d, n)).st_mtime_ns)
              for d, subs, names in os.walk(out) for n in names}
-    if run.returncode != 0 or run.stdout.decode().count('mended already: ') != 2 or before != after:
+    if run.returncode != 0 or run.stdout.decode().count('mended already: ') != 3 or before != after:
         fail('apply again: exit %d, %r, files changed: %r' % (run.returncode, run.stdout.decode()[-2000:],
                                                               before != after))
 
     # Links planted in OUT: where a rendition's folder goes, and where a
     # folder above it goes; nothing written through either.
+    hls = os.path.join(top, 'hls')
+    os.makedirs(hls)
+    for name in ('hls_ts', 'hls_fmp4'):
+        shutil.copytree(os.path.join(aud, name), os.path.join(hls, name))
     planted = os.path.join(top, 'planted')
     outside = os.path.join(top, 'outside')
     os.makedirs(os.path.join(planted, 'hls_fmp4'))
@@ -430,6 +471,22 @@ def check_remedies(opts):
     left = [os.path.join(d, n) for d, subs, names in os.walk(failed) for n in names]
     if run.returncode != 1 or 'Conversion failed!' not in text or left:
         fail('failing ffmpeg: exit %d, %r, left %r' % (run.returncode, text[-2000:], left))
+
+    # An ffmpeg that ends well but writes one segment of three: the new
+    # Representation is refused, and nothing of it is left.
+    with open(fake, 'w') as script:
+        script.write('#!/bin/sh\ncat /proc/self/fd/3 > /dev/null\nd=/proc/self/fd/4\n'
+                     'echo \'<MPD><Period><AdaptationSet><Representation id="0"><SegmentTemplate timescale="1" '
+                     'duration="1" initialization="manifest-2_init.m4s" media="manifest-2_$Number%05d$.m4s"/>'
+                     '</Representation></AdaptationSet></Period></MPD>\' > $d/manifest-2.mpd\n'
+                     'echo x > $d/manifest-2_init.m4s\necho x > $d/manifest-2_00001.m4s\n')
+    short = os.path.join(top, 'short')
+    run = subprocess.run([opts.probe, '-r', '--apply', short, os.path.join(aud, 'dash')], capture_output=True,
+                         timeout=600, env=env)
+    text = run.stdout.decode()
+    left = [os.path.join(d, n) for d, subs, names in os.walk(short) for n in subs + names]
+    if run.returncode != 1 or 'it holds 1 segments, the source 3' not in text or left:
+        fail('short ffmpeg: exit %d, %r, left %r' % (run.returncode, text[-2000:], left))
 
     # A rendition whose segments are not of one duration: no remedy, and why.
     uneven = os.path.join(top, 'uneven')

@@ -225,6 +225,38 @@ TEST(DashManifest, ReadsEachRepresentationsSegmentsFromItsTemplate) {
     EXPECT_EQ(a.first.uri, "a/3/4800.m4s");
 }
 
+TEST(DashManifest, ReadsWhatATemplatesSegmentsLast) {
+    struct Case {
+        const char* segment_template;  // the SegmentTemplate's attributes and content
+        int64_t start_number;
+        double duration;  // -1: not one duration
+        int64_t listed;   // -1: not listed
+    } cases[] = {
+        {R"(timescale="90000" duration="540540" startNumber="7">)", 7, 6.006, -1},
+        {R"(timescale="12800"><SegmentTimeline><S t="0" d="12800" r="2"/></SegmentTimeline>)", 1, 1.0, 3},
+        // The last segment shorter: still one duration.
+        {R"(timescale="10"><SegmentTimeline><S d="20" r="1"/><S d="5"/></SegmentTimeline>)", 1, 2.0, 3},
+        {R"(timescale="10"><SegmentTimeline><S d="20"/><S d="25"/><S d="20"/></SegmentTimeline>)", 1, -1, 3},
+        {R"(timescale="10"><SegmentTimeline><S d="20"/><S d="5"/><S d="20"/></SegmentTimeline>)", 1, -1, 3},
+        // A repeat to the end of the Period: the count is not known.
+        {R"(timescale="10"><SegmentTimeline><S d="20" r="-1"/></SegmentTimeline>)", 1, 2.0, -1},
+        {R"(timescale="10"><SegmentTimeline><S d="x"/></SegmentTimeline>)", 1, -1, -1},
+        {R"(>)", 1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        std::string xml = std::string("<MPD><Period><AdaptationSet><Representation id=\"0\"><SegmentTemplate "
+                                      "media=\"s$Number$.m4s\" initialization=\"i.m4s\" ") +
+                          c.segment_template + "</SegmentTemplate></Representation></AdaptationSet></Period></MPD>";
+        Exact text(xml.c_str());
+        probe::DashManifest m = probe::parse_dash_manifest(text.view());
+        ASSERT_EQ(m.representations.size(), 1u) << c.segment_template;
+        const probe::DashRepresentation& r = m.representations[0];
+        EXPECT_EQ(r.start_number, c.start_number) << c.segment_template;
+        EXPECT_NEAR(r.segment_duration, c.duration, 1e-9) << c.segment_template;
+        EXPECT_EQ(r.listed_segments, c.listed) << c.segment_template;
+    }
+}
+
 TEST(DashManifest, ReadsSegmentListsAndBaseUrlsAndSaysWhatLeadsOutside) {
     Exact text(R"(<MPD type="dynamic"><BaseURL>media/</BaseURL><Period>
       <AdaptationSet mimeType="video/webm" codecs="vp9" width="320" height="180">

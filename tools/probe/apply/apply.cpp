@@ -139,8 +139,9 @@ std::vector<std::string> rendition_words(const Job& j, unsigned threads) {
     std::vector<std::string> w = rendition_ffmpeg_words(j.rendition_plan, descriptor_url(kSourceFd),
                                                         "/proc/self/fd/" + std::to_string(kOutputFd) + "/", j.names);
     w.insert(w.begin() + 1, {"-nostdin", "-hide_banner", "-loglevel", "error"});
-    auto muxer = std::find(w.begin(), w.end(), "hls");  // "-f hls": the threads go with the output's options
-    if (muxer != w.end()) w.insert(muxer - 1, {"-threads", std::to_string(threads)});
+    // "-f hls" or "-f dash": the threads go with the output's options.
+    auto muxer = std::find(w.begin() + 1, w.end(), j.rendition_plan.muxer);
+    if (muxer != w.end() && *(muxer - 1) == "-f") w.insert(muxer - 1, {"-threads", std::to_string(threads)});
     return w;
 }
 
@@ -430,7 +431,8 @@ bool run_files(std::vector<Job>& jobs, size_t from, size_t to, const ApplyOption
             folder = openat(j->output->folder, j->output->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         std::string problem = folder < 0 ? std::string("cannot open: ") + std::strerror(errno) : "";
         if (folder >= 0)
-            j->probe_fd = new_rendition(folder, j->names, j->mend->report.rendition.media, frame_of(j->mend->report),
+            j->probe_fd = new_rendition(folder, j->rendition_plan.muxer, j->names, j->mend->report.rendition.media,
+                                        frame_of(j->mend->report),
                                         j->outcome == Outcome::Encoded, j->probe_name, problem);
         if (folder >= 0 && folder != j->output->fd) close(folder);
         if (j->probe_fd < 0) j->why = problem;

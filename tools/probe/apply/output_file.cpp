@@ -33,6 +33,7 @@ void remove_folder(int parent, const std::string& name, int fd) {
     int listing = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     DIR* d = listing >= 0 ? fdopendir(listing) : nullptr;
     if (d) {
+        rewinddir(d);  // a duplicate shares the folder's read position with `fd`
         std::vector<std::string> names;
         while (dirent* e = readdir(d))
             if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);

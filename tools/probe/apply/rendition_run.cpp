@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "apply/rendition_run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "media/dash_manifest.h"
 #include "media/hls_playlist.h"
 #include "walk/ladders.h"
 
@@ -19,6 +21,14 @@ namespace probe {
 namespace {
 
 constexpr int kFileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+}  // namespace
+
+// The files `pieces` of `folder` (plain names) joined in a memory file, at
+// its start; the last one's name in `first`.
+int joined(int folder, const std::vector<std::string>& pieces, std::string& first, std::string& problem);
+
+namespace {
 
 bool write_all(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -169,10 +179,58 @@ std::string feeder_result(Feeder& f) {
     return why;
 }
 
-int new_rendition(int folder, const RenditionNames& names, const RenditionMedia& source, double frame, bool finish,
-                  std::string& first, std::string& problem) {
+namespace {
+
+// The files of `folder` a template's pattern names.
+size_t count_matching(int folder, const SegmentPattern& pattern) {
+    int listing = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* d = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!d) {
+        if (listing >= 0) close(listing);
+        return 0;
+    }
+    rewinddir(d);  // a duplicate shares the folder's read position with `folder`
+    size_t n = 0;
+    while (dirent* e = readdir(d)) n += matches(pattern, e->d_name) ? 1 : 0;
+    closedir(d);
+    return n;
+}
+
+// A new DASH Representation's initialisation and first segment, once it
+// holds what the source's does.
+bool dash_pieces(int folder, const std::string& text, const RenditionMedia& source, double frame,
+                 std::vector<std::string>& pieces, std::string& problem) {
+    DashManifest m = parse_dash_manifest(text);
+    if (!m.valid || m.representations.size() != 1 || m.representations[0].patterns.empty()) {
+        problem = "its manifest is not one Representation of a SegmentTemplate";
+        return false;
+    }
+    const DashRepresentation& r = m.representations[0];
+    size_t made = count_matching(folder, r.patterns[0]);
+    if (made != source.durations.size() || (r.listed_segments >= 0 && made != static_cast<size_t>(r.listed_segments))) {
+        problem = "it holds " + std::to_string(made) + " segments, the source " + std::to_string(source.durations.size());
+        return false;
+    }
+    if (source.durations.empty() || std::fabs(r.segment_duration - source.durations[0]) > frame + 1e-6) {
+        problem = "its segments last " + std::to_string(r.segment_duration) + " s, the source's " +
+                  std::to_string(source.durations.empty() ? 0.0 : source.durations[0]) + " s";
+        return false;
+    }
+    pieces = {r.init.uri, r.first.uri};
+    return true;
+}
+
+}  // namespace
+
+int new_rendition(int folder, const std::string& muxer, const RenditionNames& names, const RenditionMedia& source,
+                  double frame, bool finish, std::string& first, std::string& problem) {
     std::string text;
     if (!read_small(folder, names.playlist, text, problem)) return -1;
+    std::vector<std::string> pieces;
+    if (muxer == "dash") {
+        if (!dash_pieces(folder, text, source, frame, pieces, problem)) return -1;
+        return joined(folder, pieces, first, problem);
+    }
     HlsPlaylist p = parse_hls_playlist(text);
     if (!p.valid || p.master) {
         problem = names.playlist + " is no media playlist";
@@ -192,9 +250,12 @@ int new_rendition(int folder, const RenditionNames& names, const RenditionMedia&
     if (finish && source.target_duration > p.target_duration &&
         !rewrite(folder, names.playlist, with_target_duration(text, source.target_duration), problem))
         return -1;
-    std::vector<std::string> pieces;
     if (!p.maps.empty()) pieces.push_back(p.maps[0].uri);
     pieces.push_back(p.segments[0].uri);
+    return joined(folder, pieces, first, problem);
+}
+
+int joined(int folder, const std::vector<std::string>& pieces, std::string& first, std::string& problem) {
     int out = memfd_create("svcp-new-rendition", MFD_CLOEXEC);
     if (out < 0) {
         problem = std::string("cannot join its segments: ") + std::strerror(errno);

@@ -38,10 +38,12 @@ std::string feeder_result(Feeder& f);
 // as many segments as the source's, each EXTINF within `frame` seconds of
 // the source's; with `finish`, its EXT-X-TARGETDURATION made the source's
 // where the source's is the larger (ffmpeg writes the longest segment's).
-// Then its initialisation section and first segment joined in a memory file
-// for the probe, whose name `first` gets.  -1 with `problem`.
-int new_rendition(int folder, const RenditionNames& names, const RenditionMedia& source, double frame, bool finish,
-                  std::string& first, std::string& problem);
+// A DASH manifest (`muxer` "dash"): one Representation, as many segment
+// files as the source's, its segment duration within `frame` of the
+// source's.  Then its initialisation section and first segment joined in a
+// memory file for the probe, whose name `first` gets.  -1 with `problem`.
+int new_rendition(int folder, const std::string& muxer, const RenditionNames& names, const RenditionMedia& source,
+                  double frame, bool finish, std::string& first, std::string& problem);
 
 }  // namespace probe
 

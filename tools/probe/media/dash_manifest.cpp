@@ -65,6 +65,8 @@ struct Segmenting {
     std::string initialization, media;  // SegmentTemplate's
     int64_t start_number = 1;
     int64_t first_time = 0;
+    int64_t timescale = 1, duration = -1;
+    pugi::xml_node timeline;
     bool has_template = false;
     pugi::xml_node list;  // SegmentList
     pugi::xml_node base;  // SegmentBase
@@ -76,12 +78,53 @@ void take_level(const pugi::xml_node& level, Segmenting& s) {
         if (t.attribute("initialization")) s.initialization = trimmed(t.attribute("initialization").value());
         if (t.attribute("media")) s.media = trimmed(t.attribute("media").value());
         if (t.attribute("startNumber")) s.start_number = decimal(trimmed(t.attribute("startNumber").value()), 1);
-        if (pugi::xml_node timeline = child(t, "SegmentTimeline"))
+        if (t.attribute("timescale")) s.timescale = decimal(trimmed(t.attribute("timescale").value()), 1);
+        if (t.attribute("duration")) s.duration = decimal(trimmed(t.attribute("duration").value()), -1);
+        if (pugi::xml_node timeline = child(t, "SegmentTimeline")) {
+            s.timeline = timeline;
             if (pugi::xml_node first = child(timeline, "S"))
                 s.first_time = decimal(trimmed(first.attribute("t").value()), 0);
+        }
     }
     if (pugi::xml_node l = child(level, "SegmentList")) s.list = l;
     if (pugi::xml_node b = child(level, "SegmentBase")) s.base = b;
+}
+
+// What a template's segments last: @duration, or a SegmentTimeline whose
+// every S@d is the first's but the last segment's (S@r repeats an S; -1, to
+// the end of the Period, leaves the count unknown).
+void template_timing(const Segmenting& s, DashRepresentation& r) {
+    r.start_number = s.start_number;
+    if (s.timescale <= 0) return;
+    const double scale = static_cast<double>(s.timescale);
+    if (!s.timeline) {
+        if (s.duration > 0) r.segment_duration = static_cast<double>(s.duration) / scale;
+        return;
+    }
+    std::vector<std::pair<int64_t, int64_t>> runs;  // S@d, and how many segments of it
+    bool open = false;
+    each_child(s.timeline, "S", [&](const pugi::xml_node& e) {
+        std::string repeat = trimmed(e.attribute("r").value());
+        int64_t d = decimal(trimmed(e.attribute("d").value()), -1);
+        int64_t n = repeat.empty() ? 1 : decimal(repeat, -1) + 1;
+        if (!repeat.empty() && repeat[0] == '-') open = true, n = 1;
+        n = std::min<int64_t>(n, static_cast<int64_t>(kMaxDashSegments) + 1);
+        if (d <= 0 || n <= 0) return (runs.clear(), false);
+        runs.push_back({d, n});
+        return runs.size() < kMaxDashSegments;
+    });
+    if (runs.empty()) return;
+    int64_t count = 0;
+    bool even = true;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        count += runs[i].second;
+        bool last = i + 1 == runs.size();
+        // A last run of one segment may be shorter than the rest.
+        if (runs[i].first != runs[0].first && !(last && runs[i].second == 1 && runs[i].first < runs[0].first))
+            even = false;
+    }
+    if (even) r.segment_duration = static_cast<double>(runs[0].first) / scale;
+    if (!open && count <= static_cast<int64_t>(kMaxDashSegments)) r.listed_segments = count;
 }
 
 std::string base_of(const pugi::xml_node& level, const std::string& above) {
@@ -124,6 +167,7 @@ DashRepresentation read_representation(const pugi::xml_node& rep, const pugi::xm
         if (!s.initialization.empty())
             r.init.uri = join_reference(base, expand_template(s.initialization, r.id, r.bandwidth, 0, 0));
         r.first.uri = join_reference(base, expand_template(s.media, r.id, r.bandwidth, s.start_number, s.first_time));
+        template_timing(s, r);
         SegmentPattern p = template_pattern(s.media, r.id, r.bandwidth);
         std::string joined = join_reference(base, p.prefix);
         p.prefix = joined;

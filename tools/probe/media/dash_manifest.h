@@ -27,6 +27,13 @@ struct DashRepresentation {
     std::vector<std::string> named;        // every segment named outright (SegmentList, BaseURL)
     std::vector<SegmentPattern> patterns;  // the names SegmentTemplate@media gives
     std::string problem;                   // a URL outside the manifest's folder, no segment named, ...
+    // A SegmentTemplate's timing: its first number, what each segment lasts
+    // (every one but the last, which may be shorter; -1 when they differ or
+    // it says not) and how many its SegmentTimeline lists (-1 without one,
+    // or with a repeat to the end).
+    int64_t start_number = 1;
+    double segment_duration = -1;
+    int64_t listed_segments = -1;
 };
 
 struct DashManifest {

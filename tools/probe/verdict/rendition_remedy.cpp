@@ -34,10 +34,8 @@ bool plan_rendition_remedy(const FileReport& r, CodecChange change, RenditionRem
     const RenditionMedia& m = f.media;
     if (!f.present || !r.readable) return false;
     if (!plan_remedy(m.playlist_below, r.streams, change, plan.streams)) return false;  // nothing a re-encode mends
-    if (f.ladder != "hls") {
-        why = "it is a DASH Representation, which only its packager rebuilds";
-        return false;
-    }
+    plan.muxer = f.ladder;
+    if (plan.muxer != "hls" && plan.muxer != "dash") return false;
     if (!m.problem.empty()) {
         why = m.problem;
         return false;
@@ -49,8 +47,9 @@ bool plan_rendition_remedy(const FileReport& r, CodecChange change, RenditionRem
     std::string demuxer = r.streams.empty() ? "" : r.streams[0].track.container.format;
     plan.demuxer = demuxer.substr(0, demuxer.find(','));
     plan.fmp4 = m.init;
-    if (plan.demuxer != (plan.fmp4 ? "mov" : "mpegts")) {
-        why = "its segments are neither MPEG-TS nor fragmented MP4 behind an EXT-X-MAP";
+    if (plan.demuxer != (plan.fmp4 ? "mov" : "mpegts") || (plan.muxer == "dash" && !plan.fmp4)) {
+        why = plan.muxer == "dash" ? "its segments are not fragmented MP4"
+                                   : "its segments are neither MPEG-TS nor fragmented MP4 behind an EXT-X-MAP";
         return false;
     }
     plan.segment_duration = m.durations[0];
@@ -69,6 +68,14 @@ RenditionNames rendition_names(const RenditionRemedy& plan, const std::string& s
     std::string stem = name.substr(0, name.size() - extension_of(name).size());
     if (stem.empty()) stem = "rendition";
     RenditionNames n;
+    if (plan.muxer == "dash") {
+        for (char& c : stem)
+            if (c == '$') c = '_';  // a template's identifiers stand between '$'
+        n.playlist = stem + ".mpd";
+        n.segments = stem + "_$Number%05d$.m4s";
+        n.init = stem + "_init.m4s";
+        return n;
+    }
     n.playlist = stem + ".m3u8";
     n.segments = stem + "_%05d" + (plan.fmp4 ? ".m4s" : ".ts");
     n.init = plan.fmp4 ? stem + "_init.mp4" : "";
@@ -87,6 +94,13 @@ std::vector<std::string> rendition_ffmpeg_words(const RenditionRemedy& plan, con
         w.insert(w.end(), {"-force_key_frames:" + std::to_string(plan.key_frames_at),
                            "expr:if(isnan(prev_forced_t),1,gte(t,prev_forced_t+" +
                                decimal_seconds(plan.segment_duration - kCutSlack) + "))"});
+    if (plan.muxer == "dash") {
+        // Its segments and initialisation segment go beside the manifest.
+        w.insert(w.end(), {"-f", "dash", "-seg_duration", decimal_seconds(plan.segment_duration), "-use_template",
+                           "1", "-use_timeline", "1", "-init_seg_name", names.init, "-media_seg_name", names.segments,
+                           "file:" + folder + names.playlist});
+        return w;
+    }
     w.insert(w.end(), {"-f", "hls", "-hls_time", decimal_seconds(plan.segment_duration), "-hls_list_size", "0",
                        "-start_number", std::to_string(plan.first_number)});
     if (plan.vod) w.insert(w.end(), {"-hls_playlist_type", "vod"});

@@ -388,6 +388,7 @@ struct Planner {
             for (size_t i : listed) mark(i);
             job.facts.segments = static_cast<int>(listed.size() + r.named.size() - (r.init.uri.empty() ? 0 : 1));
             note_missing(job, at, r.named);
+            representation_media(job, at, r, m, listed);
             if (m.dynamic) job.warnings.push_back("a dynamic (live) manifest: judged on the segments it names now");
             jobs.push_back(std::move(job));
         }
@@ -400,6 +401,54 @@ struct Planner {
             jobs.front().warnings.push_back(m.problem);
         }
         plan.jobs[at] = std::move(jobs);
+    }
+
+    // What a remedy re-encodes of a Representation: its initialisation
+    // segment and the segments its SegmentTemplate names, in number order;
+    // or why none rebuilds it with the same segments and timestamps.  Its
+    // new folder mirrors the manifest's path with the Representation's id.
+    void representation_media(RenditionJob& job, size_t at, const DashRepresentation& r, const DashManifest& m,
+                              std::vector<size_t> listed) {
+        RenditionMedia& md = job.facts.media;
+        std::string below = entries[at].below();
+        size_t dot = below.find_last_of('.');
+        std::string id = r.id;
+        for (char& c : id)
+            if (c == '/') c = '_';  // the id names a file, never a folder
+        md.playlist_below = below.substr(0, dot) + "-" + id + below.substr(dot);
+        md.vod = !m.dynamic;
+        md.media_sequence = r.start_number;
+        if (r.patterns.empty())
+            md.problem = "its segments are not named by a SegmentTemplate";
+        else if (r.init.uri.empty())
+            md.problem = "it has no initialisation segment";
+        else if (r.init.length >= 0 || r.init.offset > 0)
+            md.problem = "its initialisation segment is a byte range of a file";
+        else if (r.segment_duration <= 0)
+            md.problem = "its segments are not of one duration (SegmentTemplate@duration, SegmentTimeline)";
+        else if (listed.empty() || (r.listed_segments >= 0 && listed.size() != static_cast<size_t>(r.listed_segments)))
+            md.problem = "not every segment it names is read";
+        size_t init = 0;
+        std::string problem;
+        if (md.problem.empty() && !find(at, r.init.uri, init, problem)) md.problem = "its initialisation segment is not read";
+        if (!md.problem.empty()) return;
+        // $Number$ without a width does not sort by name ("10" before "9").
+        const SegmentPattern& p = r.patterns[0];
+        std::string local_prefix = p.prefix.substr(folder_of(p.prefix).size());
+        auto number = [&](size_t i) {
+            std::string name = std::string(entry_name(entries, i));
+            std::string digits = name.substr(local_prefix.size(), name.size() - local_prefix.size() - p.suffix.size());
+            return digits.size() > 18 ? INT64_MAX : std::stoll(digits);
+        };
+        std::stable_sort(listed.begin(), listed.end(), [&](size_t a, size_t b) { return number(a) < number(b); });
+        md.init = true;
+        md.files.push_back(entries[init].path);
+        job.media.push_back(init);
+        for (size_t i : listed) {
+            md.files.push_back(entries[i].path);
+            job.media.push_back(i);
+            md.durations.push_back(r.segment_duration);
+        }
     }
 
     // The walked files a Representation's template names, in name order
