@@ -17,6 +17,7 @@
 #include "heap_buffer.h"
 #include "media/codec_table.h"
 #include "media/config_builders.h"
+#include "media/names.h"
 #include "media/picture_headers.h"
 #include "svcp.h"
 #include "tests/h264/h264_syntax.h"
@@ -25,7 +26,6 @@
 #include "tests/vp9/vp9_syntax.h"
 #include "verdict/library_call.h"
 #include "verdict/log_capture.h"
-#include "media/names.h"
 #include "verdict/verdict.h"
 
 namespace {
@@ -80,7 +80,8 @@ TEST(ProbeTables, EachRowOfTheCodecTableHoldsItsFamilysFourccs) {
             EXPECT_EQ(probe::codec_row_of_codec(c.name), &row) << c.name;
         }
         for (const probe::TypeName& alias : row.type_names) EXPECT_EQ(fourccs.count(alias.fourcc), 1u) << alias.name;
-        for (const probe::RemedyCandidate& r : row.remedies) EXPECT_EQ(fourccs.count(r.target.fourcc), 1u) << r.target.options;
+        for (const probe::RemedyCandidate& r : row.remedies)
+            EXPECT_EQ(fourccs.count(r.target.fourcc), 1u) << r.target.options;
         EXPECT_EQ(row.remedies.empty(), row.capability_check == nullptr) << row.family;
         EXPECT_TRUE(!row.others_move_to || !row.remedies.empty()) << row.family << ": nothing to move to";
     }

@@ -75,13 +75,13 @@ int program_config_element(BitReader& br) {
     skip(br, 4 * num_assoc_data_elements);
     skip(br, 5 * num_valid_cc_elements);
     skip(br, (8 - bits_read(br) % 8) % 8);  // byte_alignment(), from the config's first bit
-    skip(br, 8 * field(br, 8));               // comment_field_bytes, comment_field_data
+    skip(br, 8 * field(br, 8));             // comment_field_bytes, comment_field_data
     return channels;
 }
 
 // GASpecificConfig() (4.4.1).
 void ga_specific_config(BitReader& br, unsigned aot, unsigned channel_configuration, AacFacts& f) {
-    field(br, 1);                   // frameLengthFlag
+    field(br, 1);                     // frameLengthFlag
     if (field(br, 1)) field(br, 14);  // dependsOnCoreCoder, coreCoderDelay
     unsigned extensionFlag = field(br, 1);
     if (channel_configuration == 0) f.channels = program_config_element(br);
@@ -210,7 +210,7 @@ bool latm_carries_stream_mux_config(const std::vector<uint8_t>& loas_frame) {
     BitReader& br = source.reader;
     if (field(br, 11) != kLoasSyncword) return true;  // not LOAS: let the reader say so
     field(br, 13);                                    // audioMuxLengthBytes
-    return field(br, 1) == 0 && !br.overrun;        // useSameStreamMux
+    return field(br, 1) == 0 && !br.overrun;          // useSameStreamMux
 }
 
 std::string latm_audio_specific_config(const std::vector<uint8_t>& loas_frame, std::vector<uint8_t>& asc) {
@@ -230,8 +230,8 @@ std::string latm_audio_specific_config(const std::vector<uint8_t>& loas_frame, s
         return value;
     };
     if (audioMuxVersion == 1) latm_get_value();  // taraBufferFullness
-    field(br, 1);                                  // allStreamsSameTimeFraming
-    field(br, 6);                                  // numSubFrames
+    field(br, 1);                                // allStreamsSameTimeFraming
+    field(br, 6);                                // numSubFrames
     if (field(br, 4) != 0) return "LATM: more than one program (numProgram) is a form the probe does not read";
     if (field(br, 3) != 0) return "LATM: more than one layer (numLayer) is a form the probe does not read";
     size_t ascLen = 0;

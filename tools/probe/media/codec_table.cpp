@@ -380,7 +380,6 @@ uint32_t wma_format_tag(const std::string& codec) {
     return 0;
 }
 
-
 List<CodecRow> codec_rows() { return kCodecRows; }
 
 bool row_plays(const CodecRow& row, long value) {

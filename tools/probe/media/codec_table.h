@@ -36,12 +36,12 @@ struct List {
 // Where a track's configuration comes from.  The last two are where the
 // first packets are read when the container lacks it.
 enum class ConfigSource {
-    Extradata,            // the container's codec configuration as it stands (MPEG-4 Part 2, VC-1)
-    AnnexB,               // H.264/HEVC parameter sets in Annex B form
-    FirstPacket,          // H.263; MPEG-4 Part 2 without extradata
-    FirstKeyFrame,        // VP8, VP9
-    WaveFormatEx,         // WMA
-    RcvHeader,            // WMV9 simple/main
+    Extradata,      // the container's codec configuration as it stands (MPEG-4 Part 2, VC-1)
+    AnnexB,         // H.264/HEVC parameter sets in Annex B form
+    FirstPacket,    // H.263; MPEG-4 Part 2 without extradata
+    FirstKeyFrame,  // VP8, VP9
+    WaveFormatEx,   // WMA
+    RcvHeader,      // WMV9 simple/main
     RealAudio,
     AudioSpecificConfig,  // AAC
     LatmMuxConfig,        // AAC in LATM: the StreamMuxConfig of the first AudioMuxElement
@@ -51,9 +51,9 @@ enum class ConfigSource {
 
 // What the library's output record holds of a codec's level.
 enum class LevelKept {
-    None,     // no level (VC-1, WMV9, VP8, H.263)
-    Coded,    // the coded level_idc
-    NonZero,  // profile_and_level_indication, 0 where no visual object sequence header gave one
+    None,          // no level (VC-1, WMV9, VP8, H.263)
+    Coded,         // the coded level_idc
+    NonZero,       // profile_and_level_indication, 0 where no visual object sequence header gave one
     BitDepthCode,  // VP9: the level field holds the bit depth code, no level
 };
 
@@ -103,7 +103,7 @@ struct RefusalLine {
     enum Detail {
         None,
         Profile,            // the line ends in the refused profile number
-        ProfileWithFormat,  // the same, with the SPS's chroma format and bit depth, which HEVC's profile names leave open
+        ProfileWithFormat,  // the same, with the SPS's chroma format and bit depth (HEVC's names leave them open)
         WarpingPoints,      // the line's number is the GMC warping point count
     };
     const char* opening;
@@ -114,12 +114,12 @@ struct RefusalLine {
 struct StreamReport;  // probe.h
 
 struct CodecRow {
-    const char* family;           // "H.264": the name reasons and notes give it
+    const char* family;  // "H.264": the name reasons and notes give it
     MediaKind kind;
-    List<int> media_types;        // what chk_fcc2mt gives its FourCCs
-    List<const char*> fourccs;    // every FourCC of the library's map for it, in the map's order
-    List<StreamCodec> codecs;     // the first names the codec of a raw configuration of the family
-    List<TypeName> type_names;    // --type names beside FFmpeg's
+    List<int> media_types;      // what chk_fcc2mt gives its FourCCs
+    List<const char*> fourccs;  // every FourCC of the library's map for it, in the map's order
+    List<StreamCodec> codecs;   // the first names the codec of a raw configuration of the family
+    List<TypeName> type_names;  // --type names beside FFmpeg's
     // What the header check plays (H.264 profile_idc, HEVC
     // general_profile_idc, VP9 profile, AAC audioObjectType, WMA
     // wFormatTag); empty where it refuses no profile.  The probe's copy,
@@ -134,9 +134,9 @@ struct CodecRow {
     // The capability check asked of progressive 4:2:0 at a candidate's
     // profile and depth, in the context record the family's header check fills.
     int (*capability_check)(unsigned profile, int bit_depth) = nullptr;
-    std::string (*profile_name)(uint32_t profile) = nullptr;               // video; "" when unnamed
-    std::string (*level_name)(uint32_t level, bool level_1b) = nullptr;    // "" when unnamed
-    std::string (*format_name)(uint32_t format) = nullptr;                 // audio: object type, format tag
+    std::string (*profile_name)(uint32_t profile) = nullptr;                 // video; "" when unnamed
+    std::string (*level_name)(uint32_t level, bool level_1b) = nullptr;      // "" when unnamed
+    std::string (*format_name)(uint32_t format) = nullptr;                   // audio: object type, format tag
     PictureFormat (*picture_format)(const std::vector<uint8_t>&) = nullptr;  // its facts reader
     // What made the header check reject a stream when a profile (or H.263+,
     // an object type, a format tag) it does not play explains it, from the

@@ -27,8 +27,9 @@ PictureFormat format_of(unsigned bit_depth_luma_minus8, unsigned bit_depth_chrom
 // (H.264 E.1.1, H.265 E.2.1, alike up to the colour description).
 void read_colour_description(BitReader& br, PictureFormat& f) {
     constexpr unsigned kExtendedSar = 255;
-    if (read_u1(br) && read_u(br, 8) == kExtendedSar) skip_bits(br, 32);  // aspect_ratio_info_present_flag, sar_width/height
-    if (read_u1(br)) skip_bits(br, 1);  // overscan_info_present_flag, overscan_appropriate_flag
+    if (read_u1(br) && read_u(br, 8) == kExtendedSar)
+        skip_bits(br, 32);                   // aspect_ratio_info_present_flag, sar_width/height
+    if (read_u1(br)) skip_bits(br, 1);       // overscan_info_present_flag, overscan_appropriate_flag
     if (!read_u1(br) || br.overrun) return;  // video_signal_type_present_flag
     skip_bits(br, 4);                        // video_format, video_full_range_flag
     if (!read_u1(br) || br.overrun) return;  // colour_description_present_flag
@@ -87,18 +88,18 @@ PictureFormat h264_picture_format(const std::vector<uint8_t>& config) {
     if (pic_order_cnt_type == 0) {
         read_ue(br);  // log2_max_pic_order_cnt_lsb_minus4
     } else if (pic_order_cnt_type == 1) {
-        skip_bits(br, 1);                                                     // delta_pic_order_always_zero_flag
-        read_se(br);                                                          // offset_for_non_ref_pic
-        read_se(br);                                                          // offset_for_top_to_bottom_field
+        skip_bits(br, 1);                                                       // delta_pic_order_always_zero_flag
+        read_se(br);                                                            // offset_for_non_ref_pic
+        read_se(br);                                                            // offset_for_top_to_bottom_field
         for (uint32_t i = read_ue(br); i > 0 && !br.overrun; --i) read_se(br);  // offset_for_ref_frame
     }
-    read_ue(br);                              // max_num_ref_frames
-    skip_bits(br, 1);                         // gaps_in_frame_num_value_allowed_flag
-    read_ue(br);                              // pic_width_in_mbs_minus1
-    read_ue(br);                              // pic_height_in_map_units_minus1
-    if (!read_u1(br)) skip_bits(br, 1);       // frame_mbs_only_flag, mb_adaptive_frame_field_flag
-    skip_bits(br, 1);                         // direct_8x8_inference_flag
-    if (read_u1(br))                          // frame_cropping_flag
+    read_ue(br);                         // max_num_ref_frames
+    skip_bits(br, 1);                    // gaps_in_frame_num_value_allowed_flag
+    read_ue(br);                         // pic_width_in_mbs_minus1
+    read_ue(br);                         // pic_height_in_map_units_minus1
+    if (!read_u1(br)) skip_bits(br, 1);  // frame_mbs_only_flag, mb_adaptive_frame_field_flag
+    skip_bits(br, 1);                    // direct_8x8_inference_flag
+    if (read_u1(br))                     // frame_cropping_flag
         for (int i = 0; i < 4; ++i) read_ue(br);
     if (read_u1(br) && !br.overrun) read_colour_description(br, f);  // vui_parameters_present_flag
     return f;
@@ -115,7 +116,7 @@ void skip_hevc_scaling_list_data(BitReader& br) {
                 continue;
             }
             int coefficients = std::min(64, 1 << (4 + (size_id << 1)));
-            if (size_id > 1) read_se(br);                                         // scaling_list_dc_coef_minus8
+            if (size_id > 1) read_se(br);                                       // scaling_list_dc_coef_minus8
             for (int i = 0; i < coefficients && !br.overrun; ++i) read_se(br);  // scaling_list_delta_coef
         }
 }
@@ -155,14 +156,15 @@ PictureFormat hevc_picture_format(const std::vector<uint8_t>& config) {
     skip_bits(br, 4);  // sps_video_parameter_set_id
     unsigned sps_max_sub_layers_minus1 = 0;
     if (!syntax::u(br, sps_max_sub_layers_minus1, 3, 0, 6)) return {};  // a damaged SPS says nothing after it
-    skip_bits(br, 1);   // sps_temporal_id_nesting_flag
+    skip_bits(br, 1);                                                   // sps_temporal_id_nesting_flag
     skip_bits(br, 96);  // profile_tier_level: the general profile (88 bits) and general_level_idc
     bool profile_present[8] = {}, level_present[8] = {};
     for (unsigned i = 0; i < sps_max_sub_layers_minus1; ++i) {
         profile_present[i] = read_u1(br);
         level_present[i] = read_u1(br);
     }
-    if (sps_max_sub_layers_minus1 > 0) skip_bits(br, 2 * (8 - static_cast<int>(sps_max_sub_layers_minus1)));  // reserved_zero_2bits
+    if (sps_max_sub_layers_minus1 > 0)
+        skip_bits(br, 2 * (8 - static_cast<int>(sps_max_sub_layers_minus1)));  // reserved_zero_2bits
     for (unsigned i = 0; i < sps_max_sub_layers_minus1; ++i)
         skip_bits(br, (profile_present[i] ? 88 : 0) + (level_present[i] ? 8 : 0));
     read_ue(br);  // sps_seq_parameter_set_id
@@ -187,8 +189,8 @@ PictureFormat hevc_picture_format(const std::vector<uint8_t>& config) {
     for (int k = 0; k < 6; ++k) read_ue(br);      // coding and transform block sizes, hierarchy depths
     if (read_u1(br) && read_u1(br))               // scaling_list_enabled_flag, sps_scaling_list_data_present_flag
         skip_hevc_scaling_list_data(br);
-    skip_bits(br, 2);     // amp_enabled_flag, sample_adaptive_offset_enabled_flag
-    if (read_u1(br)) {    // pcm_enabled_flag
+    skip_bits(br, 2);      // amp_enabled_flag, sample_adaptive_offset_enabled_flag
+    if (read_u1(br)) {     // pcm_enabled_flag
         skip_bits(br, 8);  // pcm_sample_bit_depth_luma/chroma_minus1
         read_ue(br);       // log2_min_pcm_luma_coding_block_size_minus3
         read_ue(br);       // log2_diff_max_min_pcm_luma_coding_block_size
@@ -203,8 +205,9 @@ PictureFormat hevc_picture_format(const std::vector<uint8_t>& config) {
         if (!skip_st_ref_pic_set(br, i, num_delta_pocs)) return f;
     if (read_u1(br))  // long_term_ref_pics_present_flag
         for (uint32_t i = read_ue(br); i > 0 && !br.overrun; --i)
-            skip_bits(br, static_cast<int>(log2_max_pic_order_cnt_lsb_minus4) + 4 + 1);  // lt_ref_pic_poc_lsb_sps, used_by_curr_pic_lt_sps_flag
-    skip_bits(br, 2);  // sps_temporal_mvp_enabled_flag, strong_intra_smoothing_enabled_flag
+            skip_bits(br, static_cast<int>(log2_max_pic_order_cnt_lsb_minus4) + 4 +
+                              1);  // lt_ref_pic_poc_lsb_sps, used_by_curr_pic_lt_sps_flag
+    skip_bits(br, 2);              // sps_temporal_mvp_enabled_flag, strong_intra_smoothing_enabled_flag
     if (read_u1(br) && !br.overrun) read_colour_description(br, f);  // vui_parameters_present_flag
     return f;
 }

@@ -159,7 +159,8 @@ void add_video_record(Json& o, const StreamReport& s) {
     o["level"] = record_has_level(s) ? Json(v.level) : Json(nullptr);
     o["level_name"] = level_name_of(s);
     const StreamCodec* of_type = stream_codec(s.media_type, s.track.codec);
-    if (of_type && of_type->level == LevelKept::BitDepthCode) o["bit_depth_code"] = filled ? Json(v.level) : Json(nullptr);
+    if (of_type && of_type->level == LevelKept::BitDepthCode)
+        o["bit_depth_code"] = filled ? Json(v.level) : Json(nullptr);
     o["sar"] = filled && v.sar ? Json(sar_text(v.sar)) : Json(nullptr);
     o["interlaced"] = filled && record_reads_interlacing(s) ? Json(v.interlaced != 0) : Json(nullptr);
     o["data_partitioned"] =

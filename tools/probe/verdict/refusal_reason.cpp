@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "media/codec_table.h"
-#include "media/picture_format.h"
 #include "media/names.h"
+#include "media/picture_format.h"
 
 namespace probe {
 namespace {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "verdict/verdict.h"
 
-
 #include "media/codec_table.h"
 #include "media/names.h"
 #include "verdict/dolby_vision.h"
