@@ -24,6 +24,7 @@ struct SpsExtras {
     bool scaling_matrix = false;
     unsigned poc_type = 0;
     unsigned ref_pic_sets = 0;  // HEVC: short-term sets, each after the first predicted from the one before
+    bool damaged_delta = false;  // H.264: the first list's delta_scale far outside -128..127, the rest 0
 };
 
 // aspect_ratio_info (Extended_SAR), no overscan_info, video_signal_type with BT.2020 and PQ.
@@ -44,7 +45,12 @@ std::vector<uint8_t> h264_sps(unsigned profile_idc, unsigned chroma_format_idc, 
         if (x.scaling_matrix)  // the first list given, with deltas down to the end early; the rest default
             for (int i = 0; i < (chroma_format_idc != 3 ? 8 : 12); ++i) {
                 w.flag(i == 0);
-                if (i == 0) w.se(8).se(-3).se(-13);  // 16, 13, then 0: the rest repeat the last
+                if (i == 0 && x.damaged_delta) {
+                    w.se(-2147483647);
+                    for (int j = 1; j < 16; ++j) w.se(0);
+                } else if (i == 0) {
+                    w.se(8).se(-3).se(-13);  // 16, 13, then 0: the rest repeat the last
+                }
             }
     }
     w.ue(0).ue(x.poc_type);
@@ -147,6 +153,8 @@ TEST(PictureFormat, ReadsDepthChromaAndColourFromTheParameterSets) {
         {"H.264 High 10, a VUI with PQ", "h264", h264_sps(110, 1, 2, {true, false, 0, 0}), 10, "4:2:0", 16},
         {"H.264 High, a scaling matrix, POC type 1", "h264", h264_sps(100, 1, 0, {true, true, 1, 0}), 8, "4:2:0", 16},
         {"H.264 Main, POC type 2, no VUI", "h264", h264_sps(77, 0, 0, {false, false, 2, 0}), 8, "4:2:0"},
+        {"H.264 High, a scaling list's delta_scale out of range", "h264",
+         h264_sps(100, 1, 0, {true, true, 0, 0, true}), 8, "4:2:0", 16},
         {"HEVC, predicted reference picture sets, PQ", "hevc", hevc_sps(1, 2, 0, false, {true, false, 0, 3}), 10,
          "4:2:0", 16},
         {"HEVC, a scaling list, two sub-layers, PQ", "hevc", hevc_sps(1, 0, 1, true, {true, true, 0, 1}), 8, "4:2:0",

@@ -41,9 +41,11 @@ void read_colour_description(BitReader& br, PictureFormat& f) {
     f.matrix_coeffs = matrix;
 }
 
-// scaling_list() of H.264 7.3.2.1.1.1: only its length matters here.
+// scaling_list() of H.264 7.3.2.1.1.1: only its length matters here.  A
+// delta_scale outside -128..127 (a damaged list) is summed in 64 bits: it
+// must not overflow, and where it could not the sum is the same.
 void skip_h264_scaling_list(BitReader& br, int size) {
-    int last = 8, next = 8;
+    int64_t last = 8, next = 8;
     for (int j = 0; j < size && !br.overrun; ++j) {
         if (next != 0) next = (last + read_se(br) + 256) % 256;
         last = next == 0 ? last : next;
