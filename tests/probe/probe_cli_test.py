@@ -30,6 +30,7 @@ import json
 import os
 import pwd
 import re
+import select
 import shutil
 import stat
 import struct
@@ -970,6 +971,56 @@ def check_files_from(opts):
     status, files, summary = audit(['--files-from', '-'], '')
     if status != 0 or files or summary.get('files') != 0:
         fail('empty list: exit %d, %r, %r' % (status, files, summary))
+    # The list streams: each record comes out while the list is still being
+    # written, through a pipe and through a FIFO named as the list.
+    fifo = os.path.join(scratch, 'names.fifo')
+    os.mkfifo(fifo)
+    for how in ('pipe', 'fifo'):
+        args = [opts.probe, '--json', '--files-from', '-' if how == 'pipe' else fifo]
+        p = subprocess.Popen(args, cwd=scratch, stdin=subprocess.PIPE if how == 'pipe' else subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # O_RDWR never waits for the other end, so a probe that never opens
+        # the FIFO cannot hang the test.
+        writer = p.stdin.fileno() if how == 'pipe' else os.open(fifo, os.O_RDWR)
+        try:
+            os.write(writer, (names[1] + '\n').encode())
+            ready, _, _ = select.select([p.stdout], [], [], 60)
+            first = p.stdout.readline() if ready else b''
+            if not first or json.loads(first).get('file') != names[1]:
+                fail('%s: no record of the first name before the list ended: %r' % (how, first))
+            os.write(writer, ('\n'.join(names[2:]) + '\n').encode())
+        finally:
+            if how == 'pipe':
+                p.stdin.close()
+                p.stdin = None  # closed: communicate() has nothing to send
+            else:
+                os.close(writer)
+        try:
+            rest, err = p.communicate(timeout=120)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.communicate()
+            fail('%s: the audit did not end with its list' % how)
+            continue
+        files, summary = json_records((first + rest).decode(), opts.root, 'streamed ' + how)
+        if [f['file'] for f in files] != names[1:] or summary.get('files') != 3 or p.returncode != 1:
+            fail('%s: %r, exit %d, %r' % (how, [f['file'] for f in files], p.returncode, err[-500:]))
+    # A list read in bounded pieces: a name past PATH_MAX, a list that never
+    # ends its name, a NUL in a newline list: each costs its own row.
+    long_name = 'x' * 70000
+    for what, stdin, want in [
+        ('a name past PATH_MAX', long_name + '\nplain.ts\n', [('x' * 4096, 'too long'), ('plain.ts', None)]),
+        ('no newline ever', long_name, [('x' * 4096, 'too long')]),
+        ('a NUL in a newline list', 'plain.ts\0with space.mp4\nplain.ts\n',
+         [('plain.ts\0with space.mp4', 'NUL'), ('plain.ts', None)]),
+    ]:
+        p = subprocess.run([opts.probe, '--json', '--files-from', '-'], cwd=scratch, input=stdin.encode(),
+                           capture_output=True)
+        files, summary = json_records(p.stdout.decode(), opts.root, what)
+        got = [(f['file'], f['reason']) for f in files]
+        if len(got) != len(want) or p.returncode != 1 or any(
+                g[0] != w[0] or (w[1] is None) != (g[1] is None) or (w[1] and w[1] not in g[1]) for g, w in zip(got, want)):
+            fail('%s: %r, exit %d' % (what, [(g[0][:20], g[1]) for g in got], p.returncode))
     # The table of a list: row by row, then the summary.
     p = subprocess.run([opts.probe, '--files-from', 'list.txt'], cwd=scratch, capture_output=True, text=True)
     if 'with space.mp4#0' not in p.stdout or '\nfiles:   3 (' not in p.stdout:

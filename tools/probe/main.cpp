@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -36,6 +35,7 @@ extern "C" {
 #include "report/text_safety.h"
 #include "verdict/library_version.h"
 #include "walk/audit.h"
+#include "walk/file_list.h"
 #include "walk/output_place.h"
 #include "walk/walk.h"
 
@@ -367,29 +367,6 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-// The names of --files-from, newline- or NUL-separated, appended to
-// `paths`; empty names are skipped.  False with the reason when the list
-// cannot be read.
-bool read_file_list(const std::string& from, bool nul, std::vector<std::string>& paths, std::string& problem) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (from != "-") {
-        file.open(from, std::ios::binary);
-        if (!file) {
-            problem = "cannot read the list " + from + ": " + std::strerror(errno);
-            return false;
-        }
-        in = &file;
-    }
-    for (std::string name; std::getline(*in, name, nul ? '\0' : '\n');)
-        if (!name.empty()) paths.push_back(std::move(name));
-    if (in->bad()) {
-        problem = "cannot read the list " + from + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 // Runs the remedies after the audit: the audit's status where it is 2 (a
 // file not read, a report not written), else 0 only when every file that
 // needed mending was mended and no stream was an error.
@@ -429,9 +406,11 @@ int main(int argc, char** argv) {
         if (o.paths.empty() && o.files_from.empty()) return finish(0);
     }
     bool listed = !o.files_from.empty();
-    if (listed) {
+    // A walk's folders are all known before the outputs are placed outside
+    // them; named files are audited as their list is read.
+    if (listed && o.recursive) {
         std::string problem;
-        if (!read_file_list(o.files_from, o.nul, o.paths, problem)) {
+        if (!probe::read_whole_file_list(o.files_from, o.nul, o.paths, problem)) {
             std::fprintf(stderr, "svcp-probe: %s\n", probe::terminal_text(problem).c_str());
             return finish(kExitNotDone);
         }
@@ -473,6 +452,7 @@ int main(int argc, char** argv) {
     a.remedy_codec = o.remedy_codec;
     a.isolation = o.isolation;
     a.fail_on = o.fail_on;
+    if (!o.recursive) a.files_from = o.files_from, a.nul = o.nul;
     std::vector<probe::MendJob> mends;
     bool unmendable = false;  // found something of --fail-on that no remedy mends
     auto cache = std::make_shared<probe::FolderCache>();

@@ -607,12 +607,13 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
             polled.push_back(i);
             wait_ms = std::min(wait_ms, std::max<int64_t>(0, pool.workers[i].kill_at_ms - now));
         }
+        if (work.more >= 0) fds.push_back({work.more, POLLIN, 0});
         if (fds.empty() && next >= work.count && again.empty()) return true;
         if (!wait_for_events(fds, static_cast<int>(wait_ms))) {
             problem = std::string("cannot wait for the workers: poll: ") + std::strerror(errno);
             return false;
         }
-        for (size_t k = 0; k < fds.size(); ++k) {
+        for (size_t k = 0; k < polled.size(); ++k) {
             Pool::Worker& w = pool.workers[polled[k]];
             bool gone = false;
             // Everything it has sent, without waiting (a read that fills the

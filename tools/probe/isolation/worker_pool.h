@@ -40,6 +40,10 @@ struct Ticket {
 
 struct PoolWork {
     size_t count = 0;
+    // Files may come beyond `count` (a list still being read) while this is
+    // a descriptor: the pool wakes when it is readable, and go_on may raise
+    // count.
+    int more = -1;
     std::function<bool(size_t)> may_start;         // false holds file i back (the output's window)
     std::function<Ticket(size_t)> open;            // the pool closes the descriptor
     std::function<void(size_t, FileReport)> done;  // in any order, once a file

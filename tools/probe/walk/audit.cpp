@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <set>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "report/sinks.h"
 #include "report/text_safety.h"
 #include "walk/cpu_budget.h"
+#include "walk/file_list.h"
 #include "walk/ladders.h"
 #include "walk/output_place.h"
 #include "walk/walk.h"
@@ -29,19 +31,9 @@ namespace {
 // configurations at most 1 MiB each).
 constexpr size_t kMaxWaitingBytes = size_t{64} << 20;
 
-// Files named as such: opened as the user named them, a symbolic link
-// leading where it leads; a dump takes the file's own name.
-// The names are moved into the entries: a list of a million files is held
-// once.
-WalkEntries named_entries(std::vector<std::string>&& paths) {
-    WalkEntries entries;
-    for (std::string& p : paths) {
-        add_named_entry(entries, p);
-        p = {};
-    }
-    paths = {};
-    return entries;
-}
+// The names of --files-from read ahead of the files being audited, and
+// those read before a streamed table's header, whose first column they fit.
+constexpr size_t kReadAhead = 1024;
 
 void say(const std::string& problem) { std::fprintf(stderr, "svcp-probe: %s\n", terminal_text(problem).c_str()); }
 
@@ -62,6 +54,13 @@ struct Opened {
 }  // namespace
 
 int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::ostream& os) {
+    FileList list;
+    const bool listing = !options.files_from.empty() && !options.recursive;
+    std::string list_problem;
+    if (listing && !open_file_list(list, options.files_from, options.nul, list_problem)) {
+        say(list_problem);
+        return kExitAuditFailed;
+    }
     // The outputs' folders reached and held before a long walk, not after,
     // never through a link inside the audited folders.
     std::set<FolderId> audited = options.recursive ? folder_ids(paths) : std::set<FolderId>{};
@@ -83,7 +82,24 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     WalkNotes notes;
     std::vector<std::string> sinks_page_folders;  // as given, for the page
     if (html) sinks_page_folders = paths;
-    WalkEntries entries = options.recursive ? walk_paths(paths, notes) : named_entries(std::move(paths));
+    if (html && listing) sinks_page_folders.push_back("--files-from " + options.files_from);
+    WalkEntries entries;
+    if (options.recursive) entries = walk_paths(paths, notes);
+    // Files named as such (not walked): the command line's, then the
+    // list's as it is read, each held from its name to its record.
+    std::deque<std::string> named;  // the items from named_base on
+    size_t named_base = 0;
+    if (!options.recursive)
+        for (std::string& p : paths) named.push_back(std::move(p));
+    paths = {};
+    auto read_list = [&] {
+        std::vector<std::string> got;
+        read_file_list(list, got);
+        for (std::string& name : got) named.push_back(std::move(name));
+    };
+    // What the list holds already: as many workers as files, and a streamed
+    // table's first column fitted to them.
+    while (listing && named.size() < kReadAhead && file_list_ready(list)) read_list();
     // A ladder of the walk is judged rendition by rendition, where the
     // ladder stands in the walk; the files it names are no items of their own.
     FolderCache folders;
@@ -101,15 +117,19 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
         }
         for (const RenditionJob& job : ladder->second) items.push_back({e, &job});
     }
-    const size_t item_count = plain ? entries.size() : items.size();
+    // Items so far: a list being read adds to them.
+    size_t item_count = !options.recursive ? named.size() : plain ? entries.size() : items.size();
     auto item_at = [&](size_t k) { return plain ? Item{k, nullptr} : items[k]; };
+    auto entry_at = [&](const Item& it) {
+        return options.recursive ? entries[it.entry] : named_entry(named[it.entry - named_base]);
+    };
     auto of_ladder = [&](const Item& it) { return it.rendition && !it.rendition->facts.ladder.empty(); };
     auto shown_path = [&](const Item& it) {
         return of_ladder(it) ? it.rendition->facts.playlist + "[" + it.rendition->facts.name + "]"
-                             : entries[it.entry].path;
+                             : entry_at(it).path;
     };
 
-    unsigned jobs = worker_count(options.isolation.jobs, item_count);
+    unsigned jobs = worker_count(options.isolation.jobs, listing && !list.ended ? SIZE_MAX : item_count);
     Pool pool;
     PoolSettings settings = options.isolation;
     settings.jobs = jobs;
@@ -154,7 +174,7 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     std::map<size_t, std::vector<FileIdentity>> rendition_read;  // and each rendition's
     auto output = [&](size_t k, FileReport& r) {
         Item item = item_at(k);
-        const WalkEntry e = entries[item.entry];
+        const WalkEntry e = entry_at(item);
         const RenditionJob* rendition = item.rendition;
         Opened as_opened;
         auto it = opened.find(k);
@@ -184,6 +204,10 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
             }
             options.on_rendition(std::move(media), r);
         }
+        if (!options.recursive && k == named_base) {
+            named.pop_front();
+            ++named_base;
+        }
     };
 
     // Reports wait here only until those before them are out; the window
@@ -197,7 +221,6 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     work.open = [&](size_t k) {
         Ticket t;
         Item item = item_at(k);
-        size_t i = item.entry;
         if (const RenditionJob* job = item.rendition) {
             // The worker reads the rendition's segments joined, by the first
             // segment's name (its extension weighs in libavformat's probe).
@@ -208,7 +231,7 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
             if (options.on_rendition) rendition_read[k] = std::move(read);  // what a remedy's run must find again
             return t;
         }
-        WalkEntry e = entries[i];
+        WalkEntry e = entry_at(item);
         t.path = e.path;
         if (!e.problem.empty()) {
             t.problem = e.problem;
@@ -233,7 +256,22 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
             waiting.erase(it);
         }
     };
+    // The list read as its names are wanted, while the workers run; the
+    // pool wakes when it has more.
+    auto read_ahead = [&] {
+        if (!listing) return;
+        bool wanted = !list.ended && item_count - next_out < kReadAhead;
+        if (wanted && file_list_ready(list)) {
+            read_list();
+            item_count = named_base + named.size();
+            work.count = progress.total = item_count;
+            wanted = !list.ended && item_count - next_out < kReadAhead;
+        }
+        work.more = wanted ? list.fd : -1;
+    };
+    read_ahead();
     work.go_on = [&] {
+        read_ahead();
         draw_progress(progress, finished);
         return !interrupted() && os.good();
     };
@@ -244,12 +282,14 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     for (auto& [i, r] : waiting) output(i, r);  // the rows done after a file that was not
     clear_progress(progress);
     if (!pool_ok) say(pool_problem);
+    list_problem = file_list_problem(list);
+    if (!list_problem.empty() && !stopped_by) say(list_problem);
     Interruption stopped;
     if (stopped_by) stopped = {signal_name(stopped_by), finished, item_count};
     finish_sinks(sinks, notes, jobs, stopped);
     if (sinks.write_errno) errno = sinks.write_errno;
     if (stopped_by) return 128 + stopped_by;  // an earlier report stays: this audit is not complete
-    if (!pool_ok) return kExitAuditFailed;
+    if (!pool_ok || !list_problem.empty()) return kExitAuditFailed;
     if (html && !write_page(sinks, html_place.folder.fd, html_place.name, options.html_path, html_problem)) {
         say(html_problem);
         return kExitAuditFailed;

@@ -37,6 +37,10 @@ struct AuditOptions {
     std::string remedy_dir;  // where the remedies shown write; "" for none shown
     CodecChange remedy_codec = CodecChange::Any;
     PoolSettings isolation;  // the workers, each one's memory and time, a FourCC forced on every file
+    // --files-from ("-": stdin), its names after the paths, read as the
+    // audit goes; a walk (recursive) takes its folders as paths instead.
+    std::string files_from;
+    bool nul = false;  // NUL-separated
     unsigned fail_on = kDefaultFailOn;
     // Called in the order of the files for each once its remedy is placed (a
     // rendition of a ladder is not a file, and is not given), with the
@@ -49,7 +53,7 @@ struct AuditOptions {
 };
 
 // 0 when nothing of the classes in fail_on was found, 1 when something was,
-// kExitAuditFailed when the audit could not run or finish, 128 + the signal
+// kExitAuditFailed when the audit could not run or finish (a list not read), 128 + the signal
 // after SIGINT or SIGTERM (hold_interrupts first).
 int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::ostream& os);
 

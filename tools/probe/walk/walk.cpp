@@ -459,9 +459,8 @@ WalkEntry WalkEntries::operator[](size_t i) const {
     std::string_view name = name_of(*this, p);
     WalkEntry e;
     if (p.folder == kNone) {
-        e.path = name;
-        size_t slash = e.path.find_last_of('/');
-        e.below_size = (p.size & kNoBelow) ? 0 : static_cast<uint32_t>(e.path.size() - (slash + 1));
+        e = named_entry(std::string(name));
+        if (p.size & kNoBelow) e.below_size = 0;
     } else {
         const Folder& f = folders[p.folder];
         std::string below;
@@ -474,10 +473,20 @@ WalkEntry WalkEntries::operator[](size_t i) const {
     e.link = (p.size & kLink) != 0;
     if (p.extra != kNone) {
         const Extra& x = extras[p.extra];
-        e.problem = x.problem;
+        if (!x.problem.empty()) e.problem = x.problem;
         e.dev = x.dev;
         e.ino = x.ino;
     }
+    return e;
+}
+
+WalkEntry named_entry(const std::string& path) {
+    WalkEntry e;
+    e.path = path;
+    size_t slash = path.find_last_of('/');
+    e.below_size = static_cast<uint32_t>(path.size() - (slash == std::string::npos ? 0 : slash + 1));
+    if (path.find('\0') != std::string::npos)
+        e.problem = "its name holds a NUL byte, which no file name does (a list of NUL-separated names needs -0)";
     return e;
 }
 
@@ -520,7 +529,7 @@ WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes) 
     Walk w{{}, {}, {}, folder_ids(trimmed), depth_allowed(), notes};
     for (const std::string& p : trimmed) {
         size_t first = w.entries.size();
-        Fd root(open(p.c_str(), kDirectoryFlags));
+        Fd root(p.find('\0') == std::string::npos ? open(p.c_str(), kDirectoryFlags) : -1);
         if (root.fd < 0) {
             add_named_entry(w.entries, p);
             continue;

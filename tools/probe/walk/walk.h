@@ -101,7 +101,9 @@ struct WalkEntries {
 // building its path.
 std::string_view entry_name(const WalkEntries& entries, size_t i);
 
-// A file named as such (its path as given; below it, its own name).
+// A file named as such: its path as given, below it its own name.  A name
+// holding a NUL byte (from a list) names no file, and says so.
+WalkEntry named_entry(const std::string& path);
 void add_named_entry(WalkEntries& entries, const std::string& path);
 
 // Sorted by path within each argument, so the order never depends on the walk.
