@@ -488,6 +488,45 @@ def check_remedies(opts):
     if run.returncode != 1 or 'it holds 1 segments, the source 3' not in text or left:
         fail('short ffmpeg: exit %d, %r, left %r' % (run.returncode, text[-2000:], left))
 
+    # A source that states a longer EXT-X-TARGETDURATION than its segments
+    # need keeps it.
+    longer = os.path.join(top, 'longer')
+    shutil.copytree(os.path.join(aud, 'hls_ts'), longer)
+    playlist = os.path.join(longer, 'v2.m3u8')
+    text = open(playlist).read().replace('#EXT-X-TARGETDURATION:1', '#EXT-X-TARGETDURATION:4')
+    open(playlist, 'w').write(text)
+    run = subprocess.run([opts.probe, '-r', '--apply', os.path.join(top, 'longer_out'), longer], capture_output=True,
+                         timeout=600)
+    new = os.path.join(top, 'longer_out', 'v2.playable', 'v2.m3u8')
+    if run.returncode != 0 or not os.path.exists(new) or media_playlist(new)['target'] != 4:
+        fail('longer target: exit %d, %r' % (run.returncode, run.stdout.decode()[-2000:]))
+
+    # More segment names than one program's arguments hold: bash's printf
+    # hands them to xargs, and every byte reaches ffmpeg's input in order.
+    many = os.path.join(top, 'many')
+    os.makedirs(many)
+    segment = open(os.path.join(aud, 'hls_ts', 'v2_005.ts'), 'rb').read()
+    lines = ['#EXTM3U', '#EXT-X-TARGETDURATION:1', '#EXT-X-PLAYLIST-TYPE:VOD']
+    expected = b''
+    for k in range(4500):  # the probe reads the first segment alone
+        name = '%04d_' % k + 'x' * 240 + '.ts'
+        data = (segment if k == 0 else b'') + k.to_bytes(4, 'big')
+        expected += data
+        with open(os.path.join(many, name), 'wb') as out:
+            out.write(data)
+        lines += ['#EXTINF:1.000000,', name]
+    open(os.path.join(many, 'v2.m3u8'), 'w').write('\n'.join(lines + ['#EXT-X-ENDLIST', '']))
+    p, files = probe(opts, ['-r', '--remedy-dir', rem, many])
+    remedy = (files[0].get('remedy') or '') if len(files) == 1 else ''
+    feed = remedy.split(' | ffmpeg ')[0].split(' && ')[-1]
+    if not feed.startswith("printf '%s\\0' ") or not feed.endswith(' | xargs -0 cat --'):
+        fail('many: the segments are fed by %r' % feed[:200])
+    else:
+        # Pasted: bash reads the line itself (one argument may hold no more than 128 KiB).
+        got = subprocess.run(['bash', '--norc'], input=feed.encode() + b'\n', capture_output=True, timeout=120).stdout
+        if got != expected:
+            fail('many: %d bytes fed of %d, not in order' % (len(got), len(expected)))
+
     # A rendition whose segments are not of one duration: no remedy, and why.
     uneven = os.path.join(top, 'uneven')
     shutil.copytree(os.path.join(aud, 'hls_ts'), uneven)

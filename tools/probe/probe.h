@@ -145,7 +145,7 @@ struct RenditionMedia {
     std::vector<std::string> files;  // walk paths: the initialisation section (when `init`), then every segment
     bool init = false;
     std::vector<double> durations;  // each segment's EXTINF
-    int version = 0, target_duration = -1;
+    int target_duration = -1;  // EXT-X-TARGETDURATION
     int64_t media_sequence = 0;
     bool vod = false;      // EXT-X-ENDLIST or EXT-X-PLAYLIST-TYPE:VOD
     std::string problem;   // why no re-encode rebuilds it as it is ("" when one can)

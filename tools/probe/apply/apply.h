@@ -52,8 +52,9 @@ void encode_budget(unsigned requested, unsigned cpus, unsigned& at_once, unsigne
 // output made inside OUT (apply/output_file.h), named once complete; then
 // probed.  A rendition's segments are fed to ffmpeg in playlist order by a
 // process of the probe's own, and its new rendition (a folder of a
-// playlist and segments) is probed as a ladder's rendition is.  One line a file ("mended: ...", "not mended: ..."), or a JSON
-// object a file, then a summary.  0 when every file was mended (now or by
+// playlist and segments) is probed as a ladder's rendition is.  One line a
+// file ("mended: ...", "not mended: ..."), or a JSON object a file, then a
+// summary.  0 when every file was mended (now or by
 // an earlier run), 1 when one was not, 2 when OUT cannot be used, 128 + the
 // signal after SIGINT or SIGTERM.
 int apply_remedies(std::vector<MendJob>& jobs, const ApplyOptions& options, std::ostream& os);

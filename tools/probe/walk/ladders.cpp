@@ -239,7 +239,6 @@ struct Planner {
     void remedy_media(RenditionJob& job, size_t at, const HlsPlaylist& p) {
         RenditionMedia& m = job.facts.media;
         m.playlist_below = entries[at].below();
-        m.version = p.version;
         m.target_duration = p.target_duration;
         m.media_sequence = p.media_sequence;
         m.vod = p.endlist || p.playlist_type == "VOD";
