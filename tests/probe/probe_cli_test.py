@@ -880,7 +880,9 @@ def check_exit_status(opts):
         ('MPEG-2 video, not-checked', ['--fail-on=not-checked', made['mpeg2.mpg']], 1),
         ('NUT', [made['h264_aac.nut']], 0),
         ('NUT, not-checked', ['--fail-on', 'not-checked', made['h264_aac.nut']], 1),
-        ('playlist, every class', all_classes + [playlist], 0),
+        # a ladder, named as such: its rendition's first segment is missing
+        ('playlist of a missing segment, every class', all_classes + [playlist], 1),
+        ('playlist of a missing segment, not-playable only', ['--fail-on', 'not-playable', playlist], 0),
         ('empty file', [empty], 1),
         ('empty file, not-playable only', ['--fail-on', 'not-playable', empty], 0),
         ('missing file', [os.path.join(scratch, 'missing.mp4')], 1),

@@ -168,6 +168,31 @@ def check_ladders(opts):
     others = [f['file'] for f in files if not f.get('rendition')]
     if others:
         fail('ladders: rows of their own for %r' % others)
+    # A master named as such is judged as in a walk of its folder (whose
+    # remedies mirror the same names): on the command line, in a list, and
+    # by its bare name from its folder.
+    for name, ladder in made.items():
+        path = os.path.join(aud, name, ladder)
+        walked = [f for f in probe(opts, ['-r', os.path.join(aud, name)])[1] if f['file'] == path]
+        if len(walked) != 3:
+            fail('ladders: %s walked alone: %r' % (name, walked))
+        for how, args, stdin, cwd in [('named', [path], None, None), ('listed', ['--files-from', '-'], path, None),
+                                      ('bare', [ladder], None, os.path.join(aud, name))]:
+            q = subprocess.run([opts.probe, '--json'] + args, input=stdin and stdin.encode(), cwd=cwd,
+                               capture_output=True, timeout=120)
+            named, _ = probe_cli_test.json_records(q.stdout.decode(), opts.root, '%s %s' % (how, name))
+            want = walked
+            if how == 'bare':  # its paths relative, in the remedies' commands too
+                for f in named:
+                    f['file'] = os.path.join(aud, name, f['file'])
+                    if f.get('rendition'):
+                        f['rendition']['read'] = [os.path.join(aud, name, r) for r in f['rendition']['read']]
+                unmended = lambda records: [dict(f, remedy=None, streams=[dict(t, remedy=None) for t in f['streams']])
+                                            for f in records]
+                named, want = unmended(named), unmended(walked)
+            if named != want or q.returncode != 1:
+                fail('ladders: %s %s: exit %d, %r, not as walked %r' % (how, name, q.returncode, named, walked))
+
     # The page's per-rendition view: one table a ladder, one row a rendition.
     page = os.path.join(top, 'ladders.html')
     subprocess.run([opts.probe, '-r', '--html', page, aud], capture_output=True, timeout=120)
@@ -211,13 +236,21 @@ def check_ladders(opts):
     for name, method in [('aes.m3u8', 'AES-128'), ('sample_aes.m3u8', 'SAMPLE-AES')]:
         open(os.path.join(hostile, name), 'w').write(
             '#EXTM3U\n#EXT-X-KEY:METHOD=%s,URI="key.bin"\n#EXTINF:2,\nseg.ts\n#EXT-X-ENDLIST\n' % method)
+    os.symlink('../outside/secret.ts', os.path.join(hostile, 'out.ts'))  # a link leaving the folder
+    open(os.path.join(hostile, 'link.m3u8'), 'w').write(
+        '#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nout.ts\n#EXTINF:2,\nseg.ts\n#EXT-X-ENDLIST\n')
     p, files = probe(opts, ['-r', hostile])
     by_name = {f['rendition']['name']: f for f in files if f.get('rendition')}
-    for name in ('relative.m3u8', 'absolute.m3u8', 'url.m3u8'):
+    # Named as such, each is confined to its own folder as in the walk.
+    for name in ('relative.m3u8', 'absolute.m3u8', 'url.m3u8', 'link.m3u8'):
+        q, named = probe(opts, [os.path.join(hostile, name)])
+        if len(named) != 1 or named[0] != by_name.get(name):
+            fail('hostile: %s named: %r, walked %r' % (name, named, by_name.get(name)))
+    for name in ('relative.m3u8', 'absolute.m3u8', 'url.m3u8', 'link.m3u8'):
         f = by_name.get(name, {})
         if f.get('readable') is not False or 'outside the audited folders' not in (f.get('problem') or ''):
             fail('hostile: %s is %r' % (name, f))
-        if any(secret in r for r in (f.get('rendition') or {}).get('read', [])):
+        if any(secret in r or r.endswith('out.ts') for r in (f.get('rendition') or {}).get('read', [])):
             fail('hostile: %s read the secret' % name)
     live = by_name.get('live.m3u8', {})
     if not live.get('rendition', {}).get('live') or [s['verdict'] for s in live.get('streams', [])] != \

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -43,6 +44,64 @@ struct Item {
     size_t entry;
     const RenditionJob* rendition;  // null for a file of its own
 };
+
+// A ladder named as such, its folder walked for what it names.
+struct NamedLadder {
+    WalkEntries entries;
+    LadderPlan plan;
+};
+// The walk of a named ladder's folder stops here (a folder of more files
+// is no ladder's), and the walks held at once for the renditions to come
+// add up to no more.
+constexpr size_t kMostInLadderFolder = 50000;
+
+// A file named as such, or a rendition of a ladder named as such.
+struct Named {
+    std::string path;
+    std::shared_ptr<const NamedLadder> ladder;  // held until its last rendition is out
+    const RenditionJob* rendition = nullptr;
+    std::string problem;  // why a file is not read
+};
+
+// Each rendition of the ladder at `path`, or the file alone when it is no
+// ladder the probe reads (no such name, not read, a link leaving its
+// folder, a folder of too many files).
+void add_named(std::deque<Named>& named, std::string path, FolderCache& cache, size_t& held) {
+    if (!is_ladder_name(path) || path.find('\0') != std::string::npos) {
+        named.push_back({std::move(path), nullptr, nullptr, {}});
+        return;
+    }
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    auto ladder = std::make_shared<NamedLadder>();
+    WalkNotes notes;
+    ladder->entries = walk_paths({folder}, notes, kMostInLadderFolder);
+    const WalkEntries& entries = ladder->entries;
+    size_t at = 0;
+    while (at < entries.size() && (entries.packed[at].folder != 0 || entry_name(entries, at) != name)) ++at;
+    if (!entries.cut && at < entries.size() && !entries.folders.empty()) ladder->plan = plan_named_ladder(entries, at, cache);
+    auto jobs = ladder->plan.jobs.find(at);
+    if (entries.cut) {
+        named.push_back({std::move(path), nullptr, nullptr,
+                         "its folder holds more than " + std::to_string(kMostInLadderFolder) +
+                             " files: not read as a ladder (its segments are found by walking the folder)"});
+        return;
+    }
+    if (jobs == ladder->plan.jobs.end() || jobs->second.empty()) {
+        named.push_back({std::move(path), nullptr, nullptr, {}});
+        return;
+    }
+    // Shown as named: a bare name's folder is no part of what it names.
+    for (RenditionJob& job : jobs->second) {
+        job.facts.playlist = path;
+        if (slash == std::string::npos)
+            for (std::string& read : job.facts.read)
+                if (read.rfind("./", 0) == 0) read.erase(0, 2);
+    }
+    for (const RenditionJob& job : jobs->second) named.push_back({path, ladder, &job, {}});
+    held += entries.size();
+}
 
 // A file as the audit opened it, from its open to its output.
 struct Opened {
@@ -87,22 +146,34 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     if (options.recursive) entries = walk_paths(paths, notes);
     // Files named as such (not walked): the command line's, then the
     // list's as it is read, each held from its name to its record.
-    std::deque<std::string> named;  // the items from named_base on
-    size_t named_base = 0;
+    // A name becomes its items (a ladder's renditions, its folder walked)
+    // when its turn comes, so the walks held stay bounded.
+    FolderCache folders;
+    std::deque<std::string> names;
+    std::deque<Named> named;  // the items from named_base on
+    size_t named_base = 0, held = 0;
     if (!options.recursive)
-        for (std::string& p : paths) named.push_back(std::move(p));
+        for (std::string& p : paths) names.push_back(std::move(p));
     paths = {};
+    auto expand = [&] {
+        while (!names.empty() && named.size() < kReadAhead && held < kMostInLadderFolder) {
+            add_named(named, std::move(names.front()), folders, held);
+            names.pop_front();
+        }
+    };
     auto read_list = [&] {
         std::vector<std::string> got;
         read_file_list(list, got);
-        for (std::string& name : got) named.push_back(std::move(name));
+        for (std::string& name : got) names.push_back(std::move(name));
+        expand();
     };
+    expand();
     // What the list holds already: as many workers as files, and a streamed
     // table's first column fitted to them.
-    while (listing && named.size() < kReadAhead && file_list_ready(list)) read_list();
+    while (listing && names.size() + named.size() < kReadAhead && file_list_ready(list)) read_list();
+    auto all_known = [&] { return names.empty() && (!listing || list.ended); };
     // A ladder of the walk is judged rendition by rendition, where the
     // ladder stands in the walk; the files it names are no items of their own.
-    FolderCache folders;
     LadderPlan ladders;
     if (options.recursive) ladders = plan_ladders(entries, folders);
     // Without a ladder the items are the entries, and no list of them is kept.
@@ -119,9 +190,20 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     }
     // Items so far: a list being read adds to them.
     size_t item_count = !options.recursive ? named.size() : plain ? entries.size() : items.size();
-    auto item_at = [&](size_t k) { return plain ? Item{k, nullptr} : items[k]; };
+    auto item_at = [&](size_t k) {
+        if (!options.recursive) return Item{k, named[k - named_base].rendition};
+        return plain ? Item{k, nullptr} : items[k];
+    };
     auto entry_at = [&](const Item& it) {
-        return options.recursive ? entries[it.entry] : named_entry(named[it.entry - named_base]);
+        if (options.recursive) return entries[it.entry];
+        const Named& n = named[it.entry - named_base];
+        WalkEntry e = named_entry(n.path);
+        if (!n.problem.empty()) e.problem = n.problem;
+        return e;
+    };
+    // Where a rendition's segments are: the walk, or its named ladder's own.
+    auto segments_of = [&](const Item& it) -> const WalkEntries& {
+        return options.recursive ? entries : named[it.entry - named_base].ladder->entries;
     };
     auto of_ladder = [&](const Item& it) { return it.rendition && !it.rendition->facts.ladder.empty(); };
     auto shown_path = [&](const Item& it) {
@@ -129,7 +211,7 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
                              : entry_at(it).path;
     };
 
-    unsigned jobs = worker_count(options.isolation.jobs, listing && !list.ended ? SIZE_MAX : item_count);
+    unsigned jobs = worker_count(options.isolation.jobs, all_known() ? item_count : SIZE_MAX);
     Pool pool;
     PoolSettings settings = options.isolation;
     settings.jobs = jobs;
@@ -198,13 +280,15 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
             rendition_read.erase(k);
             std::vector<WalkEntry> media;
             for (size_t m : rendition->media) {
-                media.push_back(entries[m]);
+                media.push_back(segments_of(item)[m]);
                 for (size_t p = 0; p < read.size() && p < rendition->pieces.size(); ++p)
                     if (rendition->pieces[p].entry == m) media.back().dev = read[p].dev, media.back().ino = read[p].ino;
             }
             options.on_rendition(std::move(media), r);
         }
         if (!options.recursive && k == named_base) {
+            const NamedLadder* ladder = named.front().ladder.get();
+            if (ladder && (named.size() == 1 || named[1].ladder.get() != ladder)) held -= ladder->entries.size();
             named.pop_front();
             ++named_base;
         }
@@ -224,10 +308,10 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
         if (const RenditionJob* job = item.rendition) {
             // The worker reads the rendition's segments joined, by the first
             // segment's name (its extension weighs in libavformat's probe).
-            t.path = job->pieces.empty() ? shown_path(item) : entries[job->pieces.back().entry].path;
+            t.path = job->pieces.empty() ? shown_path(item) : segments_of(item)[job->pieces.back().entry].path;
             t.problem = job->problem;
             std::vector<FileIdentity> read;
-            if (t.problem.empty()) t.fd = joined_descriptor(*job, entries, folders, t.problem, &read);
+            if (t.problem.empty()) t.fd = joined_descriptor(*job, segments_of(item), folders, t.problem, &read);
             if (options.on_rendition) rendition_read[k] = std::move(read);  // what a remedy's run must find again
             return t;
         }
@@ -259,15 +343,13 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     // The list read as its names are wanted, while the workers run; the
     // pool wakes when it has more.
     auto read_ahead = [&] {
-        if (!listing) return;
-        bool wanted = !list.ended && item_count - next_out < kReadAhead;
-        if (wanted && file_list_ready(list)) {
-            read_list();
-            item_count = named_base + named.size();
-            work.count = progress.total = item_count;
-            wanted = !list.ended && item_count - next_out < kReadAhead;
-        }
-        work.more = wanted ? list.fd : -1;
+        if (options.recursive) return;
+        auto wanted = [&] { return listing && !list.ended && names.size() + item_count - next_out < kReadAhead; };
+        if (wanted() && file_list_ready(list)) read_list();
+        expand();
+        item_count = named_base + named.size();
+        work.count = progress.total = item_count;
+        work.more = wanted() ? list.fd : -1;
     };
     read_ahead();
     work.go_on = [&] {

@@ -552,6 +552,60 @@ std::string resolve_in_walk(const WalkEntry& ladder, const std::string& uri, std
     return root_of(ladder) + below;
 }
 
+namespace {
+
+void read_ladder(Planner& p, size_t i, std::map<size_t, HlsPlaylist>& hls, std::map<size_t, DashManifest>& dash) {
+    std::string text, problem;
+    if (!read_text(p.entries[i], p.cache, text, problem)) {
+        p.unread[i] = problem;
+        return;
+    }
+    if (kind_of(p.entries[i]) == Kind::Hls)
+        hls[i] = parse_hls_playlist(text);
+    else
+        dash[i] = parse_dash_manifest(text);
+}
+
+}  // namespace
+
+bool is_ladder_name(const std::string& path) {
+    WalkEntry e;
+    e.path = path;
+    e.below_size = static_cast<uint32_t>(path.size());
+    return kind_of(e) != Kind::None;
+}
+
+LadderPlan plan_named_ladder(const WalkEntries& entries, size_t ladder, FolderCache& cache) {
+    Planner p{entries, cache, Index(entries), {}, {}};
+    p.plan.named.assign(entries.size(), 0);
+    std::map<size_t, HlsPlaylist> hls;
+    std::map<size_t, DashManifest> dash;
+    read_ladder(p, ladder, hls, dash);
+    auto master = hls.find(ladder);
+    if (master != hls.end() && master->second.valid && master->second.master) {
+        // The media playlists it names, and no other of the folder.
+        std::vector<std::string> uris;
+        for (const HlsVariant& v : master->second.variants) uris.push_back(v.uri);
+        for (const HlsMedia& m : master->second.media) uris.push_back(m.uri);
+        for (const std::string& uri : uris) {
+            size_t at = 0;
+            std::string problem;
+            if (p.find(ladder, uri, at, problem) && kind_of(entries[at]) == Kind::Hls && !hls.count(at) &&
+                !p.unread.count(at))
+                read_ladder(p, at, hls, dash);
+        }
+        p.hls(ladder, master->second, hls);
+    } else if (master != hls.end() && master->second.valid) {
+        RenditionJob job = p.media_rendition(ladder, master->second);
+        job.facts.name = entries[ladder].below().substr(folder_of(entries[ladder].below()).size());
+        p.plan.jobs[ladder].push_back(std::move(job));
+    } else if (dash.count(ladder) && dash[ladder].valid) {
+        p.dash(ladder, dash[ladder]);
+    }
+    for (RenditionJob& j : p.plan.jobs[ladder]) j.facts.playlist = entries[ladder].path;
+    return std::move(p.plan);
+}
+
 LadderPlan plan_ladders(const WalkEntries& entries, FolderCache& cache) {
     // Most audits hold no ladder and no fragment: no index of the walk's
     // names is made for them.

@@ -49,6 +49,14 @@ constexpr int64_t kMaxSegmentBytes = int64_t{32} << 20;
 // Reads every ladder among `entries` (by its name: .m3u8, .m3u, .mpd).
 LadderPlan plan_ladders(const WalkEntries& entries, FolderCache& cache);
 
+// A ladder named as such, in a walk of its own folder: only it is read (and
+// the media playlists a master names), its segments only among that
+// walk's files, as in any walk.  No jobs when it is no ladder the probe reads.
+LadderPlan plan_named_ladder(const WalkEntries& entries, size_t ladder, FolderCache& cache);
+
+// Whether the file is read as a ladder, by its name (.m3u8, .m3u, .mpd).
+bool is_ladder_name(const std::string& path);
+
 // The rendition's pieces joined in a memory file, at its start; -1 with
 // `problem` when a piece cannot be opened or read.  The caller closes it.
 // Each piece's file as opened goes into `opened` (device and inode), where given.

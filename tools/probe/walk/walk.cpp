@@ -45,6 +45,7 @@ struct Walk {
     std::set<FolderId> roots;  // the folders the user named
     size_t max_depth;          // folders held open at once
     WalkNotes& notes;
+    size_t most = SIZE_MAX;    // entries, past which the walk stops (entries.cut)
 };
 
 size_t depth_allowed() {
@@ -203,6 +204,10 @@ void read_tree(Walk& w, std::string path, std::string below, Route route, uint32
     };
     enter(std::move(route), parent, std::move(fd));
     while (!levels.empty()) {
+        if (w.entries.size() >= w.most) {
+            w.entries.cut = true;
+            return;
+        }
         Level& top = levels.back();
         path.resize(top.path_size);
         below.resize(top.below_size);
@@ -320,7 +325,7 @@ int open_route(const FolderRoute& r, FolderCache& cache) {
 // listed under its real path.
 void follow_links(Walk& w) {
     FolderCache cache;
-    while (!w.links.empty() && !interrupted()) {
+    while (!w.links.empty() && !interrupted() && !w.entries.cut) {
         std::vector<LinkedFolder> batch;
         batch.swap(w.links);
         std::sort(batch.begin(), batch.end(),
@@ -518,7 +523,7 @@ OpenedFile open_walk_entry(const WalkEntry& e, FolderCache& cache) {
     return f;
 }
 
-WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes) {
+WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes, size_t most) {
     std::vector<std::string> trimmed;
     for (std::string p : paths) {
         while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -526,7 +531,7 @@ WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes) 
     }
     // One list of every entry, each argument's sorted in its place: a
     // second copy of them would double the audit's memory.
-    Walk w{{}, {}, {}, folder_ids(trimmed), depth_allowed(), notes};
+    Walk w{{}, {}, {}, folder_ids(trimmed), depth_allowed(), notes, most};
     for (const std::string& p : trimmed) {
         size_t first = w.entries.size();
         Fd root(p.find('\0') == std::string::npos ? open(p.c_str(), kDirectoryFlags) : -1);
@@ -543,6 +548,7 @@ WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes) 
         uint32_t first_folder = static_cast<uint32_t>(w.entries.folders.size());
         read_tree(w, p, "", route, WalkEntries::kNone, std::move(root), 0);
         follow_links(w);
+        if (w.entries.cut) break;
         sort_by_path(w.entries, first, first_folder);
     }
     return std::move(w.entries);

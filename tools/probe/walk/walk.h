@@ -81,6 +81,7 @@ struct WalkEntries {
     std::deque<Packed> packed;    // a deque: growing it never holds two copies, nor room for as many more
     std::vector<std::string> blocks;
     std::vector<Extra> extras;
+    bool cut = false;  // the walk stopped at the most entries it was given
 
     size_t size() const { return packed.size(); }
     bool empty() const { return packed.empty(); }
@@ -107,7 +108,8 @@ WalkEntry named_entry(const std::string& path);
 void add_named_entry(WalkEntries& entries, const std::string& path);
 
 // Sorted by path within each argument, so the order never depends on the walk.
-WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes);
+// A walk given `most` stops there, with entries.cut.
+WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes, size_t most = SIZE_MAX);
 
 // The folders opened last, kept for the files that follow them.
 struct FolderCache {
