@@ -103,7 +103,8 @@ file(WRITE "${debian}/libsvcp1.install" "usr/lib/*/libsvcp.so.*\nusr/lib/*/svcp/
 file(WRITE "${debian}/libsvcp-dev.install"
      "usr/include/svcp.h\nusr/include/svcp_version.h\nusr/lib/*/libsvcp.so\nusr/lib/*/cmake/svcp\nusr/lib/*/pkgconfig/svcp.pc\n")
 file(WRITE "${debian}/svcp-probe.install"
-     "usr/bin/svcp-probe\nusr/share/man/man1/svcp-probe.1\nusr/share/bash-completion/completions/svcp-probe\n")
+     "usr/bin/svcp-probe\nusr/lib/*/svcp-probe/svcp-probe-media.so\nusr/share/man/man1/svcp-probe.1\n"
+     "usr/share/bash-completion/completions/svcp-probe\n")
 
 set(options "parallel=${JOBS}")
 if(NOT CHECK)
@@ -139,10 +140,11 @@ set(root "${WORK_DIR}/root")
 foreach(deb IN LISTS packages)
   execute_process(COMMAND dpkg-deb -x "${deb}" "${root}" RESULT_VARIABLE rc)
 endforeach()
-file(GLOB_RECURSE elves RELATIVE "${root}" "${root}/usr/lib/*/libsvcp.so.1" "${root}/usr/bin/svcp-probe")
+file(GLOB_RECURSE elves RELATIVE "${root}" "${root}/usr/lib/*/libsvcp.so.1" "${root}/usr/bin/svcp-probe"
+     "${root}/usr/lib/*/svcp-probe/svcp-probe-media.so")
 list(LENGTH elves count)
-if(NOT count EQUAL 2)
-  message(FATAL_ERROR "the packages hold '${elves}', not libsvcp.so.1 and svcp-probe")
+if(NOT count EQUAL 3)
+  message(FATAL_ERROR "the packages hold '${elves}', not libsvcp.so.1, svcp-probe and its media module")
 endif()
 foreach(elf IN LISTS elves)
   execute_process(COMMAND readelf -dW "${root}/${elf}" OUTPUT_VARIABLE dynamic)

@@ -26,6 +26,7 @@
 import argparse
 import atexit
 import functools
+import glob
 import json
 import os
 import pwd
@@ -663,6 +664,15 @@ def shared_folder():
     return None
 
 
+def media_module(probe):
+    """The media module the probe loads (svcp-probe-media.so), found where
+    it lies relative to the probe's folder in the build tree and installed
+    (<libdir>/svcp-probe/ beside <bindir>); None when it is not there."""
+    top = os.path.dirname(os.path.dirname(os.path.realpath(probe)))
+    found = sorted(glob.glob(os.path.join(top, 'lib*', '**', 'svcp-probe', 'svcp-probe-media.so'), recursive=True))
+    return found[0] if found else None
+
+
 @functools.lru_cache(maxsize=None)
 def unprivileged_runner(probe):
     """Root reads any file, so a mode of 0 is felt only by an unprivileged
@@ -684,19 +694,38 @@ def unprivileged_runner(probe):
     p = subprocess.run(drop + ['true'], capture_output=True, text=True)
     if p.returncode != 0:
         return 'setpriv cannot drop to nobody here: ' + p.stderr.strip()
-    copy = os.path.join(folder, os.path.basename(probe))
+    # The media module lies where the probe looks for it, relative to its
+    # own folder (../lib/.../svcp-probe/): the copy goes deep enough below
+    # the folder for the module's copy to lie inside it too.
+    module = media_module(probe)
+    if module is None:
+        return 'no media module beside %s' % probe
+    below = os.path.relpath(module, os.path.dirname(probe))
+    ups = below.split(os.sep).count(os.pardir)
+    bin_folder = os.path.join(folder, *(['bin'] * ups))
+    os.makedirs(bin_folder, exist_ok=True)
+    copy = os.path.join(bin_folder, os.path.basename(probe))
     shutil.copy(probe, copy)
     os.chmod(copy, 0o755)
-    ldd = subprocess.run(['ldd', probe], capture_output=True, text=True, check=True).stdout
+    module_copy = os.path.normpath(os.path.join(bin_folder, below))
+    os.makedirs(os.path.dirname(module_copy), exist_ok=True)
+    shutil.copy(module, module_copy)
+    for made in (bin_folder, os.path.dirname(module_copy)):
+        while made != folder:
+            os.chmod(made, 0o755)
+            made = os.path.dirname(made)
+    os.chmod(module_copy, 0o644)
     # The probe's run path is relative to its own folder: the copy is told
     # where each library the original loads lies, or is given a copy of it.
     library_path = [folder]
-    for name, path in re.findall(r'^\s*(\S+) => (/.*) \(0x[0-9a-f]+\)$', ldd, re.M):
-        if not world_reachable(path):
-            shutil.copy(path, os.path.join(folder, name))
-            os.chmod(os.path.join(folder, name), 0o644)
-        elif os.path.dirname(path) not in library_path:
-            library_path.append(os.path.dirname(path))
+    for binary in (probe, module):
+        ldd = subprocess.run(['ldd', binary], capture_output=True, text=True, check=True).stdout
+        for name, path in re.findall(r'^\s*(\S+) => (/.*) \(0x[0-9a-f]+\)$', ldd, re.M):
+            if not world_reachable(path):
+                shutil.copy(path, os.path.join(folder, name))
+                os.chmod(os.path.join(folder, name), 0o644)
+            elif os.path.dirname(path) not in library_path:
+                library_path.append(os.path.dirname(path))
     return drop + [shutil.which('env'), 'LD_LIBRARY_PATH=' + ':'.join(library_path), copy]
 
 

@@ -17,15 +17,10 @@
 #include <utility>
 #include <vector>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-}
-
 #include "apply/apply.h"
 #include "isolation/interrupts.h"
 #include "isolation/worker_pool.h"
-#include "media/libav_messages.h"
+#include "media/media_module.h"
 #include "media/names.h"
 #include "report/caps.h"
 #include "report/json_records.h"
@@ -105,13 +100,8 @@ struct Isolation {
 };
 
 Isolation isolation_here(const probe::PoolSettings& settings) {
-    probe::Pool pool;
-    probe::PoolSettings one = settings;
-    one.jobs = 1;
     Isolation i;
-    i.started = probe::start_pool(pool, one, i.problem);
-    i.limits = pool.limits;
-    probe::stop_pool(pool);
+    i.started = probe::worker_limits_here(settings, i.limits, i.problem);
     return i;
 }
 
@@ -129,21 +119,26 @@ std::string isolation_text(const Isolation& i, uint64_t max_memory) {
 
 void version(const probe::PoolSettings& settings, bool json) {
     probe::LoadedLibrary lib = probe::loaded_library(reinterpret_cast<const void*>(&svid_config_parser));
-    unsigned av = avformat_version();
-    std::string libav = std::to_string(AV_VERSION_MAJOR(av)) + "." + std::to_string(AV_VERSION_MINOR(av)) + "." +
-                        std::to_string(AV_VERSION_MICRO(av));
+    // The libavformat the workers load, as the module loaded here says.
+    std::string unloaded;
+    const probe::MediaModule* media = probe::media_module(&unloaded);
+    unsigned av = media ? media->avformat_version() : 0;
+    std::string libav = media ? std::to_string(av >> 16) + "." + std::to_string(av >> 8 & 0xFF) + "." +
+                                    std::to_string(av & 0xFF)
+                              : "(" + unloaded + ")";
+    const char* ffmpeg = media ? media->ffmpeg_version() : "?";
     Isolation iso = isolation_here(settings);
     if (!json) {
         std::printf("svcp-probe %s\nlibsvcp %s (%s)\nlibavformat %s (FFmpeg %s)\nisolation: %s\n", SVCP_VERSION_STRING,
                     lib.version.empty() ? "(no version note)" : lib.version.c_str(),
-                    probe::terminal_text(lib.path).c_str(), libav.c_str(), av_version_info(),
+                    probe::terminal_text(lib.path).c_str(), libav.c_str(), ffmpeg,
                     isolation_text(iso, settings.max_memory).c_str());
         return;
     }
     probe::Json o = probe::record_head("version");
     o["svcp_probe"] = SVCP_VERSION_STRING;
     o["libsvcp"] = {{"version", probe::text_or_null(lib.version)}, {"path", lib.path}};
-    o["libavformat"] = {{"version", libav}, {"ffmpeg", av_version_info()}};
+    o["libavformat"] = {{"version", libav}, {"ffmpeg", ffmpeg}};
     const probe::WorkerLimits& l = iso.limits;
     probe::Json w;
     w["worker_processes"] = iso.started;
@@ -391,7 +386,6 @@ int apply(const Options& o, std::vector<probe::MendJob>& mends, int audit_status
 
 int main(int argc, char** argv) {
     probe::hold_interrupts();
-    probe::hold_media_library_messages();
     Options o;
     if (!parse(argc, argv, o)) return kExitNotDone;
     if (o.version) {

@@ -14,13 +14,6 @@ namespace probe {
 // or 0 when the extension is not a FourCC of the library's table.
 uint32_t raw_fourcc_from_extension(const std::string& path);
 
-// The file is media by its content, though its extension is `fourcc`: it
-// starts with a container's signature (ID3, RIFF, ftyp, EBML, OggS, ...), or
-// libavformat knows it (its probe score is above what an extension alone
-// gives: an AVI named .divx, Annex B named .h265), or a real demuxer's weaker
-// guess reads it as another codec than the FourCC's (an MP3 named .mp4a).
-bool recognised_as_media(int fd, const std::string& path, uint32_t fourcc);
-
 // forced_fourcc != 0 reads the file as one raw configuration of that FourCC;
 // else a file is raw when its extension is a FourCC of the table and its
 // content is not media libavformat recognises.  `fd` is a regular, non-empty

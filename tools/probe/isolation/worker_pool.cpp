@@ -19,7 +19,7 @@
 
 #include "isolation/interrupts.h"
 #include "isolation/report_wire.h"
-#include "media/descriptor_input.h"
+#include "media/media_module.h"
 #include "probe_file.h"
 
 namespace probe {
@@ -41,8 +41,9 @@ constexpr int64_t kKillGraceMs = 1000;
 constexpr size_t kQueueDepth = 4;
 constexpr size_t kTopUpAt = kQueueDepth / 2;
 
-// A new worker says what it could set at once, or it is not used.
-constexpr int kHelloMs = 10000;
+// A new worker loads the media module and says what it could set within
+// this, or it is not used.
+constexpr int64_t kHelloMs = 10000;
 
 // A reply larger than this is no report: a file's configurations are at
 // most 1 MiB each (probe_file.cpp), its other fields a few KiB a stream.
@@ -75,17 +76,6 @@ int64_t now_ms() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
-}
-
-bool read_all(int fd, void* data, size_t size) {
-    char* p = static_cast<char*>(data);
-    for (size_t done = 0; done < size;) {
-        ssize_t n = recv(fd, p + done, size - done, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 bool send_all(int fd, const void* data, size_t size) {
@@ -272,26 +262,31 @@ void out_of_memory() { _exit(kExitOutOfMemory); }
     if (close_range(kWorkerSocket + 1, ~0u, 0) != 0)
         for (int fd = kWorkerSocket + 1; fd < 65536; ++fd) close(fd);
     std::set_new_handler(out_of_memory);
-    WorkerLimits limits = limit_worker(settings.max_memory);
+    // libavformat and its libraries are loaded here, by name, before
+    // Landlock and the seccomp filter shut every name out.
+    std::string unloaded;
+    const MediaModule* media = media_module(&unloaded);
+    WorkerLimits limits;
+    if (media) limits = limit_worker(settings.max_memory);
     std::string hello;
     for (bool set : {limits.address_space, limits.capabilities_dropped, limits.landlock, limits.seccomp})
         hello += static_cast<char>(set);
     for (const std::string* why : {&limits.address_space_problem, &limits.capabilities_problem,
-                                   &limits.landlock_problem, &limits.seccomp_problem})
+                                   &limits.landlock_problem, &limits.seccomp_problem, &unloaded})
         hello += *why + '\n';
-    if (!send_message(kWorkerSocket, hello)) _exit(0);
+    if (!send_message(kWorkerSocket, hello) || !media) _exit(0);
     Inbound in;
     std::vector<Request> batch;
     uint32_t forced_fourcc = 0;
     for (;;) {
         if (!receive_batch(kWorkerSocket, in, batch, forced_fourcc)) _exit(0);
         for (const Request& r : batch) {
-            set_read_deadline(std::chrono::steady_clock::now() +
-                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                  std::chrono::duration<double>(settings.timeout)));
+            media->set_read_deadline(std::chrono::steady_clock::now() +
+                                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                         std::chrono::duration<double>(settings.timeout)));
             FileReport report = probe_descriptor(r.fd, r.path, forced_fourcc);
-            bool late = read_deadline_passed();
-            clear_read_deadline();
+            bool late = media->read_deadline_passed();
+            media->clear_read_deadline();
             close(r.fd);
             if (late)
                 report = unreadable(r.path, took_longer(settings));
@@ -305,18 +300,13 @@ void out_of_memory() { _exit(kExitOutOfMemory); }
     }
 }
 
-bool read_hello(Pool::Worker& w, WorkerLimits& limits) {
-    pollfd ready{w.socket, POLLIN, 0};
-    int answered;
-    while ((answered = poll(&ready, 1, kHelloMs)) < 0 && errno == EINTR) {}
-    if (answered <= 0) return false;  // a worker that never says it is ready must not hold up the audit
-    uint64_t n = 0;
-    if (!read_all(w.socket, &n, sizeof n) || n < 4 || n > 65536) return false;
-    std::string hello(n, '\0');
-    if (!read_all(w.socket, hello.data(), n)) return false;
+// A worker's first message: a byte for each limit it set, why each could
+// not be, and why the media module could not be loaded ("" when it was).
+bool parse_hello(const std::string& hello, WorkerLimits& limits, std::string& unloaded) {
+    if (hello.size() < 4) return false;
     bool* set[] = {&limits.address_space, &limits.capabilities_dropped, &limits.landlock, &limits.seccomp};
     std::string* why[] = {&limits.address_space_problem, &limits.capabilities_problem, &limits.landlock_problem,
-                          &limits.seccomp_problem};
+                          &limits.seccomp_problem, &unloaded};
     for (size_t i = 0; i < 4; ++i) *set[i] = hello[i] != 0;
     size_t at = 4;
     for (std::string* w_ : why) {
@@ -326,6 +316,30 @@ bool read_hello(Pool::Worker& w, WorkerLimits& limits) {
         at = newline + 1;
     }
     return at == hello.size();
+}
+
+// Takes the hello from a new worker's inbox once it is whole: true when
+// there was one to take, with `problem` set where it says the worker cannot
+// work (or cannot be read).
+bool take_hello(Pool::Worker& w, WorkerLimits& limits, std::string& problem) {
+    uint64_t n = 0;
+    if (w.inbox.size() < sizeof n) return false;
+    std::memcpy(&n, w.inbox.data(), sizeof n);
+    if (n < 4 || n > 65536) {
+        problem = "cannot start a worker: it said nothing a worker says";
+        return true;
+    }
+    if (w.inbox.size() < sizeof n + n) return false;
+    std::string unloaded;
+    bool read = parse_hello(w.inbox.substr(sizeof n, n), limits, unloaded);
+    w.inbox.erase(0, sizeof n + n);
+    if (!read)
+        problem = "cannot start a worker: it said nothing a worker says";
+    else if (!unloaded.empty())
+        problem = "cannot start a worker: " + unloaded;
+    else
+        w.ready = true;
+    return true;
 }
 
 int reap(Pool::Worker& w) {
@@ -348,7 +362,8 @@ pid_t fork_retrying() {
     }
 }
 
-bool spawn(Pool& pool, Pool::Worker& w, WorkerLimits& limits, std::string& problem) {
+// Forks a worker; it is ready once its hello is read (take_hello).
+bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
     w = {};
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -369,14 +384,11 @@ bool spawn(Pool& pool, Pool::Worker& w, WorkerLimits& limits, std::string& probl
     close(pair[1]);
     w.pid = pid;
     w.socket = pair[0];
-    if (!read_hello(w, limits)) {
-        problem = "cannot start a worker: it ended or stopped before it was ready";
-        kill(w.pid, SIGKILL);
-        reap(w);
-        return false;
-    }
+    w.hello_by_ms = now_ms() + kHelloMs;
     return true;
 }
+
+constexpr const char* kNotReady = "cannot start a worker: it ended or stopped before it was ready";
 
 // How a worker ended, as the report of the file it was on.
 FileReport ended(const Pool& pool, const std::string& path, int status) {
@@ -402,34 +414,43 @@ struct Retry {
 
 }  // namespace
 
-bool start_pool(Pool& pool, const PoolSettings& settings, std::string& problem) {
+bool start_pool(Pool& pool, const PoolSettings& settings, std::string&) {
     protect_audit();
     pool.settings = settings;
+    pool.workers.clear();
+    pool.growing = true;
     pool.shortfall.clear();
-    size_t asked = std::max(1u, settings.jobs);
-    std::vector<Pool::Worker> started;
-    std::string why;
-    for (size_t i = 0; i < asked; ++i) {
-        Pool::Worker w;
-        WorkerLimits limits;
-        if (!spawn(pool, w, limits, why)) continue;
-        if (started.empty()) pool.limits = limits;
-        started.push_back(std::move(w));
-    }
-    pool.workers = std::move(started);
-    if (pool.workers.empty()) {
-        problem = why;
-        return false;
-    }
-    if (pool.workers.size() < asked)
-        pool.shortfall = why + "; the audit goes on with " + std::to_string(pool.workers.size()) + " of " +
-                         std::to_string(asked) + " workers";
     return true;
+}
+
+bool worker_limits_here(const PoolSettings& settings, WorkerLimits& limits, std::string& problem) {
+    protect_audit();
+    Pool pool;
+    pool.settings = settings;
+    Pool::Worker w;
+    if (!spawn(pool, w, problem)) return false;
+    bool said = false;
+    for (bool open = true; open && !said;) {
+        pollfd ready{w.socket, POLLIN, 0};
+        int64_t left = w.hello_by_ms - now_ms();
+        int answered = left <= 0 ? 0 : poll(&ready, 1, static_cast<int>(left));
+        if (answered < 0 && errno == EINTR) continue;
+        if (answered <= 0) break;  // a worker that never says it is ready must not hold up the probe
+        char chunk[kChunk];
+        ssize_t n = recv(w.socket, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) w.inbox.append(chunk, static_cast<size_t>(n));
+        open = n > 0 || (n < 0 && (errno == EINTR || errno == EAGAIN));
+        said = take_hello(w, limits, problem);
+    }
+    if (!said) problem = kNotReady;
+    kill(w.pid, SIGKILL);
+    reap(w);
+    return said && problem.empty();
 }
 
 void stop_pool(Pool& pool) {
     for (Pool::Worker& w : pool.workers) {
-        if (w.pid > 0 && !w.queue.empty()) kill(w.pid, SIGKILL);
+        if (w.pid > 0 && (!w.queue.empty() || !w.ready)) kill(w.pid, SIGKILL);
         if (w.socket >= 0) shutdown(w.socket, SHUT_RDWR);  // an idle worker ends at the end of its requests
     }
     for (Pool::Worker& w : pool.workers) reap(w);
@@ -445,7 +466,6 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
     auto note = [&](const std::string& text) {
         if (work.note) work.note(text);
     };
-    if (!pool.shortfall.empty()) note(pool.shortfall);
 
     // Every whole reply in the worker's inbox, each the report of the file
     // first in its queue; `broken` says why the rest cannot be read.
@@ -518,9 +538,8 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
         if (has_suspect) w.queue.pop_front();
         for (auto it = w.queue.rbegin(); it != w.queue.rend(); ++it) again.push_front({it->index, false});
         w.queue.clear();
-        WorkerLimits ignored;
         std::string spawn_problem;
-        bool started = spawn(pool, w, ignored, spawn_problem);
+        bool started = spawn(pool, w, spawn_problem);
         if (has_suspect) {
             if (why == Ending::Late && answered > 0) {
                 again.push_front({suspect.index, false});  // answered at its deadline: the next had no time yet
@@ -537,11 +556,79 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
             }
         }
         if (started) return true;
+        pool.growing = false;
         note(spawn_problem + "; the audit goes on with the workers it has");
         for (const Pool::Worker& other : pool.workers)
             if (alive(other)) return true;
         problem = spawn_problem;
         return false;
+    };
+    // A worker that could not be started (its fork, its module, its
+    // hello): the pool grows no further, and the audit is told once it has
+    // a worker ready to go on with; with none left, the pool has failed.
+    std::string unstarted;  // why, not yet told
+    auto alive_count = [&] {
+        size_t n = 0;
+        for (const Pool::Worker& w : pool.workers) n += alive(w);
+        return n;
+    };
+    auto any_ready = [&] {
+        for (const Pool::Worker& w : pool.workers)
+            if (alive(w) && w.ready) return true;
+        return false;
+    };
+    auto tell_shortfall = [&] {
+        if (unstarted.empty() || !any_ready()) return;
+        note(unstarted + "; the audit goes on with " + std::to_string(alive_count()) + " of " +
+             std::to_string(std::max(1u, pool.settings.jobs)) + " workers");
+        unstarted.clear();
+    };
+    auto not_started = [&](const std::string& why) {
+        pool.growing = false;
+        if (pool.shortfall.empty()) {
+            pool.shortfall = why;
+            unstarted = why;
+        }
+        tell_shortfall();
+        if (alive_count() > 0 || (work.more < 0 && next >= work.count && again.empty())) return true;
+        problem = why;
+        return false;
+    };
+    // Files wait that the workers ready now did not take: another worker
+    // is forked while the workers starting would not take them all at once.
+    auto grow = [&] {
+        size_t waiting = again.size() + (next < work.count && work.may_start(next) ? work.count - next : 0);
+        size_t starting = 0;
+        for (const Pool::Worker& w : pool.workers) starting += alive(w) && !w.ready;
+        while (pool.growing && waiting > starting * kQueueDepth && alive_count() < std::max(1u, pool.settings.jobs)) {
+            Pool::Worker w;
+            std::string why;
+            if (!spawn(pool, w, why)) return not_started(why);
+            pool.workers.push_back(std::move(w));
+            ++starting;
+        }
+        // Files that came after the last worker was lost, and none to start.
+        if (waiting > 0 && !pool.growing && alive_count() == 0) {
+            problem = pool.shortfall.empty() ? kNotReady : pool.shortfall;
+            return false;
+        }
+        return true;
+    };
+    // A worker's hello, once it is whole; one that cannot work is not started.
+    auto hear_hello = [&](Pool::Worker& w, bool gone) {
+        WorkerLimits limits;
+        std::string why;
+        bool said = take_hello(w, limits, why);
+        if (said && why.empty()) {
+            if (!pool.limits_known) pool.limits = limits, pool.limits_known = true;
+            tell_shortfall();
+            return true;
+        }
+        if (!said && !gone && now_ms() < w.hello_by_ms) return true;  // not yet
+        kill(w.pid, SIGKILL);
+        reap(w);
+        w.inbox = std::string();
+        return not_started(why.empty() ? kNotReady : why);
     };
     // A file run alone goes to a worker that has probed nothing yet, where
     // one is idle; else to any idle worker.
@@ -556,7 +643,7 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
     std::vector<Ticket> batch;
     std::vector<Retry> batch_jobs;
     auto hand_over = [&](Pool::Worker& w) {
-        if (!alive(w) || w.queue.size() > kTopUpAt) return true;
+        if (!alive(w) || !w.ready || w.queue.size() > kTopUpAt) return true;
         if (!w.queue.empty() && w.queue.front().alone) return true;  // alone until it is answered
         batch.clear();
         batch_jobs.clear();
@@ -596,19 +683,23 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
     };
     for (;;) {
         if (!work.go_on()) return true;
-        for (Pool::Worker& w : pool.workers)
-            if (!hand_over(w)) return false;
+        for (size_t i = 0; i < pool.workers.size(); ++i)
+            if (!hand_over(pool.workers[i])) return false;
+        if (!grow()) return false;
         fds.clear();
         polled.clear();
         int64_t wait_ms = 250, now = now_ms();
+        bool busy = false;
         for (size_t i = 0; i < pool.workers.size(); ++i) {
-            if (pool.workers[i].queue.empty()) continue;
-            fds.push_back({pool.workers[i].socket, POLLIN, 0});
+            const Pool::Worker& w = pool.workers[i];
+            if (!alive(w) || (w.ready && w.queue.empty())) continue;
+            fds.push_back({w.socket, POLLIN, 0});
             polled.push_back(i);
-            wait_ms = std::min(wait_ms, std::max<int64_t>(0, pool.workers[i].kill_at_ms - now));
+            busy = busy || !w.queue.empty();
+            wait_ms = std::min(wait_ms, std::max<int64_t>(0, (w.ready ? w.kill_at_ms : w.hello_by_ms) - now));
         }
         if (work.more >= 0) fds.push_back({work.more, POLLIN, 0});
-        if (fds.empty() && next >= work.count && again.empty()) return true;
+        if (!busy && work.more < 0 && next >= work.count && again.empty()) return true;
         if (!wait_for_events(fds, static_cast<int>(wait_ms))) {
             problem = std::string("cannot wait for the workers: poll: ") + std::strerror(errno);
             return false;
@@ -616,6 +707,16 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
         for (size_t k = 0; k < polled.size(); ++k) {
             Pool::Worker& w = pool.workers[polled[k]];
             bool gone = false;
+            if (!w.ready) {
+                if (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) {
+                    char chunk[kChunk];
+                    ssize_t n = recv(w.socket, chunk, sizeof chunk, MSG_DONTWAIT);
+                    if (n > 0) w.inbox.append(chunk, static_cast<size_t>(n));
+                    gone = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+                }
+                if (!hear_hello(w, gone)) return false;
+                continue;
+            }
             // Everything it has sent, without waiting (a read that fills the
             // chunk may have left more behind it), each reply taken as it is
             // whole so the inbox holds no more than one.

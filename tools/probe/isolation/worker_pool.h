@@ -63,22 +63,34 @@ struct Pool {
         int socket = -1;         // -1: a worker that could not be started again
         std::deque<Job> queue;   // handed to it, in order; the first is the one it works on
         int64_t kill_at_ms = 0;  // of the first
-        std::string inbox;       // at most one reply not yet whole
+        std::string inbox;       // at most one reply (or its hello) not yet whole
         bool fresh = true;       // it has been handed no file yet
+        bool ready = false;      // its hello is read: it loaded the media module and set its limits
+        int64_t hello_by_ms = 0;
     };
     std::vector<Worker> workers;
     WorkerLimits limits;    // what the first worker could set
+    bool limits_known = false;
+    bool growing = true;    // false once a worker could not be started: the pool stays as it is
     std::string shortfall;  // why fewer workers started than were asked for, or ""
 };
 
-// Starts settings.jobs workers, or as many as the system gives (a failed
-// fork is tried again first; `shortfall` says why fewer); false with
-// `problem` (naming the call that failed and its errno) when none starts.
+// Readies a pool of up to settings.jobs workers.  None is started yet:
+// run_pool forks them as files come, so an audit of nothing forks none and
+// a few files only as many as they keep busy.  Always true (kept for a pool
+// that could fail at its start).
 bool start_pool(Pool& pool, const PoolSettings& settings, std::string& problem);
 
-// Runs work.count files through the pool.  False with `problem` when the
+// Runs work.count files through the pool, forking workers up to
+// settings.jobs while files wait (a failed fork is tried again first; the
+// audit is told why it goes on with fewer).  False with `problem` (naming
+// the call that failed and its errno) when no worker can be started, or the
 // pool itself failed; an audit stopped by go_on returns true.
 bool run_pool(Pool& pool, PoolWork& work, std::string& problem);
+
+// What one worker could set here (--version): a worker started, asked and
+// stopped; false with `problem` when it could not be started.
+bool worker_limits_here(const PoolSettings& settings, WorkerLimits& limits, std::string& problem);
 
 // Stops every worker and waits for them.
 void stop_pool(Pool& pool);

@@ -619,12 +619,6 @@ bool is_catch_all_demuxer(const char* name) {
     return n > k && std::strcmp(name + n - k, kPipeSuffix) == 0;
 }
 
-bool holds_no_samples(const FileReport& report) {
-    for (const std::string& w : report.warnings)
-        if (w == kNoSamples) return true;
-    return false;
-}
-
 bool read_media_tracks(const MediaInput& in, std::vector<TrackConfig>& tracks, std::string& problem,
                        std::vector<std::string>* warnings) {
     AVFormatContext* fmt = nullptr;

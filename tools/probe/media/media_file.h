@@ -9,18 +9,24 @@
 #include <string>
 #include <vector>
 
-#include "media/descriptor_input.h"
 #include "probe.h"
 
 struct AVStream;
 
 namespace probe {
 
+struct MediaInput;  // media/descriptor_input.h
+
 // The warning of a file whose streams have configurations but no samples
 // (an initialization segment alone): no remedy can re-encode it.
 constexpr char kNoSamples[] =
     "the file holds no media samples (an initialization segment alone): nothing to play or re-encode";
-bool holds_no_samples(const FileReport& report);
+// Inline: the audit asks it of a report without loading the media module.
+inline bool holds_no_samples(const FileReport& report) {
+    for (const std::string& w : report.warnings)
+        if (w == kNoSamples) return true;
+    return false;
+}
 
 // False, with `problem` set, when the file cannot be opened as media or only a
 // catch-all demuxer opened it and no stream is one the library checks.

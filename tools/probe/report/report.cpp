@@ -4,10 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include "media/codec_table.h"
 #include "media/names.h"
 #include "media/picture_headers.h"
@@ -189,13 +185,9 @@ std::vector<size_t> streamed_table_widths(size_t first_column) {
         media_types.push_back(chk_fcc2mt(fcc));
     }
     size_t codec = 0, fourcc = 0, profile = 0, level = 0;
-    for (const std::string& c : codecs) {
-        codec = std::max(codec, c.size());
-        // libavformat's names, shown for a stream the header check rejected
-        const AVCodecDescriptor* d = avcodec_descriptor_get_by_name(c.c_str());
-        for (const AVProfile* p = d ? d->profiles : nullptr; p && p->profile != FF_PROFILE_UNKNOWN; ++p)
-            profile = std::max(profile, std::strlen(p->name) + std::strlen(kFromLibavformat));
-    }
+    for (const std::string& c : codecs) codec = std::max(codec, c.size());
+    // libavformat's names, shown for a stream the header check rejected
+    profile = kLongestLibavProfileName + std::strlen(kFromLibavformat);
     for (const std::string& f : fourccs) fourcc = std::max(fourcc, f.size());
     // The names depend on the media type alone, which FourCCs share.
     std::sort(media_types.begin(), media_types.end());

@@ -37,6 +37,12 @@ std::vector<TableRow> table_rows(const FileReport& file);
 // columns: the terminal's width, where a table wider than that shows only
 // STREAM, CODEC, SIZE and VERDICT; 0 for no limit.
 void print_table_rows(const std::vector<TableRow>& rows, std::ostream& os, size_t columns = 0);  // header first
+// The longest profile name libavcodec gives a codec the library checks
+// (MPEG-4 Part 2's "Advanced Real Time Simple Profile"), held here so the
+// audit sizes its table without loading libavcodec; a unit test holds it to
+// the libavcodec of the build.
+constexpr size_t kLongestLibavProfileName = 33;
+
 // The columns of a table streamed row by row, fixed before any row: the
 // widest of what the probe prints in each (the codec names and FourCCs of
 // the library's table, profile and level names with their numbers,

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "verdict/library_call.h"
 
-extern "C" {
-#include <libavutil/pixdesc.h>
-}
-
 #include "media/aac_config_reader.h"
+#include "media/media_module.h"
 #include "media/picture_format.h"
 #include "media/names.h"
 #include "verdict/library_answer.h"
@@ -40,12 +37,11 @@ void read_picture_format(ContainerFacts& c, const PictureFormat& f) {
         c.bit_depth = f.bit_depth;
         c.chroma_format = f.chroma_format;
     }
-    auto primaries = [](int v) { return av_color_primaries_name(static_cast<AVColorPrimaries>(v)); };
-    auto transfer = [](int v) { return av_color_transfer_name(static_cast<AVColorTransferCharacteristic>(v)); };
-    auto matrix = [](int v) { return av_color_space_name(static_cast<AVColorSpace>(v)); };
-    if (c.primaries.empty()) c.primaries = colour_name(f.colour_primaries, primaries);
-    if (c.transfer.empty()) c.transfer = colour_name(f.transfer_characteristics, transfer);
-    if (c.matrix.empty()) c.matrix = colour_name(f.matrix_coeffs, matrix);
+    const MediaModule* m = media_module();
+    if (!m) return;  // the worker that calls it has the module loaded
+    if (c.primaries.empty()) c.primaries = colour_name(f.colour_primaries, m->colour_primaries_name);
+    if (c.transfer.empty()) c.transfer = colour_name(f.transfer_characteristics, m->transfer_name);
+    if (c.matrix.empty()) c.matrix = colour_name(f.matrix_coeffs, m->matrix_name);
 }
 
 }  // namespace

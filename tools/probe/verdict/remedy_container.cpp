@@ -3,10 +3,7 @@
 
 #include <iterator>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "media/media_module.h"
 
 namespace probe {
 namespace {
@@ -29,24 +26,26 @@ std::string family_extension(const std::string& demuxer) {
     for (const Family& f : kFamilies)
         if (demuxer == f.demuxer) return f.extension;
     std::string first = demuxer.substr(0, demuxer.find(','));
-    const AVOutputFormat* muxer = first.empty() ? nullptr : av_guess_format(first.c_str(), nullptr, nullptr);
-    if (!muxer || !muxer->extensions || !*muxer->extensions) return "";
-    std::string extensions = muxer->extensions;
+    const MediaModule* m = media_module();
+    const void* muxer = first.empty() || !m ? nullptr : m->muxer_named(first.c_str());
+    const char* listed = muxer ? m->muxer_extensions(muxer) : nullptr;
+    if (!listed || !*listed) return "";
+    std::string extensions = listed;
     return "." + extensions.substr(0, extensions.find(','));
 }
 
-const AVOutputFormat* muxer_for(const std::string& extension) {
-    if (extension.empty()) return nullptr;
+const void* muxer_for(const std::string& extension) {
+    const MediaModule* m = media_module();
+    if (extension.empty() || !m) return nullptr;
     std::string name = "x" + extension;
-    return av_guess_format(nullptr, name.c_str(), nullptr);
+    return m->muxer_for_file(name.c_str());
 }
 
-bool takes(const AVOutputFormat* muxer, const std::vector<OutputStream>& streams, bool inputs_own) {
+bool takes(const void* muxer, const std::vector<OutputStream>& streams, bool inputs_own) {
     if (!muxer) return false;
     for (const OutputStream& s : streams) {
-        const AVCodecDescriptor* d = avcodec_descriptor_get_by_name(s.codec.c_str());
-        if (!d) continue;
-        int answer = avformat_query_codec(muxer, d->id, FF_COMPLIANCE_NORMAL);
+        int answer = media_module()->muxer_takes(muxer, s.codec.c_str());
+        if (answer == -2) continue;  // no codec libavcodec knows by that name
         bool held_already = inputs_own && s.as_held && (answer < 0 || s.attached_picture);
         if (answer != 1 && !held_already) return false;
     }
@@ -63,8 +62,9 @@ std::string extension_of(const std::string& path) {
 }
 
 std::string muxer_of(const std::string& extension) {
-    const AVOutputFormat* muxer = muxer_for(extension);
-    return muxer && muxer->name ? muxer->name : "";
+    const void* muxer = muxer_for(extension);
+    const char* name = muxer ? media_module()->muxer_name(muxer) : nullptr;
+    return name ? name : "";
 }
 
 std::string output_extension(const std::string& path, const std::string& demuxer,
