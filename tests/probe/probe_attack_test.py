@@ -427,9 +427,15 @@ def check_signals(opts):
             fail('signals: %s left %r' % (sig.name, debris))
 
 
-def worker_pids(pid):
+def child_pids(pid):
     with open('/proc/%d/task/%d/children' % (pid, pid)) as f:
         return [int(c) for c in f.read().split()]
+
+
+def worker_pids(pid):
+    """The audit's workers: the children of the process it forks them from
+    (its one child, which loaded the media module for all of them)."""
+    return [w for c in child_pids(pid) for w in child_pids(c)]
 
 
 def check_limits(opts):
@@ -685,9 +691,11 @@ def check_forks(opts):
         shutil.copyfile(sample(opts), os.path.join(aud, '%02d.ts' % i))
     shutil.copyfile(sample(opts), os.path.join(aud, '30-crash.ts'))
     # (rule, -j, what stderr says): the 2nd and 3rd forks fail and are tried
-    # again; every fork after the 2nd fails, from the start and after a crash.
-    cases = [('1:2', '4', None), ('2', '4', b'the audit goes on with 2 of 4 workers'),
-             ('2', '2', b'the audit goes on with the workers it has')]
+    # again; every fork after the 3rd fails, from the start and after a
+    # crash.  The first fork is that of the process the workers are forked
+    # from, which counts on from the audit's count.
+    cases = [('1:2', '4', None), ('3', '4', b'the audit goes on with 2 of 4 workers'),
+             ('3', '2', b'the audit goes on with the workers it has')]
     for rule, jobs, said in cases:
         p, files, summary = audit(opts, aud, ['-j', jobs], env=standin_env(library, SVCP_STANDIN_FORK_FAIL=rule))
         rows = {os.path.basename(f): verdicts(r) for f, r in files.items()}

@@ -342,15 +342,6 @@ bool take_hello(Pool::Worker& w, WorkerLimits& limits, std::string& problem) {
     return true;
 }
 
-int reap(Pool::Worker& w) {
-    int status = 0;
-    if (w.socket >= 0) close(w.socket);
-    w.socket = -1;
-    while (w.pid > 0 && waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {}
-    w.pid = -1;
-    return status;
-}
-
 // fork(), tried again a few times while the system is short of processes
 // or memory for a moment.
 pid_t fork_retrying() {
@@ -362,11 +353,74 @@ pid_t fork_retrying() {
     }
 }
 
-// Forks a worker; it is ready once its hello is read (take_hello).
-bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
-    w = {};
+// The pool's zygote: the one process that loads the media module
+// (libavformat and its hundred and more libraries, relocated once) and
+// forks every worker from itself, so the workers share those pages and
+// none loads them again, while the audit itself never loads them.  The
+// audit asks it over a datagram socket: fork a worker on the socket that
+// comes with the request (its pid, or -errno), or the status of a worker
+// that ended (waitpid's).  A worker is reaped only when the audit asks, so
+// its pid stays its own while the audit may still signal it.
+struct ZygoteRequest {
+    uint32_t op;  // kForkWorker, kWaitWorker
+    int32_t pid;
+};
+constexpr uint32_t kForkWorker = 'F';
+constexpr uint32_t kWaitWorker = 'W';
+
+[[noreturn]] void zygote_main(int sock, const PoolSettings& settings) {
+    for (int sig : kStopSignals) signal(sig, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
+    unblock_signals();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+    }
+    // On the workers' descriptor, which each worker's own socket replaces.
+    if (sock != kWorkerSocket) {
+        dup2(sock, kWorkerSocket);
+        close(sock);
+    }
+    if (close_range(kWorkerSocket + 1, ~0u, 0) != 0)
+        for (int fd = kWorkerSocket + 1; fd < 65536; ++fd) close(fd);
+    media_module();  // where it cannot be loaded, each worker's hello says why
+    for (;;) {
+        ZygoteRequest r{};
+        char control[CMSG_SPACE(sizeof(int))] = {};
+        iovec iov{&r, sizeof r};
+        msghdr m{};
+        m.msg_iov = &iov;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        ssize_t n;
+        while ((n = recvmsg(kWorkerSocket, &m, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {}
+        if (n <= 0) _exit(0);  // the audit is done with it
+        int fd = -1;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof fd))
+                std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+        int32_t answer = -EINVAL;
+        if (n == sizeof r && r.op == kForkWorker && fd >= 0) {
+            pid_t pid = fork_retrying();
+            if (pid == 0) worker_main(fd, settings);
+            answer = pid < 0 ? -errno : pid;
+        } else if (n == sizeof r && r.op == kWaitWorker && r.pid > 0) {
+            int status = 0;
+            while (waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {}
+            answer = status;
+        }
+        if (fd >= 0) close(fd);
+        if (send(kWorkerSocket, &answer, sizeof answer, MSG_NOSIGNAL) != sizeof answer) _exit(0);
+    }
+}
+
+// Starts the pool's zygote; false with `problem` when it cannot be.
+bool start_zygote(Pool& pool, std::string& problem) {
     int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
         problem = std::string("cannot start a worker: socketpair: ") + std::strerror(errno);
         return false;
     }
@@ -379,9 +433,91 @@ bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
     }
     if (pid == 0) {
         close(pair[0]);
-        worker_main(pair[1], pool.settings);
+        zygote_main(pair[1], pool.settings);
     }
     close(pair[1]);
+    pool.zygote = pid;
+    pool.zygote_socket = pair[0];
+    return true;
+}
+
+// Its workers are reaped by then; it holds nothing, and may have been
+// stopped from outside.
+void stop_zygote(Pool& pool) {
+    if (pool.zygote_socket >= 0) close(pool.zygote_socket);
+    pool.zygote_socket = -1;
+    if (pool.zygote > 0) kill(pool.zygote, SIGKILL);
+    while (pool.zygote > 0 && waitpid(pool.zygote, nullptr, 0) < 0 && errno == EINTR) {}
+    pool.zygote = -1;
+}
+
+// The zygote's answer to one request (with `fd`, when >= 0); false when it
+// has ended.
+bool ask_zygote(Pool& pool, ZygoteRequest r, int fd, int32_t& answer) {
+    if (pool.zygote_socket < 0) return false;
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    iovec iov{&r, sizeof r};
+    msghdr m{};
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    if (fd >= 0) {
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&m);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof fd);
+        std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    }
+    ssize_t n;
+    while ((n = sendmsg(pool.zygote_socket, &m, MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
+    // Its answer within what a new worker may take (a fork tried again, the
+    // module loaded on the first), or it is not waited for.
+    for (int64_t by = now_ms() + kHelloMs; n == sizeof r;) {
+        pollfd ready{pool.zygote_socket, POLLIN, 0};
+        int64_t left = by - now_ms();
+        int got = left <= 0 ? 0 : poll(&ready, 1, static_cast<int>(left));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        while ((n = recv(pool.zygote_socket, &answer, sizeof answer, MSG_DONTWAIT)) < 0 && errno == EINTR) {}
+        if (n == sizeof answer) return true;
+        break;
+    }
+    // It ended (killed from outside, out of memory) or stopped: the next
+    // worker asked for starts another.
+    stop_zygote(pool);
+    return false;
+}
+
+// How a worker ended, by waitpid's status; one whose zygote ended went
+// with it (its death signal).
+int reap(Pool& pool, Pool::Worker& w) {
+    int32_t status = W_EXITCODE(0, SIGKILL);
+    if (w.socket >= 0) close(w.socket);
+    w.socket = -1;
+    if (w.pid > 0 && !ask_zygote(pool, {kWaitWorker, w.pid}, -1, status)) status = W_EXITCODE(0, SIGKILL);
+    w.pid = -1;
+    return status;
+}
+
+// Forks a worker; it is ready once its hello is read (take_hello).
+bool spawn(Pool& pool, Pool::Worker& w, std::string& problem) {
+    w = {};
+    if (pool.zygote < 0 && !start_zygote(pool, problem)) return false;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        problem = std::string("cannot start a worker: socketpair: ") + std::strerror(errno);
+        return false;
+    }
+    int32_t pid = 0;
+    bool asked = ask_zygote(pool, {kForkWorker, 0}, pair[1], pid);
+    close(pair[1]);
+    if (!asked || pid <= 0) {
+        problem = !asked ? "cannot start a worker: the process that forks them ended"
+                         : std::string("cannot start a worker: fork: ") + std::strerror(-pid);
+        close(pair[0]);
+        return false;
+    }
     w.pid = pid;
     w.socket = pair[0];
     w.hello_by_ms = now_ms() + kHelloMs;
@@ -428,7 +564,10 @@ bool worker_limits_here(const PoolSettings& settings, WorkerLimits& limits, std:
     Pool pool;
     pool.settings = settings;
     Pool::Worker w;
-    if (!spawn(pool, w, problem)) return false;
+    if (!spawn(pool, w, problem)) {
+        stop_zygote(pool);
+        return false;
+    }
     bool said = false;
     for (bool open = true; open && !said;) {
         pollfd ready{w.socket, POLLIN, 0};
@@ -444,7 +583,8 @@ bool worker_limits_here(const PoolSettings& settings, WorkerLimits& limits, std:
     }
     if (!said) problem = kNotReady;
     kill(w.pid, SIGKILL);
-    reap(w);
+    reap(pool, w);
+    stop_zygote(pool);
     return said && problem.empty();
 }
 
@@ -453,8 +593,9 @@ void stop_pool(Pool& pool) {
         if (w.pid > 0 && (!w.queue.empty() || !w.ready)) kill(w.pid, SIGKILL);
         if (w.socket >= 0) shutdown(w.socket, SHUT_RDWR);  // an idle worker ends at the end of its requests
     }
-    for (Pool::Worker& w : pool.workers) reap(w);
+    for (Pool::Worker& w : pool.workers) reap(pool, w);
     pool.workers.clear();
+    stop_zygote(pool);
 }
 
 bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
@@ -531,7 +672,7 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
         size_t answered = 0;
         if (why != Ending::Broken) answered = drain(w, cause);
         if (!cause.empty()) why = Ending::Broken;
-        int status = reap(w);
+        int status = reap(pool, w);
         w.inbox = std::string();
         bool has_suspect = !w.queue.empty();
         Pool::Job suspect = has_suspect ? w.queue.front() : Pool::Job{};
@@ -626,7 +767,7 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
         }
         if (!said && !gone && now_ms() < w.hello_by_ms) return true;  // not yet
         kill(w.pid, SIGKILL);
-        reap(w);
+        reap(pool, w);
         w.inbox = std::string();
         return not_started(why.empty() ? kNotReady : why);
     };

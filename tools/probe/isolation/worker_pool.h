@@ -69,6 +69,8 @@ struct Pool {
         int64_t hello_by_ms = 0;
     };
     std::vector<Worker> workers;
+    pid_t zygote = -1;      // the process that loaded the media module and forks the workers
+    int zygote_socket = -1;
     WorkerLimits limits;    // what the first worker could set
     bool limits_known = false;
     bool growing = true;    // false once a worker could not be started: the pool stays as it is
