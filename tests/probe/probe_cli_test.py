@@ -790,6 +790,20 @@ def check_bad_files(opts):
     p = run_probe(['samples/h264_main_320x240.ts', os.path.join(scratch, 'empty.mp4')], opts)
     if p.returncode != 1 or 'playable' not in p.stdout or 'unreadable: empty file' not in p.stdout:
         fail('good + bad file: exit %d\n%s' % (p.returncode, p.stdout))
+    # The executable without its media module beside it: it says so, and
+    # reads nothing (no module is looked for anywhere else).
+    alone = os.path.join(fresh(os.path.join(scratch, 'alone')), 'svcp-probe')
+    shutil.copy(opts.probe, alone)
+    sample_path = os.path.join(opts.root, 'samples', 'h264_main_320x240.ts')
+    ldd = subprocess.run(['ldd', opts.probe], capture_output=True, text=True, check=True).stdout
+    env = dict(os.environ, LD_LIBRARY_PATH=':'.join(sorted(set(
+        os.path.dirname(path) for path in re.findall(r'=> (/\S+) \(0x', ldd)))))
+    p = subprocess.run([alone, sample_path], capture_output=True, text=True, cwd=os.path.dirname(alone), env=env)
+    if p.returncode != 2 or 'cannot start a worker: cannot load the media module: ' not in p.stderr:
+        fail('probe without its module: exit %d, %r' % (p.returncode, p.stderr))
+    p = subprocess.run([alone, '--version'], capture_output=True, text=True, env=env)
+    if p.returncode != 0 or 'libavformat (cannot load the media module: ' not in p.stdout:
+        fail('probe without its module, --version: exit %d, %r' % (p.returncode, p.stdout))
 
 
 def check_audit(opts):

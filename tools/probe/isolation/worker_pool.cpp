@@ -20,6 +20,7 @@
 #include "isolation/interrupts.h"
 #include "isolation/report_wire.h"
 #include "media/media_module.h"
+#include "media/muxer_answers.h"
 #include "probe_file.h"
 
 namespace probe {
@@ -367,6 +368,37 @@ struct ZygoteRequest {
 };
 constexpr uint32_t kForkWorker = 'F';
 constexpr uint32_t kWaitWorker = 'W';
+// A muxer question (media/muxer_answers.h) the audit asks it, that the
+// audit need not load libavformat to choose a remedy's container: the kind,
+// then the two strings, each after its size; answered by its text.
+constexpr uint32_t kMuxerQuestion = 'Q';
+constexpr size_t kLongestQuestion = 4096;
+
+std::string pack_question(char kind, const std::string& a, const std::string& b) {
+    std::string q(1, kind);
+    for (const std::string* part : {&a, &b}) {
+        uint32_t size = static_cast<uint32_t>(part->size());
+        q.append(reinterpret_cast<const char*>(&size), sizeof size);
+        q += *part;
+    }
+    return q;
+}
+
+bool unpack_question(const char* q, size_t size, char& kind, std::string& a, std::string& b) {
+    if (size < 1) return false;
+    kind = q[0];
+    size_t at = 1;
+    for (std::string* part : {&a, &b}) {
+        uint32_t n = 0;
+        if (size - at < sizeof n) return false;
+        std::memcpy(&n, q + at, sizeof n);
+        at += sizeof n;
+        if (size - at < n) return false;
+        part->assign(q + at, n);
+        at += n;
+    }
+    return at == size;
+}
 
 [[noreturn]] void zygote_main(int sock, const PoolSettings& settings) {
     for (int sig : kStopSignals) signal(sig, SIG_IGN);
@@ -387,9 +419,9 @@ constexpr uint32_t kWaitWorker = 'W';
         for (int fd = kWorkerSocket + 1; fd < 65536; ++fd) close(fd);
     media_module();  // where it cannot be loaded, each worker's hello says why
     for (;;) {
-        ZygoteRequest r{};
+        char in[sizeof(ZygoteRequest) + kLongestQuestion];
         char control[CMSG_SPACE(sizeof(int))] = {};
-        iovec iov{&r, sizeof r};
+        iovec iov{in, sizeof in};
         msghdr m{};
         m.msg_iov = &iov;
         m.msg_iovlen = 1;
@@ -402,12 +434,24 @@ constexpr uint32_t kWaitWorker = 'W';
         for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
             if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof fd))
                 std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+        ZygoteRequest r{};
+        size_t got = static_cast<size_t>(n);
+        if (got >= sizeof r) std::memcpy(&r, in, sizeof r);
+        if (got >= sizeof r && r.op == kMuxerQuestion) {
+            std::string a, b, text;
+            char kind = 0;
+            if (unpack_question(in + sizeof r, got - sizeof r, kind, a, b)) text = answer_muxer_question(kind, a, b);
+            if (fd >= 0) close(fd);
+            if (send(kWorkerSocket, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size()))
+                _exit(0);
+            continue;
+        }
         int32_t answer = -EINVAL;
-        if (n == sizeof r && r.op == kForkWorker && fd >= 0) {
+        if (got == sizeof r && r.op == kForkWorker && fd >= 0) {
             pid_t pid = fork_retrying();
             if (pid == 0) worker_main(fd, settings);
             answer = pid < 0 ? -errno : pid;
-        } else if (n == sizeof r && r.op == kWaitWorker && r.pid > 0) {
+        } else if (got == sizeof r && r.op == kWaitWorker && r.pid > 0) {
             int status = 0;
             while (waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {}
             answer = status;
@@ -416,6 +460,8 @@ constexpr uint32_t kWaitWorker = 'W';
         if (send(kWorkerSocket, &answer, sizeof answer, MSG_NOSIGNAL) != sizeof answer) _exit(0);
     }
 }
+
+bool ask_question(Pool& pool, char kind, const std::string& a, const std::string& b, std::string& answer);
 
 // Starts the pool's zygote; false with `problem` when it cannot be.
 bool start_zygote(Pool& pool, std::string& problem) {
@@ -438,12 +484,17 @@ bool start_zygote(Pool& pool, std::string& problem) {
     close(pair[1]);
     pool.zygote = pid;
     pool.zygote_socket = pair[0];
+    // While it runs, it answers the audit's muxer questions.
+    answer_muxers_by([&pool](char kind, const std::string& a, const std::string& b, std::string& answer) {
+        return ask_question(pool, kind, a, b, answer);
+    });
     return true;
 }
 
 // Its workers are reaped by then; it holds nothing, and may have been
 // stopped from outside.
 void stop_zygote(Pool& pool) {
+    if (pool.zygote_socket >= 0) answer_muxers_by({});
     if (pool.zygote_socket >= 0) close(pool.zygote_socket);
     pool.zygote_socket = -1;
     if (pool.zygote > 0) kill(pool.zygote, SIGKILL);
@@ -485,6 +536,31 @@ bool ask_zygote(Pool& pool, ZygoteRequest r, int fd, int32_t& answer) {
     }
     // It ended (killed from outside, out of memory) or stopped: the next
     // worker asked for starts another.
+    stop_zygote(pool);
+    return false;
+}
+
+// A muxer question asked of the zygote; false when it cannot answer (it
+// has ended, or the question is longer than it reads).
+bool ask_question(Pool& pool, char kind, const std::string& a, const std::string& b, std::string& answer) {
+    std::string q = pack_question(kind, a, b);
+    if (pool.zygote_socket < 0 || q.size() > kLongestQuestion) return false;
+    ZygoteRequest r{kMuxerQuestion, 0};
+    q.insert(0, reinterpret_cast<const char*>(&r), sizeof r);
+    ssize_t n;
+    while ((n = send(pool.zygote_socket, q.data(), q.size(), MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
+    for (int64_t by = now_ms() + kHelloMs; n == static_cast<ssize_t>(q.size());) {
+        pollfd ready{pool.zygote_socket, POLLIN, 0};
+        int64_t left = by - now_ms();
+        int got = left <= 0 ? 0 : poll(&ready, 1, static_cast<int>(left));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        char text[kLongestQuestion];
+        while ((n = recv(pool.zygote_socket, text, sizeof text, MSG_DONTWAIT)) < 0 && errno == EINTR) {}
+        if (n < 0) break;
+        answer.assign(text, static_cast<size_t>(n));
+        return true;
+    }
     stop_zygote(pool);
     return false;
 }

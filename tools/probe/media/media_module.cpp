@@ -35,8 +35,12 @@ std::string beside_executable() {
 
 const MediaModule* load(const std::string& path, std::string& problem) {
     // Global, so that a library preloaded in front of libavformat still
-    // finds it as the next definition of what it wraps.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    // finds it as the next definition of what it wraps.  Lazy, as a program
+    // linked with them binds them: FFmpeg's own libraries bind at load
+    // (BIND_NOW) whatever is asked, and the rest of their dependencies
+    // then cost only what a worker calls (the calls bound later need no
+    // system call, so the sandbox lets them).
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL);
     if (!handle) {
         const char* why = dlerror();
         problem = "cannot load the media module: " + std::string(why ? why : path);

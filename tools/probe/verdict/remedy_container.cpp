@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "media/media_module.h"
+#include "media/muxer_answers.h"
 
 namespace probe {
 namespace {
@@ -26,25 +26,18 @@ std::string family_extension(const std::string& demuxer) {
     for (const Family& f : kFamilies)
         if (demuxer == f.demuxer) return f.extension;
     std::string first = demuxer.substr(0, demuxer.find(','));
-    const MediaModule* m = media_module();
-    const void* muxer = first.empty() || !m ? nullptr : m->muxer_named(first.c_str());
-    const char* listed = muxer ? m->muxer_extensions(muxer) : nullptr;
-    if (!listed || !*listed) return "";
-    std::string extensions = listed;
+    std::string extensions = first.empty() ? "" : muxer_extensions(first);
+    if (extensions.empty()) return "";
     return "." + extensions.substr(0, extensions.find(','));
 }
 
-const void* muxer_for(const std::string& extension) {
-    const MediaModule* m = media_module();
-    if (extension.empty() || !m) return nullptr;
-    std::string name = "x" + extension;
-    return m->muxer_for_file(name.c_str());
-}
+// The file name libavformat guesses an extension's muxer by; "" for none.
+std::string muxer_for(const std::string& extension) { return extension.empty() ? "" : "x" + extension; }
 
-bool takes(const void* muxer, const std::vector<OutputStream>& streams, bool inputs_own) {
-    if (!muxer) return false;
+bool takes(const std::string& file_name, const std::vector<OutputStream>& streams, bool inputs_own) {
+    if (file_name.empty() || muxer_of_file(file_name).empty()) return false;
     for (const OutputStream& s : streams) {
-        int answer = media_module()->muxer_takes(muxer, s.codec.c_str());
+        int answer = muxer_takes(file_name, s.codec);
         if (answer == -2) continue;  // no codec libavcodec knows by that name
         bool held_already = inputs_own && s.as_held && (answer < 0 || s.attached_picture);
         if (answer != 1 && !held_already) return false;
@@ -62,9 +55,8 @@ std::string extension_of(const std::string& path) {
 }
 
 std::string muxer_of(const std::string& extension) {
-    const void* muxer = muxer_for(extension);
-    const char* name = muxer ? media_module()->muxer_name(muxer) : nullptr;
-    return name ? name : "";
+    std::string name = muxer_for(extension);
+    return name.empty() ? "" : muxer_of_file(name);
 }
 
 std::string output_extension(const std::string& path, const std::string& demuxer,
