@@ -438,6 +438,22 @@ def worker_pids(pid):
     return [w for c in child_pids(pid) for w in child_pids(c)]
 
 
+def busy_worker(pid):
+    """A worker of the audit that holds a file handed to it (a descriptor of
+    a file past its socket): workers start as files come, and one still
+    starting holds none."""
+    for _ in range(500):
+        for w in worker_pids(pid):
+            try:
+                fds = [os.readlink('/proc/%d/fd/%s' % (w, fd)) for fd in os.listdir('/proc/%d/fd' % w) if int(fd) > 3]
+            except OSError:
+                continue
+            if any(f.startswith('/') for f in fds):
+                return w
+        time.sleep(0.01)
+    return worker_pids(pid)[0]
+
+
 def check_limits(opts):
     library = standin(opts)
     top = fresh(opts.scratch)
@@ -467,7 +483,7 @@ def check_limits(opts):
     proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', '--timeout', '1', aud], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, bufsize=0)  # unbuffered: readline takes one line, no more
     first = proc.stdout.readline()
-    os.kill(worker_pids(proc.pid)[0], signal.SIGSTOP)
+    os.kill(busy_worker(proc.pid), signal.SIGSTOP)
     out, err = proc.communicate(timeout=600)
     lines = [json.loads(l) for l in (first + out).decode().splitlines()]
     late = [l for l in lines[:-1] if l.get('problem') == 'took longer than 1 s']
@@ -479,7 +495,7 @@ def check_limits(opts):
     proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', aud], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, bufsize=0)
     first = proc.stdout.readline()
-    os.kill(worker_pids(proc.pid)[0], signal.SIGSEGV)
+    os.kill(busy_worker(proc.pid), signal.SIGSEGV)
     out, err = proc.communicate(timeout=600)
     lines = [json.loads(l) for l in (first + out).decode().splitlines()]
     wrong = [l for l in lines[:-1] if verdicts(l) != ['playable']]
