@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <iterator>
 
+#include "media/aac_config_reader.h"
 #include "media/names.h"
 #include "media/picture_headers.h"
-#include "probe.h"
 #include "svcp.h"
 
 namespace probe {
@@ -130,6 +130,12 @@ std::string h264_level_name(uint32_t level, bool level_1b) {
     char text[16];
     std::snprintf(text, sizeof text, "%u.%u", level / 10, level % 10);
     return text;
+}
+
+// level_idc 11 with constraint_set3_flag means level 1b in Baseline and Main.
+bool h264_level_1b(const StreamReport& s) {
+    const android::SVidConfigParserOut& v = s.video;
+    return v.level == 11 && (v.profile == 66 || v.profile == 77) && h264_constraint_set3(s.track.bytes);
 }
 
 int h264_capability(unsigned profile, int bit_depth) {
@@ -352,7 +358,8 @@ const CodecRow kCodecRows[] = {
     {"MPEG-4/H.263", MediaKind::Video, kMpeg4Types, kMpeg4Fourccs, kMpeg4Codecs, {}, {}, kMpeg4Remedies, false,
      kMpeg4Refusals, mpeg4_capability, mpeg4_profile_name, mpeg4_level_name, nullptr, nullptr, mpeg4_rejected},
     {"H.264", MediaKind::Video, kH264Types, kH264Fourccs, kH264Codecs, kH264Names, kH264Played, kH264Remedies, true,
-     kH264Refusals, h264_capability, h264_profile_name, h264_level_name, nullptr, h264_picture_format, h264_rejected},
+     kH264Refusals, h264_capability, h264_profile_name, h264_level_name, nullptr, h264_picture_format, h264_rejected,
+     h264_level_1b},
     {"VC-1", MediaKind::Video, kVc1Types, kVc1Fourccs, kVc1Codecs, {}, {}, {}, false,
      kVc1Refusals, nullptr, vc1_profile_name, nullptr, nullptr, nullptr, nullptr},
     {"WMV9", MediaKind::Video, kWmv3Types, kWmv3Fourccs, kWmv3Codecs, kWmv3Names, {}, {}, false,
@@ -364,11 +371,13 @@ const CodecRow kCodecRows[] = {
     {"VP9", MediaKind::Video, kVp9Types, kVp9Fourccs, kVp9Codecs, {}, kVp9Played, kVp9Remedies, true,
      {}, vp9_capability, vp9_profile_name, nullptr, nullptr, vp9_picture_format, vp9_rejected},
     {"AAC", MediaKind::Audio, kAacTypes, kAacFourccs, kAacCodecs, {}, kAacPlayed, {}, false,
-     {}, nullptr, nullptr, nullptr, aac_object_type_name, nullptr, aac_rejected},
+     {}, nullptr, nullptr, nullptr, aac_object_type_name, nullptr, aac_rejected, nullptr, read_audio_specific_config,
+     AudioFormatShown::Number, AudioChannelsKept::ChannelConfiguration},
     {"WMA", MediaKind::Audio, kWmaTypes, kWmaFourccs, kWmaCodecs, kWmaNames, kWmaFormatTags, {}, false,
      {}, nullptr, nullptr, nullptr, wma_format_name, nullptr, wma_rejected},
     {"RealAudio", MediaKind::Audio, kRealAudioTypes, kRealAudioFourccs, kRealAudioCodecs, kRealAudioNames, {}, {}, false,
-     {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, AudioFormatShown::CodecName,
+     AudioChannelsKept::None},
 };
 // clang-format on
 
@@ -381,6 +390,11 @@ uint32_t wma_format_tag(const std::string& codec) {
 }
 
 List<CodecRow> codec_rows() { return kCodecRows; }
+
+bool has_aac_facts(int media_type) {
+    const CodecRow* row = codec_row(media_type);
+    return row && row->audio_facts;
+}
 
 bool row_plays(const CodecRow& row, long value) {
     if (row.played.empty()) return true;

@@ -17,6 +17,7 @@
 
 #include "media/parameter_sets.h"
 #include "media/picture_format.h"
+#include "probe.h"
 
 namespace probe {
 
@@ -97,6 +98,15 @@ struct RemedyCandidate {
 
 enum class MediaKind { Video, Audio };
 
+// How the audio record's format shows: AAC's object type as a number
+// ("AAC LC (2)"), WMA's wFormatTag in hex ("WMA v2 (0x161)"), or, where the
+// record holds none of its own (RealAudio), the codec's name.
+enum class AudioFormatShown { Number, Tag, CodecName };
+
+// What the audio record's channels field holds: a count, AAC's
+// channelConfiguration (Table 1.19), or nothing (RealAudio).
+enum class AudioChannelsKept { Count, ChannelConfiguration, None };
+
 // A refusal line of the family's capability rule, by its fixed opening
 // words, and what it says in the codec standard's terms.
 struct RefusalLine {
@@ -110,8 +120,6 @@ struct RefusalLine {
     Detail detail;
     const char* words;  // Profile: the codec family; else the reason, '#' standing for the number
 };
-
-struct StreamReport;  // probe.h
 
 struct CodecRow {
     const char* family;  // "H.264": the name reasons and notes give it
@@ -143,7 +151,17 @@ struct CodecRow {
     // bytes the library saw or else from libavformat: "H.264 profile 244
     // (High 4:4:4 Predictive)"; "" when none does.  Null: nothing explains it.
     std::string (*rejected_profile)(const StreamReport&) = nullptr;
+    // H.264's level 1b: level_idc 11 with constraint_set3_flag (Baseline, Main).
+    bool (*level_1b)(const StreamReport&) = nullptr;
+    // Audio: the probe's own reading of the configuration (AAC's
+    // AudioSpecificConfig: SBR, PS, the channels of channelConfiguration).
+    AacFacts (*audio_facts)(const std::vector<uint8_t>& config, size_t* end_bits) = nullptr;
+    AudioFormatShown format_shown = AudioFormatShown::Tag;
+    AudioChannelsKept channels_kept = AudioChannelsKept::Count;
 };
+
+// The media type's row reads the probe's AAC facts (SBR, PS, channelConfiguration).
+bool has_aac_facts(int media_type);
 
 // The row lists the value among what its header check plays, or lists none.
 bool row_plays(const CodecRow& row, long value);

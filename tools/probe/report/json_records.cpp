@@ -27,7 +27,7 @@ const char* verdict_key(Verdict v) {
 Json positive_or_null(long long n) { return n > 0 ? Json(n) : Json(nullptr); }
 Json count_or_null(long long n) { return n >= 0 ? Json(n) : Json(nullptr); }
 
-bool is_aac(const StreamReport& s) { return s.media_type == SVCP_MT_AAC || s.media_type == SVCP_MT_AAC2; }
+bool is_aac(const StreamReport& s) { return has_aac_facts(s.media_type); }
 
 // Where the library reads interlacing: MPEG-4 Part 2's layer, H.264's
 // frame_mbs_only_flag, VC-1's INTERLACE.

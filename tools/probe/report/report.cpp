@@ -38,9 +38,11 @@ std::string audio_size_text(const StreamReport& s) {
 // AAC's object type and WMA's wFormatTag; RealAudio's record holds no
 // format of its own, so the codec's name (cook, sipr, atrac3) stands there.
 std::string audio_profile_text(int media_type, uint32_t format, const std::string& codec) {
-    if (media_type == SVCP_MT_RA1 || media_type == SVCP_MT_RA2) return codec.empty() ? "-" : codec;
+    const CodecRow* row = codec_row(media_type);
+    AudioFormatShown shown = row ? row->format_shown : AudioFormatShown::Tag;
+    if (shown == AudioFormatShown::CodecName) return codec.empty() ? "-" : codec;
     std::string name = audio_format_name(media_type, format);
-    if (media_type == SVCP_MT_AAC || media_type == SVCP_MT_AAC2) return with_number(name, format);
+    if (shown == AudioFormatShown::Number) return with_number(name, format);
     return name.empty() ? std::to_string(format) : name + " (" + hex(format) + ")";
 }
 
@@ -49,8 +51,7 @@ std::string audio_profile_text(int media_type, uint32_t format, const std::strin
 // plays as HE-AAC.
 std::string backward_compatible_sbr(const StreamReport& s) {
     const AacFacts& aac = s.track.aac;
-    bool is_aac = s.media_type == SVCP_MT_AAC || s.media_type == SVCP_MT_AAC2;
-    if (!is_aac || !aac.sbr || aac.implicit || s.sound.format != kAacLowComplexity) return "";
+    if (!has_aac_facts(s.media_type) || !aac.sbr || aac.implicit || s.sound.format != kAacLowComplexity) return "";
     return aac.ps ? " + SBR + PS" : " + SBR";
 }
 
@@ -132,9 +133,8 @@ bool shows_libavformat(const StreamReport& s) {
 
 // level_idc 11 with constraint_set3_flag means level 1b in Baseline and Main.
 bool level_1b(const StreamReport& s) {
-    const android::SVidConfigParserOut& v = s.video;
-    return s.media_type == SVCP_MT_H264 && v.level == 11 && (v.profile == 66 || v.profile == 77) &&
-           h264_constraint_set3(s.track.bytes);
+    const CodecRow* row = codec_row(s.media_type);
+    return row && row->level_1b && row->level_1b(s);
 }
 
 bool record_has_level(const StreamReport& s) {

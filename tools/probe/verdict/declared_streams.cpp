@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "verdict/declared_streams.h"
 
+#include "media/codec_table.h"
 #include "media/names.h"
 #include "media/rfc6381_codecs.h"
 
@@ -18,7 +19,7 @@ int media_type_of(DeclaredFamily f) {
     }
 }
 
-bool is_aac(int media_type) { return media_type == SVCP_MT_AAC || media_type == SVCP_MT_AAC2; }
+bool is_aac(int media_type) { return has_aac_facts(media_type); }
 
 // The stream as the library read it, in the words declared_words uses.
 std::string stream_words(const StreamReport& s) {

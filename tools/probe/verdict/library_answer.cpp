@@ -20,13 +20,12 @@ constexpr int kRefusalPriority = 4;  // the capability check writes its refusals
 // AudioSpecificConfig turns into a count; RealAudio reports none.
 int channel_count(const StreamReport& r) {
     if (!r.called || !r.audio || r.result != SVCP_OK) return -1;
-    switch (r.media_type) {
-    case SVCP_MT_AAC:
-    case SVCP_MT_AAC2:
+    const CodecRow* row = codec_row(r.media_type);
+    switch (row ? row->channels_kept : AudioChannelsKept::Count) {
+    case AudioChannelsKept::ChannelConfiguration:
         if (r.track.aac.present) return r.track.aac.channels;
         return aac_channels_for_configuration(r.sound.channels);
-    case SVCP_MT_RA1:
-    case SVCP_MT_RA2: return -1;
+    case AudioChannelsKept::None: return -1;
     default: return static_cast<int>(r.sound.channels);
     }
 }

@@ -4,6 +4,7 @@
 #include "media/aac_config_reader.h"
 #include "media/media_module.h"
 #include "media/picture_format.h"
+#include "media/codec_table.h"
 #include "media/names.h"
 #include "verdict/library_answer.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 // The probe's reading of the AudioSpecificConfig, keeping what libavformat
 // found of SBR and PS that the config does not signal (implicit signalling).
-void read_aac_facts(TrackConfig& t) {
-    AacFacts found = read_audio_specific_config(t.bytes);
+void read_aac_facts(TrackConfig& t, const CodecRow& row) {
+    AacFacts found = row.audio_facts(t.bytes, nullptr);
     if (!found.sbr && t.aac.implicit) {
         found.sbr = t.aac.sbr;
         found.ps = t.aac.ps;
@@ -64,7 +65,7 @@ StreamReport check_track(TrackConfig track) {
         r.why = "FourCC " + fourcc_text(r.track.fourcc) + " is not in the library's table";
         return r;
     }
-    if (r.media_type == SVCP_MT_AAC || r.media_type == SVCP_MT_AAC2) read_aac_facts(r.track);
+    if (has_aac_facts(r.media_type)) read_aac_facts(r.track, *codec_row(r.media_type));
     ContainerFacts& c = r.track.container;
     if (!r.audio) read_picture_format(c, picture_format(r.track.codec, r.track.bytes));
 
