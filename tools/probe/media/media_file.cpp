@@ -415,7 +415,7 @@ TrackConfig track_for_stream(const AVStream* st, unsigned index, std::map<int, C
         if (t.bytes.empty()) need_packet[t.index] = ConfigSource::AdtsHeader;
         break;
     }
-    if (par->codec_id == AV_CODEC_ID_AAC || par->codec_id == AV_CODEC_ID_AAC_LATM) t.aac = implicit_sbr(par);
+    if (codec_row_of_codec(t.codec)->audio_facts) t.aac = implicit_sbr(par);  // AAC, LATM
     return t;
 }
 
