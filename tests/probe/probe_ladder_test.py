@@ -560,6 +560,31 @@ def check_remedies(opts):
         if got != expected:
             fail('many: %d bytes fed of %d, not in order' % (len(got), len(expected)))
 
+    # A segment the audit read, replaced before --apply runs: refused, and
+    # nothing written (files after the ladder keep the audit going once its
+    # row is out).
+    swap = os.path.join(top, 'swap')
+    shutil.copytree(os.path.join(aud, 'hls_ts'), os.path.join(swap, 'a'))
+    filler = os.path.join(opts.root, 'samples', 'h264_main_320x240.ts')
+    shutil.copy(filler, os.path.join(swap, 'z00000.ts'))
+    for i in range(1, 6000):
+        os.link(os.path.join(swap, 'z00000.ts'), os.path.join(swap, 'z%05d.ts' % i))
+    shutil.copy(os.path.join(aud, 'hls_ts', 'v1_005.ts'), os.path.join(top, 'other.ts'))
+    swap_out = os.path.join(top, 'swap_out')
+    proc = subprocess.Popen([opts.probe, '-r', '--json', '-j', '2', '--apply', swap_out, swap], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL)
+    rows = [proc.stdout.readline() for _ in range(3)]  # the ladder's three renditions
+    swapped = all(b'/a/master.m3u8"' in r for r in rows)
+    if swapped:
+        os.rename(os.path.join(top, 'other.ts'), os.path.join(swap, 'a', 'v2_005.ts'))
+    rest = proc.stdout.read()
+    proc.wait(timeout=600)
+    results = [r['apply'] for r in map(json.loads, rest.decode().splitlines()) if r.get('record') == 'apply']
+    if not swapped or len(results) != 1 or results[0]['result'] != 'not mended' or \
+            'not the one audited' not in results[0]['text'] or os.listdir(swap_out):
+        fail('swap: rows %r, apply %r, OUT holds %r' % ([r[:80] for r in rows], results,
+                                                        os.listdir(swap_out) if os.path.isdir(swap_out) else None))
+
     # A rendition whose segments are not of one duration: no remedy, and why.
     uneven = os.path.join(top, 'uneven')
     shutil.copytree(os.path.join(aud, 'hls_ts'), uneven)
