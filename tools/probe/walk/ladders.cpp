@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
+#include <unordered_map>
 
 #include "media/dash_manifest.h"
 #include "media/hls_playlist.h"
@@ -122,16 +124,20 @@ bool read_text(const WalkEntry& e, FolderCache& cache, std::string& text, std::s
     return problem.empty();
 }
 
+uint64_t path_hash(const std::string& path) { return std::hash<std::string>{}(path); }
+
 // The walk's files by their path, and each folder's files, for what a
 // ladder names.
 struct Index {
-    std::map<std::string, size_t> by_path;
+    // By a hash of the path, each found checked against it: the paths
+    // themselves would cost more than the walk's entries.
+    std::unordered_multimap<uint64_t, size_t> by_path;
     std::map<std::string, std::vector<size_t>> by_folder;  // the folder's path, with its '/'
     explicit Index(const WalkEntries& entries) {
         for (size_t i = 0; i < entries.size(); ++i) {
             const WalkEntry& e = entries[i];
             if (e.folder) continue;
-            by_path.emplace(e.path, i);
+            by_path.emplace(path_hash(e.path), i);
             by_folder[root_of(e) + folder_of(e.below())].push_back(i);
         }
     }
@@ -149,12 +155,14 @@ struct Planner {
     bool find(size_t ladder, const std::string& uri, size_t& at, std::string& problem) {
         std::string path = resolve_in_walk(entries[ladder], uri, problem);
         if (path.empty()) return false;
-        auto it = index.by_path.find(path);
-        if (it == index.by_path.end()) {
+        at = SIZE_MAX;  // the first of that path
+        auto [first, last] = index.by_path.equal_range(path_hash(path));
+        for (auto it = first; it != last; ++it)
+            if (it->second < at && entries[it->second].path == path) at = it->second;
+        if (at == SIZE_MAX) {
             problem = uri + " is not among the audited files (missing, or a named file's folder was not walked)";
             return false;
         }
-        at = it->second;
         if (!entries[at].problem.empty()) {
             problem = uri + ": " + entries[at].problem;
             return false;
