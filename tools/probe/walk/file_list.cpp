@@ -65,7 +65,8 @@ void read_file_list(FileList& list, std::vector<std::string>& names) {
         return;
     }
     for (const char* at = chunk; at < chunk + n;) {
-        const char* end = static_cast<const char*>(std::memchr(at, list.separator, static_cast<size_t>(chunk + n - at)));
+        const char* end =
+            static_cast<const char*>(std::memchr(at, list.separator, static_cast<size_t>(chunk + n - at)));
         const char* stop = end ? end : chunk + n;
         if (!list.passing_over) {
             // PATH_MAX bytes name no file open() takes, whatever follows them.

@@ -14,14 +14,14 @@
 namespace probe {
 
 struct FileList {
-    std::string shown;        // as the user named it, for messages
+    std::string shown;  // as the user named it, for messages
     int fd = -1;
-    bool own = false;         // opened here, not stdin
+    bool own = false;  // opened here, not stdin
     char separator = '\n';
-    std::string partial;      // the name not yet ended
+    std::string partial;        // the name not yet ended
     bool passing_over = false;  // of a name past PATH_MAX, up to its end
-    bool ended = false;       // the list is read to its end, or its read failed
-    int error = 0;            // errno of a read that failed
+    bool ended = false;         // the list is read to its end, or its read failed
+    int error = 0;              // errno of a read that failed
     FileList() = default;
     FileList(const FileList&) = delete;
     FileList& operator=(const FileList&) = delete;
