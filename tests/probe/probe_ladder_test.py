@@ -585,6 +585,45 @@ def check_remedies(opts):
         fail('swap: rows %r, apply %r, OUT holds %r' % ([r[:80] for r in rows], results,
                                                         os.listdir(swap_out) if os.path.isdir(swap_out) else None))
 
+    # Hostile names: the playlist's and its segments' (a leading '-', $(...),
+    # quotes, backticks, ESC, a byte that is not UTF-8). The remedy pasted
+    # into bash runs nothing else, and a stand-in ffmpeg reads the segments'
+    # exact bytes in order.
+    hostile = os.path.join(top, 'hostile')
+    os.makedirs(hostile)
+    names = [b"-n $(touch PWNED) 'q' `touch PWNED2`.ts", b'\x1b[31m\xff; touch PWNED3 &.ts', b'"$HOME" \\ !!.ts']
+    expected = b''
+    lines = [b'#EXTM3U', b'#EXT-X-TARGETDURATION:1', b'#EXT-X-PLAYLIST-TYPE:VOD']
+    for k, name in enumerate(names):
+        data = open(os.path.join(aud, 'hls_ts', 'v2_%03d.ts' % (5 + k)), 'rb').read()
+        expected += data
+        with open(os.path.join(os.fsencode(hostile), name), 'wb') as out:
+            out.write(data)
+        lines += [b'#EXTINF:1.000000,', name]
+    with open(os.path.join(os.fsencode(hostile), b'-p $(touch PWNED4).m3u8'), 'wb') as out:
+        out.write(b'\n'.join(lines + [b'#EXT-X-ENDLIST', b'']))
+    p, files = probe(opts, ['-r', '--remedy-dir', os.path.join(top, 'hostile_rem'), hostile])
+    remedy = files[0].get('remedy') if len(files) == 1 else None
+    stand_in = os.path.join(top, 'standin')
+    os.makedirs(stand_in)
+    with open(os.path.join(stand_in, 'ffmpeg'), 'w') as script:
+        script.write('#!/bin/sh\ncat > "$FED"\n')
+    os.chmod(os.path.join(stand_in, 'ffmpeg'), 0o755)
+    fed = os.path.join(top, 'fed')
+    work = os.path.join(top, 'work')
+    os.makedirs(work)
+    if not remedy or any(c in remedy for c in '\x1b\n') or '\udcff' in remedy:
+        fail('hostile: the remedy is %r' % remedy)
+    else:
+        run = subprocess.run(['bash', '--norc'], input=remedy.encode('utf-8', 'surrogateescape') + b'\n',
+                             capture_output=True, cwd=work, timeout=120,
+                             env=dict(os.environ, FED=fed, PATH=stand_in + os.pathsep + os.environ.get('PATH', '')))
+        pwned = [n for d in (work, top, hostile) for n in os.listdir(d) if n.startswith('PWNED')]
+        got = open(fed, 'rb').read() if os.path.exists(fed) else b''
+        if run.returncode != 0 or pwned or got != expected or len(os.listdir(os.path.join(top, 'hostile_rem'))) != 1:
+            fail('hostile: exit %d, %r, ran %r, fed %d of %d bytes' % (run.returncode, run.stderr[-500:], pwned,
+                                                                     len(got), len(expected)))
+
     # A rendition whose segments are not of one duration: no remedy, and why.
     uneven = os.path.join(top, 'uneven')
     shutil.copytree(os.path.join(aud, 'hls_ts'), uneven)
