@@ -97,11 +97,11 @@ constexpr const char* kMpeg4Fourccs[] = {"mp4v", "MP4V", "XVID", "xvid", "DIVX",
 constexpr const char* kH263Fourccs[] = {"H263", "h263", "s263", "S263"};
 constexpr StreamCodec kMpeg4Codecs[] = {
     {"mpeg4", "mp4v", ConfigSource::Extradata, nullptr, NalSyntax::H264, true, {},
-     "MPEG-4 Part 2 video object layer header (VOL) or H.263 picture header", LevelKept::NonZero, true},
+     "MPEG-4 Part 2 video object layer header (VOL) or H.263 picture header", LevelKept::NonZero, true, true, true},
     {"h263", "s263", ConfigSource::FirstPacket, nullptr, NalSyntax::H264, true, kH263Fourccs,
      "H.263 picture header", LevelKept::None, false, false},
     {"h263p", "s263", ConfigSource::FirstPacket, nullptr, NalSyntax::H264, true, {},
-     "H.263 picture header", LevelKept::NonZero, true},
+     "H.263 picture header", LevelKept::NonZero, true, true, true},
 };
 constexpr RemedyCandidate kMpeg4Remedies[] = {{0, {"mpeg4", "mp4v", "mpeg4 -q:@ 3 -pix_fmt:@ yuv420p", 8}}};
 

@@ -73,8 +73,9 @@ struct StreamCodec {
     // reason of a stream that holds none of it; null: "header the <family> check reads".
     const char* header_read = nullptr;
     LevelKept level = LevelKept::None;
-    bool reads_interlacing = false;  // the record's interlaced field is read from the stream
-    bool record_has_profile = true;  // false: H.263, whose picture's source format stands for it
+    bool reads_interlacing = false;            // the record's interlaced field is read from the stream
+    bool record_has_profile = true;            // false: H.263, whose picture's source format stands for it
+    bool record_has_data_partitioned = false;  // the VOL's data_partitioned (MPEG-4 Part 2)
 };
 
 // A --type name beside FFmpeg's codec names: the usual short one.

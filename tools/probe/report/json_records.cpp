@@ -163,8 +163,8 @@ void add_video_record(Json& o, const StreamReport& s) {
         o["bit_depth_code"] = filled ? Json(v.level) : Json(nullptr);
     o["sar"] = filled && v.sar ? Json(sar_text(v.sar)) : Json(nullptr);
     o["interlaced"] = filled && record_reads_interlacing(s) ? Json(v.interlaced != 0) : Json(nullptr);
-    o["data_partitioned"] =
-        filled && s.media_type == SVCP_MT_MPEG4 && !h263 ? Json(v.data_partitioned != 0) : Json(nullptr);
+    bool partitioned = of_type && of_type->record_has_data_partitioned;
+    o["data_partitioned"] = filled && partitioned ? Json(v.data_partitioned != 0) : Json(nullptr);
     if (h263) o["source_format"] = text_or_null(h263_source_format_name(h263_source_format(s.track.bytes)));
 }
 
