@@ -177,6 +177,8 @@ def check_ladders(opts):
         if len(walked) != 3:
             fail('ladders: %s walked alone: %r' % (name, walked))
         for how, args, stdin, cwd in [('named', [path], None, None), ('listed', ['--files-from', '-'], path, None),
+                                      ('named to a walk', ['-r', path], None, None),
+                                      ('listed to a walk', ['-r', '--files-from', '-'], path, None),
                                       ('bare', [ladder], None, os.path.join(aud, name))]:
             q = subprocess.run([opts.probe, '--json'] + args, input=stdin and stdin.encode(), cwd=cwd,
                                capture_output=True, timeout=120)

@@ -42,13 +42,15 @@ void say(const std::string& problem) { std::fprintf(stderr, "svcp-probe: %s\n", 
 // segments joined).
 struct Item {
     size_t entry;
-    const RenditionJob* rendition;  // null for a file of its own
+    const RenditionJob* rendition;        // null for a file of its own
+    const WalkEntries* from = nullptr;    // where its segments are, when not in the walk
 };
 
 // A ladder named as such, its folder walked for what it names.
 struct NamedLadder {
     WalkEntries entries;
     LadderPlan plan;
+    const std::vector<RenditionJob>* renditions = nullptr;  // the ladder's, in plan
 };
 // The walk of a named ladder's folder stops here (a folder of more files
 // is no ladder's), and the walks held at once for the renditions to come
@@ -63,14 +65,12 @@ struct Named {
     std::string problem;  // why a file is not read
 };
 
-// Each rendition of the ladder at `path`, or the file alone when it is no
-// ladder the probe reads (no such name, not read, a link leaving its
-// folder, a folder of too many files).
-void add_named(std::deque<Named>& named, std::string path, FolderCache& cache, size_t& held) {
-    if (!is_ladder_name(path) || path.find('\0') != std::string::npos) {
-        named.push_back({std::move(path), nullptr, nullptr, {}});
-        return;
-    }
+// The ladder at `path`, named as such, planned in a walk of its own folder:
+// null when it is no ladder the probe reads (no such name, not read, a
+// link leaving its folder), and then `problem` says so where its folder
+// holds too many files.
+std::shared_ptr<NamedLadder> plan_named(const std::string& path, FolderCache& cache, std::string& problem) {
+    if (!is_ladder_name(path) || path.find('\0') != std::string::npos) return nullptr;
     size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -78,20 +78,16 @@ void add_named(std::deque<Named>& named, std::string path, FolderCache& cache, s
     WalkNotes notes;
     ladder->entries = walk_paths({folder}, notes, kMostInLadderFolder);
     const WalkEntries& entries = ladder->entries;
+    if (entries.cut) {
+        problem = "its folder holds more than " + std::to_string(kMostInLadderFolder) +
+                  " files: not read as a ladder (its segments are found by walking the folder)";
+        return nullptr;
+    }
     size_t at = 0;
     while (at < entries.size() && (entries.packed[at].folder != 0 || entry_name(entries, at) != name)) ++at;
-    if (!entries.cut && at < entries.size() && !entries.folders.empty()) ladder->plan = plan_named_ladder(entries, at, cache);
+    if (at < entries.size() && !entries.folders.empty()) ladder->plan = plan_named_ladder(entries, at, cache);
     auto jobs = ladder->plan.jobs.find(at);
-    if (entries.cut) {
-        named.push_back({std::move(path), nullptr, nullptr,
-                         "its folder holds more than " + std::to_string(kMostInLadderFolder) +
-                             " files: not read as a ladder (its segments are found by walking the folder)"});
-        return;
-    }
-    if (jobs == ladder->plan.jobs.end() || jobs->second.empty()) {
-        named.push_back({std::move(path), nullptr, nullptr, {}});
-        return;
-    }
+    if (jobs == ladder->plan.jobs.end() || jobs->second.empty()) return nullptr;
     // Shown as named: a bare name's folder is no part of what it names.
     for (RenditionJob& job : jobs->second) {
         job.facts.playlist = path;
@@ -99,8 +95,21 @@ void add_named(std::deque<Named>& named, std::string path, FolderCache& cache, s
             for (std::string& read : job.facts.read)
                 if (read.rfind("./", 0) == 0) read.erase(0, 2);
     }
-    for (const RenditionJob& job : jobs->second) named.push_back({path, ladder, &job, {}});
-    held += entries.size();
+    ladder->renditions = &jobs->second;
+    return ladder;
+}
+
+// Each rendition of the ladder at `path`, or the file alone when it is no
+// ladder the probe reads.
+void add_named(std::deque<Named>& named, std::string path, FolderCache& cache, size_t& held) {
+    std::string problem;
+    std::shared_ptr<NamedLadder> ladder = plan_named(path, cache, problem);
+    if (!ladder) {
+        named.push_back({std::move(path), nullptr, nullptr, std::move(problem)});
+        return;
+    }
+    for (const RenditionJob& job : *ladder->renditions) named.push_back({path, ladder, &job, {}});
+    held += ladder->entries.size();
 }
 
 // A file as the audit opened it, from its open to its output.
@@ -176,11 +185,24 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     // ladder stands in the walk; the files it names are no items of their own.
     LadderPlan ladders;
     if (options.recursive) ladders = plan_ladders(entries, folders);
+    // A ladder among the paths, named as such, is judged in a walk of its
+    // own folder, as without --recursive.
+    std::map<size_t, std::shared_ptr<const NamedLadder>> named_ladders;
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if (entries.packed[e].folder != WalkEntries::kNone || ladders.named[e]) continue;
+        std::string ignored;  // a folder of too many files: the walk's plan stands
+        if (auto ladder = plan_named(std::string(entry_name(entries, e)), folders, ignored)) named_ladders[e] = ladder;
+    }
     // Without a ladder the items are the entries, and no list of them is kept.
-    bool plain = ladders.jobs.empty();
+    bool plain = ladders.jobs.empty() && named_ladders.empty();
     std::vector<Item> items;
     for (size_t e = 0; !plain && e < entries.size(); ++e) {
         if (ladders.named[e]) continue;
+        auto own = named_ladders.find(e);
+        if (own != named_ladders.end()) {
+            for (const RenditionJob& job : *own->second->renditions) items.push_back({e, &job, &own->second->entries});
+            continue;
+        }
         auto ladder = ladders.jobs.find(e);
         if (ladder == ladders.jobs.end()) {
             items.push_back({e, nullptr});
@@ -191,7 +213,10 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     // Items so far: a list being read adds to them.
     size_t item_count = !options.recursive ? named.size() : plain ? entries.size() : items.size();
     auto item_at = [&](size_t k) {
-        if (!options.recursive) return Item{k, named[k - named_base].rendition};
+        if (!options.recursive) {
+            const Named& n = named[k - named_base];
+            return Item{k, n.rendition, n.ladder ? &n.ladder->entries : nullptr};
+        }
         return plain ? Item{k, nullptr} : items[k];
     };
     auto entry_at = [&](const Item& it) {
@@ -202,9 +227,7 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
         return e;
     };
     // Where a rendition's segments are: the walk, or its named ladder's own.
-    auto segments_of = [&](const Item& it) -> const WalkEntries& {
-        return options.recursive ? entries : named[it.entry - named_base].ladder->entries;
-    };
+    auto segments_of = [&](const Item& it) -> const WalkEntries& { return it.from ? *it.from : entries; };
     auto of_ladder = [&](const Item& it) { return it.rendition && !it.rendition->facts.ladder.empty(); };
     auto shown_path = [&](const Item& it) {
         return of_ladder(it) ? it.rendition->facts.playlist + "[" + it.rendition->facts.name + "]"
