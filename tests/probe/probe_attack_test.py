@@ -20,6 +20,10 @@ connection made, the audit ends and judges the ordinary file playable.
   pathmax   a file below a path longer than PATH_MAX
   signals   SIGINT, SIGTERM, SIGHUP and SIGQUIT during an audit with
             --dump-config and --html
+  prompt    the output read through a pipe while a file spins in its
+            worker: the rows of the files before it are out already (the
+            output is written in blocks, and whenever the audit waits), and
+            SIGINT then ends it whole
   limits    files that overrun the deadline (one sleeps before libavformat
             reads, one spins), deadlines refused, a worker stopped (killed
             at the deadline) or crashed from outside, a closed output
@@ -425,6 +429,40 @@ def check_signals(opts):
                   if n.startswith('.svcp-probe') or n.endswith('.partial') or n.endswith('.tmp')]
         if debris:
             fail('signals: %s left %r' % (sig.name, debris))
+
+
+def check_prompt(opts):
+    library = standin(opts)
+    aud = fresh(os.path.join(fresh(opts.scratch), 'aud'))
+    names = ['a%02d.ts' % i for i in range(20)]
+    for name in names + ['spin.ts']:
+        shutil.copyfile(sample(opts), os.path.join(aud, name))
+    for form in ('--json', 'table'):
+        proc = subprocess.Popen([opts.probe, '-r', '-j', '2', '--timeout', '30'] + ([form] if form == '--json' else [])
+                                + [aud], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=standin_env(library),
+                                bufsize=0)
+        seen = b''
+        while b'a19.ts' not in seen:  # the last file before the one that spins
+            line = proc.stdout.readline()
+            if not line:
+                break
+            seen += line
+        spinning = proc.poll() is None
+        proc.send_signal(signal.SIGINT)
+        out, err = proc.communicate(timeout=120)
+        out = (seen + out).decode()
+        if not spinning or proc.returncode != 130:
+            fail('prompt %s: the rows before the spinning file came only as the audit ended (exit %d)' % (
+                form, proc.returncode))
+        if form == '--json':
+            files, summary = json_records(out, opts.root, 'prompt')
+            shown = [os.path.basename(f['file']) for f in files]
+            if shown != names or not summary.get('interrupted'):
+                fail('prompt: records %r, summary %r' % (shown, summary))
+        else:
+            rows = [l.split('#')[0].rsplit('/', 1)[-1] for l in out.splitlines() if '.ts#' in l]
+            if sorted(set(rows)) != names or rows != sorted(rows) or 'interrupted by SIGINT: 20 of 21 files done' not in out:
+                fail('prompt: table rows %r\n%s' % (rows, out[-300:]))
 
 
 def child_pids(pid):
@@ -910,7 +948,7 @@ def check_escape(opts):
 
 CHECKS = {'escape': check_escape, 'forks': check_forks, 'blame': check_blame, 'causes': check_causes, 'reports': check_reports,
           'limits': check_limits, 'leak': check_leak, 'urls': check_urls, 'playlists': check_playlists, 'memory': check_memory,
-          'tracks': check_tracks, 'pathmax': check_pathmax, 'signals': check_signals}
+          'tracks': check_tracks, 'pathmax': check_pathmax, 'signals': check_signals, 'prompt': check_prompt}
 
 
 def main():

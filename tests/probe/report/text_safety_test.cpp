@@ -62,6 +62,10 @@ TEST(DisplayWidth, CountsWideCharactersTwiceAndCombiningMarksNot) {
     EXPECT_EQ(probe::display_width("cafe\xcc\x81"), 4u);              // e + COMBINING ACUTE
     EXPECT_EQ(probe::display_width("\xe6\x98\xa0\xe7\x94\xbb"), 4u);  // two CJK ideographs
     EXPECT_EQ(probe::display_width("\xff\xc3"), 2u);                  // not UTF-8: a column a byte
+    // A name as the terminal shows it, escapes and all.
+    for (const char* name : {"a/b c.mp4", "a\\b", "tab\there", "\x1b[31m", "caf\xc3\xa9", "\xff", "~\x7f"})
+        EXPECT_EQ(probe::terminal_width(name), probe::display_width(probe::terminal_text(name))) << name;
+    EXPECT_EQ(probe::terminal_width("a\\b"), 4u);
 }
 
 TEST(SafeSegment, KeepsNamesInsideTheirFolderAndDistinctWhenShortened) {

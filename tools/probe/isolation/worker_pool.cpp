@@ -917,7 +917,17 @@ bool run_pool(Pool& pool, PoolWork& work, std::string& problem) {
         }
         if (work.more >= 0) fds.push_back({work.more, POLLIN, 0});
         if (!busy && work.more < 0 && next >= work.count && again.empty()) return true;
-        if (!wait_for_events(fds, static_cast<int>(wait_ms))) {
+        bool ready = false;
+        if (work.idle && wait_ms > 0) {  // only a wait that no reply ends at once lets the output go
+            if (!wait_for_events(fds, 0)) {
+                problem = std::string("cannot wait for the workers: poll: ") + std::strerror(errno);
+                return false;
+            }
+            for (const pollfd& p : fds) ready = ready || p.revents;
+            if (!ready && interrupted()) continue;
+            if (!ready) work.idle();
+        }
+        if (!ready && !wait_for_events(fds, static_cast<int>(wait_ms))) {
             problem = std::string("cannot wait for the workers: poll: ") + std::strerror(errno);
             return false;
         }

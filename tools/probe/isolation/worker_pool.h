@@ -48,6 +48,7 @@ struct PoolWork {
     std::function<Ticket(size_t)> open;            // the pool closes the descriptor
     std::function<void(size_t, FileReport)> done;  // in any order, once a file
     std::function<bool()> go_on;                   // at least every 250 ms; false stops the audit
+    std::function<void()> idle;                    // before a wait that no reply ends at once
     std::function<void(const std::string&)> note;  // what the user should know: a worker killed, one not started
 };
 

@@ -307,7 +307,8 @@ MeasuredRow measure(const std::vector<std::string>& cells, const TableRow& row, 
     for (const std::string& c : cells) {
         Words w = words_of(c);
         size_t word = 0;
-        for (size_t k = 0; k < w.end.size(); ++k) word = std::max(word, points_width(w, k ? w.end[k - 1] : 0, w.end[k]));
+        for (size_t k = 0; k < w.end.size(); ++k)
+            word = std::max(word, points_width(w, k ? w.end[k - 1] : 0, w.end[k]));
         m.cells.push_back({display_width(c), widest(split(c, ", ")), word});
     }
     if (cells.size() > last) {

@@ -54,8 +54,8 @@ struct MeasuredCell {
 };
 struct MeasuredRow {
     std::vector<MeasuredCell> cells;
-    Words last;                  // the last cell's words, where the row has a last cell
-    std::optional<size_t> brief; // the width of the brief that may stand for the last cell
+    Words last;                   // the last cell's words, where the row has a last cell
+    std::optional<size_t> brief;  // the width of the brief that may stand for the last cell
 };
 
 struct NarrowLayout {

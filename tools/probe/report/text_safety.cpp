@@ -77,8 +77,15 @@ enum class Form { Terminal, Page };
 std::string escaped(const std::string& s, Form form) {
     bool replace = form == Form::Page;
     std::string o;
+    o.reserve(s.size());
     uint32_t cp;
     for (size_t i = 0, n; i < s.size(); i += n) {
+        // Printable ASCII but the backslash stands as it is: a name's run of it in one append.
+        for (n = 0; i + n < s.size() && s[i + n] >= 0x20 && s[i + n] < 0x7F && s[i + n] != '\\';) ++n;
+        if (n) {
+            o.append(s, i, n);
+            continue;
+        }
         n = utf8_sequence(s, i, cp);
         if (n == 0) {
             n = 1;
@@ -129,11 +136,22 @@ size_t display_width(const std::string& s) {
     size_t width = 0;
     uint32_t cp;
     for (size_t i = 0, n; i < s.size(); i += n) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {  // ASCII: one column, no range to look up
+            n = 1;
+            ++width;
+            continue;
+        }
         n = utf8_sequence(s, i, cp);
         if (n == 0) n = 1, cp = '?';
         width += in(kZeroWidth, cp) ? 0 : in(kWide, cp) ? 2 : 1;
     }
     return width;
+}
+
+size_t terminal_width(const std::string& s) {
+    for (char c : s)
+        if (c < 0x20 || c >= 0x7F || c == '\\') return display_width(terminal_text(s));
+    return s.size();
 }
 
 std::string page_text(const std::string& s) { return escaped(s, Form::Page); }

@@ -23,6 +23,10 @@ std::string terminal_text(const std::string& s);
 // two, combining marks none.  For valid UTF-8, as terminal_text leaves it.
 size_t display_width(const std::string& s);
 
+// display_width(terminal_text(s)), with no copy made for a name of
+// printable ASCII (the streamed table measures every path before its first row).
+size_t terminal_width(const std::string& s);
+
 // For a web page: as terminal_text, but bytes that are not UTF-8 become
 // U+FFFD, as a browser would show them.
 std::string page_text(const std::string& s);

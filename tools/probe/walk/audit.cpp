@@ -265,7 +265,7 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     std::vector<size_t> widths;  // of each path as the terminal shows it, with room for "#10"
     if (!so.json && so.stream_table) {
         widths.reserve(item_count);
-        for (size_t k = 0; k < item_count; ++k) widths.push_back(display_width(terminal_text(shown_path(item_at(k)))) + 3);
+        for (size_t k = 0; k < item_count; ++k) widths.push_back(terminal_width(shown_path(item_at(k))) + 3);
     }
     start_sinks(sinks, so, os, widths);
     widths = {};
@@ -277,7 +277,7 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     // The files opened and not yet output.
     std::map<size_t, Opened> opened;
     std::map<size_t, std::vector<FileIdentity>> rendition_read;  // and each rendition's
-    auto output = [&](size_t k, FileReport& r) {
+    auto output = [&](size_t k, FileReport&& r, size_t bytes) {
         Item item = item_at(k);
         const WalkEntry e = entry_at(item);
         const RenditionJob* rendition = item.rendition;
@@ -293,10 +293,13 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
         if (!r.readable && !options.recursive) complain(sinks, r.path + ": " + r.problem);
         std::string below = of_ladder(item) ? e.below() + "[" + rendition->facts.name + "]" : e.below();
         // A segment read behind its initialisation segment is no file ffmpeg
-        // reads alone; a rendition is mended whole.
-        sink_file(sinks, r, below, as_opened.mode, e.folder, !rendition || of_ladder(item));
-        if (!rendition && options.on_file)
-            options.on_file(e, as_opened.dev, as_opened.ino, r);  // the file as the audit opened it
+        // reads alone; a rendition is mended whole.  What --apply is told
+        // comes after the remedy is placed, on the sinks' thread.
+        std::function<void(const FileReport&)> then;
+        if (!rendition && options.on_file)  // the file as the audit opened it
+            then = [&options, e, as_opened](const FileReport& done) {
+                options.on_file(e, as_opened.dev, as_opened.ino, done);
+            };
         if (of_ladder(item) && options.on_rendition) {
             // Its files as the walk found them, those the audit read as it opened them.
             std::vector<FileIdentity> read = std::move(rendition_read[k]);
@@ -307,8 +310,12 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
                 for (size_t p = 0; p < read.size() && p < rendition->pieces.size(); ++p)
                     if (rendition->pieces[p].entry == m) media.back().dev = read[p].dev, media.back().ino = read[p].ino;
             }
-            options.on_rendition(std::move(media), r);
+            then = [&options, media = std::move(media)](const FileReport& done) mutable {
+                options.on_rendition(std::move(media), done);
+            };
         }
+        sink_file(sinks, std::move(r), below, as_opened.mode, e.folder, !rendition || of_ladder(item), bytes,
+                  std::move(then));
         if (!options.recursive && k == named_base) {
             const NamedLadder* ladder = named.front().ladder.get();
             if (ladder && (named.size() == 1 || named[1].ladder.get() != ladder)) held -= ladder->entries.size();
@@ -358,8 +365,9 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
         waiting_bytes += report_size(r);
         waiting.emplace(i, std::move(r));
         for (auto it = waiting.begin(); it != waiting.end() && it->first == next_out; it = waiting.begin()) {
-            waiting_bytes -= report_size(it->second);
-            output(next_out++, it->second);
+            size_t bytes = report_size(it->second);
+            waiting_bytes -= bytes;
+            output(next_out++, std::move(it->second), bytes);
             waiting.erase(it);
         }
     };
@@ -377,18 +385,17 @@ int run_audit(std::vector<std::string> paths, const AuditOptions& options, std::
     read_ahead();
     work.go_on = [&] {
         read_ahead();
-        draw_progress(progress, finished);
-        return !interrupted() && os.good();
+        return sinks_between_replies(sinks, [&] { draw_progress(progress, finished); }) && !interrupted();
     };
+    work.idle = [&] { sinks_idle(sinks); };
     work.note = [&](const std::string& text) { complain(sinks, text); };
     bool pool_ok = interrupted() || run_pool(pool, work, pool_problem);
     stop_pool(pool);
     int stopped_by = interrupted();
-    for (auto& [i, r] : waiting) output(i, r);  // the rows done after a file that was not
-    clear_progress(progress);
-    if (!pool_ok) say(pool_problem);
+    for (auto& [i, r] : waiting) output(i, std::move(r), report_size(r));  // the rows done after a file that was not
+    if (!pool_ok) complain(sinks, pool_problem);
     list_problem = file_list_problem(list);
-    if (!list_problem.empty() && !stopped_by) say(list_problem);
+    if (!list_problem.empty() && !stopped_by) complain(sinks, list_problem);
     Interruption stopped;
     if (stopped_by) stopped = {signal_name(stopped_by), finished, item_count};
     finish_sinks(sinks, notes, jobs, stopped);
