@@ -1066,6 +1066,16 @@ def check_files_from(opts):
         if len(got) != len(want) or p.returncode != 1 or any(
                 g[0] != w[0] or (w[1] is None) != (g[1] is None) or (w[1] and w[1] not in g[1]) for g, w in zip(got, want)):
             fail('%s: %r, exit %d' % (what, [(g[0][:20], g[1]) for g in got], p.returncode))
+    # Walked, a NUL-holding name is its own row too, and the folder its first
+    # bytes name is no audited folder a link may lead into.
+    os.makedirs(os.path.join(scratch, 'aud'))
+    os.symlink('../dir', os.path.join(scratch, 'aud', 'l'))
+    p = subprocess.run([opts.probe, '--json', '-r', '--files-from', '-'], cwd=scratch, input=b'aud\ndir\0x\n',
+                       capture_output=True)
+    files, _ = json_records(p.stdout.decode(), opts.root, 'walked NUL')
+    got = [(f['file'], f['reason']) for f in files]
+    if [g[0] for g in got] != ['aud/l', 'dir\0x'] or 'outside' not in (got[0][1] or '') or 'NUL' not in (got[1][1] or ''):
+        fail('walked NUL: %r' % got)
     # The table of a list: row by row, then the summary.
     p = subprocess.run([opts.probe, '--files-from', 'list.txt'], cwd=scratch, capture_output=True, text=True)
     if 'with space.mp4#0' not in p.stdout or '\nfiles:   3 (' not in p.stdout:

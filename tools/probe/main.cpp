@@ -411,7 +411,8 @@ int main(int argc, char** argv) {
     }
     // An audited folder's author could plant a name where a remedy writes
     // (a listed folder is audited too).
-    std::vector<std::string> audited = o.recursive ? o.paths : std::vector<std::string>{};
+    const std::vector<std::string> none;  // not copied: a list may name a million files
+    const std::vector<std::string>& audited = o.recursive ? o.paths : none;
     if (!o.apply_dir.empty()) {
         std::string problem = probe::remedy_folder_problem(o.apply_dir, audited);
         if (!problem.empty()) {

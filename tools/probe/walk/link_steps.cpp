@@ -78,7 +78,9 @@ std::set<FolderId> folder_ids(const std::vector<std::string>& paths) {
     std::set<FolderId> ids;
     for (const std::string& p : paths) {
         struct stat st {};
-        if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ids.insert({st.st_dev, st.st_ino});
+        // A name holding a NUL names no folder (the bytes before it might).
+        if (p.find('\0') == std::string::npos && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            ids.insert({st.st_dev, st.st_ino});
     }
     return ids;
 }

@@ -524,15 +524,11 @@ OpenedFile open_walk_entry(const WalkEntry& e, FolderCache& cache) {
 }
 
 WalkEntries walk_paths(const std::vector<std::string>& paths, WalkNotes& notes, size_t most) {
-    std::vector<std::string> trimmed;
+    // One list of every entry, each argument's sorted in its place: a
+    // second copy of them (or of the paths) would double the audit's memory.
+    Walk w{{}, {}, {}, folder_ids(paths), depth_allowed(), notes, most};
     for (std::string p : paths) {
         while (p.size() > 1 && p.back() == '/') p.pop_back();
-        trimmed.push_back(p);
-    }
-    // One list of every entry, each argument's sorted in its place: a
-    // second copy of them would double the audit's memory.
-    Walk w{{}, {}, {}, folder_ids(trimmed), depth_allowed(), notes, most};
-    for (const std::string& p : trimmed) {
         size_t first = w.entries.size();
         Fd root(p.find('\0') == std::string::npos ? open(p.c_str(), kDirectoryFlags) : -1);
         if (root.fd < 0) {
