@@ -10,6 +10,7 @@ std::string json_text(const Json& value) {
     // The writer escapes C0 controls; DEL and the C1 controls (U+0080 to
     // U+009F, C2 80 to C2 9F in UTF-8) stand only inside strings in what it
     // wrote, where an escape means the same.
+    if (text.find_first_of("\x7f\xc2") == std::string::npos) return text;  // nearly every record: none
     std::string o;
     o.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
