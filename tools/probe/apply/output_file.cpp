@@ -93,6 +93,29 @@ bool enter_folders(int top, const std::string& top_shown, const std::vector<std:
     return true;
 }
 
+enum class NameState { Free, Taken, Unknown };
+
+// What already has the output's name, looked at without following a link:
+// Done where it is what would be made there (a file, a folder), Blocked
+// otherwise.
+NameState look_at_name(const PendingOutput& out, bool folder, OutputSlot& slot, std::string& problem) {
+    struct stat st;
+    if (fstatat(out.folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        bool same = folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+        slot = same ? OutputSlot::Done : OutputSlot::Blocked;
+        if (!same)
+            problem = out.shown +
+                      (S_ISLNK(st.st_mode) ? " is a symbolic link" : folder ? " is not a folder" : " is not a regular file") +
+                      ": nothing is written through it";
+        return NameState::Taken;
+    }
+    if (errno != ENOENT) {
+        problem = error_text(("cannot look at " + out.shown).c_str());
+        return NameState::Unknown;
+    }
+    return NameState::Free;
+}
+
 }  // namespace
 
 bool open_output(int top, const std::string& top_shown, const std::vector<std::string>& segments, mode_t mode,
@@ -100,17 +123,10 @@ bool open_output(int top, const std::string& top_shown, const std::vector<std::s
     slot = OutputSlot::Blocked;
     bool blocked = false;
     if (!enter_folders(top, top_shown, segments, out, blocked, problem)) return blocked;
-    struct stat st;
-    if (fstatat(out.folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        slot = S_ISREG(st.st_mode) ? OutputSlot::Done : OutputSlot::Blocked;
-        if (slot == OutputSlot::Blocked)
-            problem = out.shown + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a regular file") +
-                      ": nothing is written through it";
-        return true;
-    }
-    if (errno != ENOENT) {
-        problem = error_text(("cannot look at " + out.shown).c_str());
-        return false;
+    switch (look_at_name(out, false, slot, problem)) {
+    case NameState::Taken: return true;
+    case NameState::Unknown: return false;
+    case NameState::Free: break;
     }
     // Unnamed until complete; a hidden name created exclusively where the
     // file system has no O_TMPFILE.
@@ -139,17 +155,10 @@ bool open_output_folder(int top, const std::string& top_shown, const std::vector
     out.folder_of_files = true;
     bool blocked = false;
     if (!enter_folders(top, top_shown, segments, out, blocked, problem)) return blocked;
-    struct stat st;
-    if (fstatat(out.folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        slot = S_ISDIR(st.st_mode) ? OutputSlot::Done : OutputSlot::Blocked;
-        if (slot == OutputSlot::Blocked)
-            problem = out.shown + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a folder") +
-                      ": nothing is written through it";
-        return true;
-    }
-    if (errno != ENOENT) {
-        problem = error_text(("cannot look at " + out.shown).c_str());
-        return false;
+    switch (look_at_name(out, true, slot, problem)) {
+    case NameState::Taken: return true;
+    case NameState::Unknown: return false;
+    case NameState::Free: break;
     }
     // Made exclusively (mkdirat fails on any name there, a link too) and
     // opened without following one.

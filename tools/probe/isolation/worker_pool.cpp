@@ -115,16 +115,18 @@ struct Inbound {
     std::deque<int> fds;
 };
 
-// Reads what the socket holds (waiting for something); false at its end.
-bool receive_more(int sock, Inbound& in) {
-    char data[kChunk];
-    char control[CMSG_SPACE(sizeof(int) * kMaxFdsPerRead)] = {};
-    iovec iov{data, sizeof data};
+// One recvmsg into `data`, retried on EINTR, each descriptor that came with
+// it handed to `take` in order; `cut` where some were cut off for want of
+// room in `control`.
+template <typename Take>
+ssize_t receive_with_descriptors(int sock, char* data, size_t size, char* control, size_t control_size, bool& cut,
+                                 Take take) {
+    iovec iov{data, size};
     msghdr m{};
     m.msg_iov = &iov;
     m.msg_iovlen = 1;
     m.msg_control = control;
-    m.msg_controllen = sizeof control;
+    m.msg_controllen = control_size;
     ssize_t n;
     while ((n = recvmsg(sock, &m, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {}
     for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
@@ -133,11 +135,22 @@ bool receive_more(int sock, Inbound& in) {
         for (size_t i = 0; i < count; ++i) {
             int fd;
             std::memcpy(&fd, CMSG_DATA(c) + i * sizeof fd, sizeof fd);
-            in.fds.push_back(fd);
+            take(fd);
         }
     }
+    cut = n > 0 && (m.msg_flags & MSG_CTRUNC);
+    return n;
+}
+
+// Reads what the socket holds (waiting for something); false at its end.
+bool receive_more(int sock, Inbound& in) {
+    char data[kChunk];
+    char control[CMSG_SPACE(sizeof(int) * kMaxFdsPerRead)] = {};
+    bool cut = false;
+    ssize_t n = receive_with_descriptors(sock, data, sizeof data, control, sizeof control, cut,
+                                         [&](int fd) { in.fds.push_back(fd); });
     // Descriptors cut off would leave a file without its own.
-    if (n <= 0 || (m.msg_flags & MSG_CTRUNC)) return false;
+    if (n <= 0 || cut) return false;
     if (in.at == in.bytes.size()) {
         in.bytes.clear();
         in.at = 0;
@@ -421,19 +434,13 @@ bool unpack_question(const char* q, size_t size, char& kind, std::string& a, std
     for (;;) {
         char in[sizeof(ZygoteRequest) + kLongestQuestion];
         char control[CMSG_SPACE(sizeof(int))] = {};
-        iovec iov{in, sizeof in};
-        msghdr m{};
-        m.msg_iov = &iov;
-        m.msg_iovlen = 1;
-        m.msg_control = control;
-        m.msg_controllen = sizeof control;
-        ssize_t n;
-        while ((n = recvmsg(kWorkerSocket, &m, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {}
-        if (n <= 0) _exit(0);  // the audit is done with it
         int fd = -1;
-        for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
-            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof fd))
-                std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+        bool cut = false;
+        ssize_t n = receive_with_descriptors(kWorkerSocket, in, sizeof in, control, sizeof control, cut, [&](int got) {
+            if (fd < 0) fd = got;
+            else close(got);
+        });
+        if (n <= 0) _exit(0);  // the audit is done with it
         ZygoteRequest r{};
         size_t got = static_cast<size_t>(n);
         if (got >= sizeof r) std::memcpy(&r, in, sizeof r);
