@@ -98,14 +98,10 @@ bool read_small(int folder, const std::string& name, std::string& text, std::str
         if (fd >= 0) close(fd);
         return false;
     }
-    text.assign(static_cast<size_t>(st.st_size), '\0');
-    ssize_t n = pread(fd, text.data(), text.size(), 0);
+    bool ok = read_playlist(fd, text, problem);
     close(fd);
-    if (n != static_cast<ssize_t>(text.size())) {
-        problem = "cannot read " + name;
-        return false;
-    }
-    return true;
+    if (!ok) problem = "cannot read " + name;
+    return ok;
 }
 
 // The playlist with its EXT-X-TARGETDURATION line given `target`.

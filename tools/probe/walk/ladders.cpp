@@ -104,24 +104,9 @@ bool read_text(const WalkEntry& e, FolderCache& cache, std::string& text, std::s
         problem = f.problem;
         return false;
     }
-    text.clear();
-    char chunk[65536];
-    for (;;) {
-        ssize_t n = pread(f.fd, chunk, sizeof chunk, static_cast<off_t>(text.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = std::string("cannot read: ") + std::strerror(errno);
-            break;
-        }
-        if (n == 0) break;
-        if (text.size() + static_cast<size_t>(n) > kMaxLadderBytes) {
-            problem = "larger than " + std::to_string(kMaxLadderBytes >> 20) + " MiB: not read as a ladder";
-            break;
-        }
-        text.append(chunk, static_cast<size_t>(n));
-    }
+    bool ok = read_playlist(f.fd, text, problem);
     close(f.fd);
-    return problem.empty();
+    return ok;
 }
 
 uint64_t path_hash(const std::string& path) { return std::hash<std::string>{}(path); }
@@ -546,6 +531,25 @@ struct Planner {
 };
 
 }  // namespace
+
+bool read_playlist(int fd, std::string& text, std::string& problem) {
+    text.clear();
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = pread(fd, chunk, sizeof chunk, static_cast<off_t>(text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = std::string("cannot read: ") + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) return true;
+        if (text.size() + static_cast<size_t>(n) > kMaxLadderBytes) {
+            problem = "larger than " + std::to_string(kMaxLadderBytes >> 20) + " MiB: not read as a ladder";
+            return false;
+        }
+        text.append(chunk, static_cast<size_t>(n));
+    }
+}
 
 std::string resolve_in_walk(const WalkEntry& ladder, const std::string& uri, std::string& problem) {
     if (uri.empty() || is_absolute_reference(uri)) {

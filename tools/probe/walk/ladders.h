@@ -41,6 +41,8 @@ struct LadderPlan {
 
 // A playlist or manifest is read up to this size; a larger one is not a ladder.
 constexpr size_t kMaxLadderBytes = size_t{4} << 20;
+// A playlist's text read from `fd`, up to that size; false with `problem`.
+bool read_playlist(int fd, std::string& text, std::string& problem);
 // What of a segment a rendition's worker gets: enough for the stream
 // information, bounded so a ladder of huge segments costs little memory.
 constexpr int64_t kMaxInitBytes = int64_t{16} << 20;
